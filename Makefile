@@ -1,0 +1,25 @@
+# Front for the two commands a newcomer runs: `make run` and `make test`.
+BUILD_DIR  ?= build
+BUILD_TYPE ?= Release
+SANITIZE   ?= OFF
+JOBS       ?= $(shell nproc)
+
+.PHONY: run test build configure deps clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORVEX_SANITIZE=$(SANITIZE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@scripts/run-orvex $(BUILD_DIR)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

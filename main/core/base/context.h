@@ -1,0 +1,93 @@
+#pragma once
+// The program's process-wide state and the services it reaches the outside world through.
+// One Context lives for the whole run; tests make their own with fakes.
+
+#include "runlog.h"
+#include "settings.h"
+
+#include <string>
+
+namespace orvex {
+
+class MessageBoxes;
+class Clock;
+class Environment;
+class SystemInfo;
+class ProcessLauncher;
+
+// The two displays a status text can go to: the main status label and panel 1 of the status bar.
+class StatusView {
+public:
+    virtual ~StatusView() = default;
+    virtual void setLabel2(const std::string& text) = 0;
+    virtual std::string label2() const = 0;
+    virtual void setPanel1(const std::string& text) = 0;
+    virtual std::string panel1() const = 0;
+};
+
+// Rewrites the day's activity log file from the run log ("writetofile").
+class LogWriter {
+public:
+    virtual ~LogWriter() = default;
+    virtual void writetofile() = 0;
+};
+
+struct Context {
+    Context(MessageBoxes& boxes, Clock& clock, Environment& env, SystemInfo& sysInfo, ProcessLauncher& launcher)
+        : boxes(boxes), clock(clock), env(env), sysInfo(sysInfo), launcher(launcher) {}
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // Services
+    MessageBoxes& boxes;
+    Clock& clock;
+    Environment& env;
+    SystemInfo& sysInfo;
+    ProcessLauncher& launcher;
+    StatusView* view = nullptr;     // null: status texts are only logged
+    LogWriter* logWriter = nullptr; // null: nothing is written to disk
+
+    // Settings record and the files and folders derived from the environment
+    Settings settings;
+    std::string ConfigPath;
+    std::string DataFolder;
+    std::string LogFolder;
+    std::string ProgramFilesFolder;
+    std::string AllUsersDataFolder;
+    std::string OSShortName;
+    std::string CompanyName;
+    std::string ProductName;
+    std::string AppTitle;
+    std::string ProgramFileName;
+    std::string PersonalFolder; // nothing sets it: always empty
+
+    // Run log and status line
+    RunLog runLog;
+    std::string StatusText;
+
+    // Process-wide flags
+    bool FormLoading = false;
+    bool Busy = false;
+    bool EndRequested = false;
+    bool InPass = false;
+    bool PassRunning = false;
+    bool StopRequested = false;
+    bool OnePass = false;
+    bool ContinuousStart = false;
+    bool RejectFlag = false;
+
+    // The active password, cached; empty when none is known.
+    std::string CurrentPassword;
+
+    // Copy slots: the arguments of every copy, rename and move.
+    std::string SourceFilePath;
+    std::string TargetFilePath;
+
+    // Rewrites the day's log file unless logging is off.
+    void writeLogUnlessOff() {
+        if (!settings.LoggingOff && logWriter)
+            logWriter->writetofile();
+    }
+};
+
+} // namespace orvex

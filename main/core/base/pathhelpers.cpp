@@ -1,0 +1,75 @@
+#include "pathhelpers.h"
+
+#include "context.h"
+#include "messageboxes.h"
+#include "texts.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvex {
+
+std::string GetFileNameFromPath(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string GetFileExtension(const std::string& path) {
+    for (size_t n = 1; n <= 4; ++n) {
+        const size_t take = std::min(path.size(), n + 1);
+        const std::string tail = path.substr(path.size() - take);
+        if (!tail.empty() && tail.front() == '.')
+            return path.substr(path.size() - std::min(path.size(), n));
+    }
+    return text::kUnknownExtension;
+}
+
+namespace {
+
+bool isHiddenName(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const std::string name = GetFileNameFromPath(p);
+    return !name.empty() && name.front() == '.';
+}
+
+} // namespace
+
+bool IsFolderPresent(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    return !isHiddenName(path);
+}
+
+bool IsFilePresent(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return false;
+    return !S_ISDIR(st.st_mode);
+}
+
+void CreateFolderIfMissing(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) == 0)
+        return;
+    ::mkdir(path.c_str(), 0700);
+}
+
+void KillFile(Context& ctx, const std::string& path) {
+    if (::unlink(path.c_str()) == 0)
+        return;
+    ctx.boxes.show({text::kErrorDeletingFile, ctx.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+}
+
+void ShowModuleError(Context& ctx, const std::string& module, const std::string& procedure, int32_t number,
+                     const std::string& description) {
+    if (number == 58)
+        return;
+    const std::string message = "Error in module: " + module + ", Procedure: " + procedure + ".  " + "Error " +
+                                std::to_string(number) + ": " + description;
+    ctx.boxes.show({message, text::kModuleErrorTitle, Buttons::Ok, Answer::Ok, Icon::Critical});
+}
+
+} // namespace orvex

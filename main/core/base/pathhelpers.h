@@ -1,0 +1,35 @@
+#pragma once
+// Small path and file helpers shared by the whole program. The separator is "/"; a backslash is an
+// ordinary character in a file name. A hidden entry is one whose name begins with ".".
+
+#include <cstdint>
+#include <string>
+
+namespace orvex {
+
+struct Context;
+
+// The text after the last "/" (empty when the path ends with "/"); the whole path when there is none.
+std::string GetFileNameFromPath(const std::string& path);
+
+// An extension of 1 to 4 characters (the text after a dot among the last five characters, nearest the
+// end first), or "Unknown".
+std::string GetFileExtension(const std::string& path);
+
+// True when a folder, or a file, that is not hidden exists at the path.
+bool IsFolderPresent(const std::string& path);
+
+// True when something other than a folder exists at the path, hidden or read-only included.
+bool IsFilePresent(const std::string& path);
+
+// Creates one folder level (mode 0700) when it is missing; never a chain. Errors are ignored.
+void CreateFolderIfMissing(const std::string& path);
+
+// Deletes a file; tells the operator "Error deleting File" when it cannot.
+void KillFile(Context& ctx, const std::string& path);
+
+// The error box for a failed step of a procedure; number 58 (file already exists) shows nothing.
+void ShowModuleError(Context& ctx, const std::string& module, const std::string& procedure, int32_t number,
+                     const std::string& description);
+
+} // namespace orvex

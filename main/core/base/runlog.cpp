@@ -1,0 +1,115 @@
+#include "runlog.h"
+
+#include "clock.h"
+#include "context.h"
+
+namespace orvex {
+
+void RunLog::append(std::string line) {
+    lines_.push_back(std::move(line));
+    // Copy: a listener may unsubscribe while it runs.
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners)
+        listener(lines_.back());
+}
+
+int RunLog::subscribe(Listener listener) {
+    const int id = nextId_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void RunLog::unsubscribe(int id) { listeners_.erase(id); }
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not one.
+size_t utf8Length(const std::string& s, size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t len;
+    unsigned min;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size())
+        return 0;
+    unsigned cp = c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+void appendHex(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+}
+
+} // namespace
+
+std::string escapeLogText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t len = utf8Length(text, i);
+        if (len == 0 || c < 0x20 || c == 0x7F) {
+            appendHex(out, c);
+            ++i;
+            continue;
+        }
+        out.append(text, i, len);
+        i += len;
+    }
+    return out;
+}
+
+void AddToDebugLog(Context& ctx, const std::string& line) { ctx.runLog.append(escapeLogText(line)); }
+
+void logLine(Context& ctx, const std::string& text) {
+    AddToDebugLog(ctx, generalDateTime(ctx.clock.now()).toStdString() + " " + text);
+}
+
+void showStatus(Context& ctx, StatusDisplay where, const std::string& text) {
+    if (!ctx.view)
+        return;
+    if (where == StatusDisplay::Label2)
+        ctx.view->setLabel2(text);
+    else if (where == StatusDisplay::Panel1)
+        ctx.view->setPanel1(text);
+}
+
+void statusLogCurrent(Context& ctx, StatusDisplay where) {
+    if (ctx.view && where == StatusDisplay::Label2)
+        ctx.StatusText = ctx.view->label2();
+    else if (ctx.view && where == StatusDisplay::Panel1)
+        ctx.StatusText = ctx.view->panel1();
+    logLine(ctx, ctx.StatusText);
+    ctx.StatusText.clear();
+}
+
+void statusLine(Context& ctx, StatusDisplay where, const std::string& text) {
+    showStatus(ctx, where, text);
+    ctx.StatusText = text;
+    statusLogCurrent(ctx, ctx.view ? where : StatusDisplay::None);
+}
+
+} // namespace orvex

@@ -1,0 +1,109 @@
+#include "files.h"
+#include "tempdir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace orvex;
+using orvex::test::readFile;
+using orvex::test::TempDir;
+using orvex::test::writeFile;
+
+namespace {
+
+size_t entriesIn(const std::string& dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
+    TempDir dir;
+    writeFile(dir / "cfg", "old");
+    ASSERT_TRUE(atomicWrite(dir / "cfg", "new content", 0600));
+    EXPECT_EQ(readFile(dir / "cfg"), "new content");
+    EXPECT_EQ(orvex::test::modeOf(dir / "cfg"), 0600u);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+
+    EXPECT_FALSE(atomicWrite(dir / "missing-folder/cfg", "x"));
+}
+
+TEST(Files, AtomicFileDiscardKeepsTheOldFile) {
+    TempDir dir;
+    writeFile(dir / "a.enc", "old");
+    {
+        AtomicFile f;
+        ASSERT_TRUE(f.open(dir / "a.enc"));
+        EXPECT_NE(f.tempPath().extension(), ".enc");
+        EXPECT_EQ(f.tempPath().filename().string().front(), '.');
+        f.write("partial");
+    } // destroyed without commit
+    EXPECT_EQ(readFile(dir / "a.enc"), "old");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+
+    AtomicFile g;
+    ASSERT_TRUE(g.open(dir / "a.enc"));
+    g.write("new");
+    EXPECT_FALSE(g.commitNoReplace());
+    EXPECT_EQ(readFile(dir / "a.enc"), "old");
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(Files, LongNamesStillGetATemporaryFile) {
+    TempDir dir;
+    const std::string name(250, 'n');
+    EXPECT_TRUE(atomicWrite(dir / name, "x"));
+    EXPECT_EQ(readFile(dir / name), "x");
+}
+
+TEST(Files, CopyReplaceKeepsSourceAndModes) {
+    TempDir dir;
+    writeFile(dir / "src", "payload");
+    ::chmod((dir / "src").c_str(), 0640);
+    writeFile(dir / "dst", "older");
+    ASSERT_TRUE(copyReplace(dir / "src", dir / "dst"));
+    EXPECT_EQ(readFile(dir / "dst"), "payload");
+    EXPECT_EQ(orvex::test::modeOf(dir / "dst"), 0640u);
+    ASSERT_TRUE(copyReplace(dir / "src", dir / "db", 0600));
+    EXPECT_EQ(orvex::test::modeOf(dir / "db"), 0600u);
+    EXPECT_EQ(readFile(dir / "src"), "payload");
+    EXPECT_FALSE(copyReplace(dir / "nope", dir / "dst"));
+    EXPECT_EQ(readFile(dir / "dst"), "payload");
+}
+
+TEST(Files, MoveNeverReplaces) {
+    TempDir dir;
+    writeFile(dir / "a", "A");
+    writeFile(dir / "b", "B");
+    EXPECT_FALSE(moveNoReplace(dir / "a", dir / "b"));
+    EXPECT_EQ(readFile(dir / "a"), "A");
+    EXPECT_EQ(readFile(dir / "b"), "B");
+    EXPECT_TRUE(moveNoReplace(dir / "a", dir / "c"));
+    EXPECT_FALSE(orvex::test::exists(dir / "a"));
+    EXPECT_EQ(readFile(dir / "c"), "A");
+    EXPECT_FALSE(moveNoReplace(dir / "a", dir / "d")); // source gone
+}
+
+TEST(Files, MoveAcrossFileSystems) {
+    TempDir dir;
+    const std::string other = "/dev/shm";
+    struct stat a {}, b {};
+    if (::stat(dir.path().c_str(), &a) != 0 || ::stat(other.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system to move across";
+    QTemporaryDir shm(QString::fromStdString(other + "/orvex-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const std::string target = shm.path().toStdString() + "/moved";
+    writeFile(dir / "a", std::string(3 << 20, 'z'));
+    ASSERT_TRUE(moveNoReplace(dir / "a", target));
+    EXPECT_FALSE(orvex::test::exists(dir / "a"));
+    EXPECT_EQ(readFile(target).size(), size_t(3 << 20));
+
+    writeFile(dir / "b", "B");
+    EXPECT_FALSE(moveNoReplace(dir / "b", target)); // taken: refused, source kept
+    EXPECT_EQ(readFile(dir / "b"), "B");
+    EXPECT_EQ(entriesIn(shm.path().toStdString()), 1u);
+}

@@ -1,0 +1,76 @@
+#include "context.h"
+#include "fakes.h"
+#include "runlog.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvex;
+
+namespace {
+
+struct FakeStatusView : StatusView {
+    void setLabel2(const std::string& t) override { label = t; }
+    std::string label2() const override { return label; }
+    void setPanel1(const std::string& t) override { panel = t; }
+    std::string panel1() const override { return panel; }
+    std::string label, panel;
+};
+
+struct RunLogTest : ::testing::Test {
+    FakeMessageBoxes boxes;
+    FakeClock clock{QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))};
+    FakeEnvironment env;
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    Context ctx{boxes, clock, env, sys, launcher};
+    FakeStatusView view;
+};
+
+} // namespace
+
+TEST_F(RunLogTest, StatusLineGoesToItsDisplayAndTheLog) {
+    ctx.view = &view;
+    statusLine(ctx, StatusDisplay::Label2, "Orvex Is Running");
+    statusLine(ctx, StatusDisplay::Panel1, "File x did not encrypt!");
+    statusLine(ctx, StatusDisplay::None, "only logged");
+    EXPECT_EQ(view.label, "Orvex Is Running");
+    EXPECT_EQ(view.panel, "File x did not encrypt!");
+    EXPECT_EQ(ctx.runLog.lines(), (std::vector<std::string>{"2026-01-02 03:04:05 Orvex Is Running",
+                                                             "2026-01-02 03:04:05 File x did not encrypt!",
+                                                             "2026-01-02 03:04:05 only logged"}));
+    EXPECT_TRUE(ctx.StatusText.empty());
+
+    view.label.clear();
+    statusLogCurrent(ctx, StatusDisplay::Label2); // an empty label logs the date, the time and a blank
+    EXPECT_EQ(ctx.runLog.lines().back(), "2026-01-02 03:04:05 ");
+}
+
+TEST_F(RunLogTest, WithoutAWindowTextsAreStillLogged) {
+    statusLine(ctx, StatusDisplay::Label2, "no window yet");
+    ASSERT_EQ(ctx.runLog.size(), 1u);
+    EXPECT_EQ(ctx.runLog.lines()[0], "2026-01-02 03:04:05 no window yet");
+}
+
+TEST_F(RunLogTest, ListenersSeeNewLines) {
+    std::vector<std::string> seen;
+    const int id = ctx.runLog.subscribe([&](const std::string& l) { seen.push_back(l); });
+    logLine(ctx, "a");
+    ctx.runLog.unsubscribe(id);
+    logLine(ctx, "b");
+    EXPECT_EQ(seen, std::vector<std::string>{"2026-01-02 03:04:05 a"});
+}
+
+TEST(LogEscaping, ControlCharactersAndBadBytesCannotForgeLines) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"evil\r\n2026-01-01 00:00:00 forged", "evil\\x0D\\x0A2026-01-01 00:00:00 forged"},
+        {"tab\there", "tab\\x09here"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},        // valid UTF-8 stays
+        {"bad\xFFname", "bad\\xFFname"},       // a byte that is not UTF-8 is escaped
+        {"trunc\xC3", "trunc\\xC3"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"del\x7F", "del\\x7F"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(escapeLogText(in), out);
+}

@@ -1,0 +1,34 @@
+// Runs the built program itself.
+#include "peers.h"
+#include "tempdir.h"
+
+#include <QElapsedTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace orvex::test;
+
+TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolder) {
+    TempDir dir;
+    const std::string all = dir / "x";
+    makeDir(all);
+    QElapsedTimer timer;
+    timer.start();
+    const auto r = runCommand({binPath("Orvex")}, {{"ProgramFiles", ""},
+                                                   {"ALLUSERSPROFILE", all},
+                                                   {"XDG_RUNTIME_DIR", dir / "run"},
+                                                   {"XDG_CONFIG_HOME", dir / "config"},
+                                                   {"QT_QPA_PLATFORM", "offscreen"}},
+                              {}, 10000);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(all))
+        found.push_back(e.path().string().substr(all.size()));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"/Corrin Engineering, Inc", "/Corrin Engineering, Inc/Pellmark Folvance",
+                                               "/Corrin Engineering, Inc/Pellmark Folvance/Bin"}));
+    for (const auto& f : found)
+        EXPECT_EQ(modeOf(all + f), 0700u) << f;
+}

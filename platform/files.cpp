@@ -1,0 +1,204 @@
+#include "files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kCopyBlock = 1 << 20;
+
+fs::path folderOf(const fs::path& p) {
+    fs::path parent = p.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// rename(2) that refuses to replace: renameat2(RENAME_NOREPLACE), or link+unlink where the file system
+// does not support it.
+int renameExclusive(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+} // namespace
+
+AtomicFile::~AtomicFile() { discard(); }
+
+bool AtomicFile::open(const fs::path& target, mode_t mode) {
+    discard();
+    target_ = target;
+    failed_ = false;
+    // Long names are shortened so the temporary name still fits the file system's limit.
+    const std::string name = target.filename().string().substr(0, 200);
+    std::string pattern = (folderOf(target) / ("." + name + ".XXXXXX")).string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    // The suffix keeps the temporary name from ending like the target (".enc" above all).
+    static constexpr char kSuffix[] = ".part";
+    buf.insert(buf.end() - 1, kSuffix, kSuffix + sizeof(kSuffix) - 1);
+    fd_ = ::mkstemps(buf.data(), static_cast<int>(sizeof(kSuffix) - 1));
+    if (fd_ < 0)
+        return false;
+    temp_ = buf.data();
+    if (::fchmod(fd_, mode) != 0) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::write(const void* data, size_t size) {
+    if (fd_ < 0 || failed_)
+        return false;
+    if (!writeAll(fd_, static_cast<const char*>(data), size))
+        failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFile::finish(bool replace) {
+    if (fd_ < 0)
+        return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    if (ok)
+        ok = replace ? ::rename(temp_.c_str(), target_.c_str()) == 0 : renameExclusive(temp_, target_) == 0;
+    if (!ok) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return false;
+    }
+    temp_.clear();
+    syncFolder(folderOf(target_));
+    return true;
+}
+
+bool AtomicFile::commit() { return finish(true); }
+
+bool AtomicFile::commitNoReplace() { return finish(false); }
+
+void AtomicFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+bool atomicWrite(const fs::path& target, std::string_view data, mode_t mode) {
+    AtomicFile file;
+    return file.open(target, mode) && file.write(data) && file.commit();
+}
+
+namespace {
+
+// Streams `source` into an open AtomicFile.
+bool streamInto(const fs::path& source, AtomicFile& out, struct stat& st) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return false;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    std::vector<char> buf(kCopyBlock);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!out.write(buf.data(), static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    return ok;
+}
+
+bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, bool replace) {
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    AtomicFile out;
+    if (!out.open(target, mode.value_or(st.st_mode & 07777)))
+        return false;
+    if (!streamInto(source, out, st))
+        return false;
+    return replace ? out.commit() : out.commitNoReplace();
+}
+
+} // namespace
+
+bool copyReplace(const fs::path& source, const fs::path& target, std::optional<mode_t> mode) {
+    return copyToAtomic(source, target, mode, true);
+}
+
+bool moveNoReplace(const fs::path& source, const fs::path& target) {
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0)
+        return false;
+    if (renameExclusive(source, target) == 0) {
+        syncFolder(folderOf(target));
+        return true;
+    }
+    if (errno != EXDEV || !S_ISREG(st.st_mode))
+        return false;
+    // Across file systems: copy and sync under a temporary name, rename it into place without replacing,
+    // and only then remove the source.
+    if (!copyToAtomic(source, target, std::nullopt, false))
+        return false;
+    if (::unlink(source.c_str()) != 0) {
+        ::unlink(target.c_str()); // keep exactly one copy
+        return false;
+    }
+    syncFolder(folderOf(source));
+    return true;
+}
+
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace orvex

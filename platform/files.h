@@ -1,0 +1,68 @@
+#pragma once
+// File operations that never leave a half-written or lost file behind.
+//
+// - AtomicFile / atomicWrite: data goes to a temporary file in the target's folder, is synced, and only then
+//   renamed over the target, so the target is always either its old or its new content.
+// - copyReplace: a copy that replaces its target atomically.
+// - moveNoReplace: a move or rename that fails instead of replacing an existing target; across file
+//   systems it copies, syncs, renames into place and only then removes the source.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace orvex {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile(); // discards an uncommitted temporary file
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file beside `target` with the given permission bits.
+    // The temporary name starts with "." and ends in ".part", whatever the target's name.
+    bool open(const std::filesystem::path& target, mode_t mode = 0644);
+    bool write(const void* data, size_t size);
+    bool write(std::string_view data) { return write(data.data(), data.size()); }
+    // Syncs and renames the temporary file over the target (replacing it).
+    bool commit();
+    // Syncs and renames the temporary file to the target only when the target does not exist.
+    bool commitNoReplace();
+    // Removes the temporary file.
+    void discard();
+
+    int fd() const { return fd_; }
+    const std::filesystem::path& tempPath() const { return temp_; }
+
+private:
+    bool finish(bool replace);
+
+    int fd_ = -1;
+    bool failed_ = false;
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+};
+
+// Writes `data` to `target` atomically. Keeps nothing of a failed write.
+bool atomicWrite(const std::filesystem::path& target, std::string_view data, mode_t mode = 0644);
+
+// Copies `source` over `target` atomically. With no mode given the copy takes the source's permission bits.
+bool copyReplace(const std::filesystem::path& source, const std::filesystem::path& target,
+                 std::optional<mode_t> mode = std::nullopt);
+
+// Moves `source` to `target`; fails (and leaves the source where it was) when `target` exists.
+bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Renames without replacing; the same operation as moveNoReplace.
+inline bool renameNoReplace(const std::filesystem::path& source, const std::filesystem::path& target) {
+    return moveNoReplace(source, target);
+}
+
+// Syncs a folder so a rename inside it survives a crash.
+void syncFolder(const std::filesystem::path& folder);
+
+} // namespace orvex

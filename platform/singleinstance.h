@@ -1,0 +1,25 @@
+#pragma once
+// One running Orvex per user: a lock file in the user's runtime folder, taken before anything else runs.
+
+#include <QLockFile>
+#include <memory>
+
+namespace orvex {
+
+class SingleInstance {
+public:
+    SingleInstance();
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // True when this process now holds the lock; false when another live instance holds it.
+    bool tryLock();
+
+    static QString lockPath();
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
+
+} // namespace orvex
