@@ -22,3 +22,12 @@ inline constexpr char kErrorDeletingFile[] = "Error deleting File";
 inline constexpr char kModuleErrorTitle[] = "Error.";
 
 } // namespace orvex::text
+
+namespace orvex::text {
+// ---- config: settings file and daily activity log ----
+inline constexpr char kSettingsFileName[] = "Orvex.cfg";
+inline constexpr char kSettingsTrue[] = "#TRUE#";
+inline constexpr char kSettingsFalse[] = "#FALSE#";
+inline constexpr char kDailyLogsFolder[] = "Daily Activity Logs";
+inline constexpr char kDailyLogSuffix[] = " Activity.Log";
+} // namespace orvex::text
