@@ -132,3 +132,59 @@ inline constexpr char kExitAndEnd[] = "Exit and End Program";
 inline constexpr char kWeeklyScheduler[] = "Weekly Auto-Delete Scheduler";
 
 } // namespace orvex::text
+
+namespace orvex::text {
+
+// ---- files: file-I/O services, the AES component and the encryption step ----
+inline constexpr char kEncSuffix[] = ".enc";
+inline constexpr char kAesAlgorithm[] = "aes";
+inline constexpr char kAesMode[] = "ecb";
+inline constexpr int kAesKeyLength = 256;
+inline constexpr char kAesEncoding[] = "ascii";
+
+// Panel 1 and the run log
+inline constexpr char kEncryptEncryptingFile[] = " Encrypting file ";
+inline constexpr char kEncryptExistsPanelEnd[] = " already exists in the folder!.";
+inline constexpr char kEncryptMovingOrginalFile[] = " Moving orginal file ";
+inline constexpr char kEncryptLogEncrypting[] = "Encrypting:  ";
+inline constexpr char kEncryptLogFailed[] = " - FAILED: ";
+inline constexpr char kEncryptLogEncryped[] = "Encryped:  ";
+inline constexpr char kEncryptLogSucessful[] = " - Sucessful: ";
+// "File <path> did not move to done folder!"
+inline constexpr char kEncryptFilePrefix[] = "File ";
+inline constexpr char kEncryptDidNotMoveToDone[] = " did not move to done folder!";
+
+// The two overwrite questions
+inline constexpr char kEncryptOverwriteTitle[] = "Overwrite Files";
+inline constexpr char kEncryptTheOrginalFile[] = " The orginal file  ";
+inline constexpr char kEncryptExistsInFolder[] = " already exists in the folder ";
+inline constexpr char kEncryptOverwriteQuestion[] = "Do you want to overwrite this file?";
+inline constexpr char kEncryptIfNoMovedTo[] = "If No Files will be moved to the folder ";
+inline constexpr char kEncryptQuestionEnd[] = " !";
+
+// Reasons given in a FAILED line by the encryption step itself
+inline constexpr char kEncryptOutputIsTheFile[] = "The output file is the file itself.";
+inline constexpr char kEncryptDoneIsTheFile[] = "The file in the done folder is the file itself.";
+
+// The AES component's error texts (never carry key material)
+inline constexpr char kAesErrAlgorithm[] = "The cipher algorithm is not supported; only \"aes\" is.";
+inline constexpr char kAesErrMode[] = "The cipher mode is not supported; only \"ecb\" is.";
+inline constexpr char kAesErrKeyLength[] = "The key length is not supported; only 256 bits is.";
+inline constexpr char kAesErrEncoding[] = "The text encoding is not supported; only \"ascii\" is.";
+inline constexpr char kAesErrNoKey[] = "No key has been set.";
+inline constexpr char kAesErrEmptyKey[] = "The key is empty.";
+inline constexpr char kAesErrKeyNotAscii[] = "The key contains a character outside ASCII.";
+inline constexpr char kAesErrKeyNul[] = "The key contains a NUL character.";
+inline constexpr char kAesErrIvNotAscii[] = "The IV contains a character outside ASCII.";
+inline constexpr char kAesErrSourceOpen[] = "The source file cannot be opened: ";
+inline constexpr char kAesErrSourceNotRegular[] = "The source is not a regular file.";
+inline constexpr char kAesErrSourceRead[] = "The source file cannot be read: ";
+inline constexpr char kAesErrSourceChanged[] = "The file changed while it was being encrypted.";
+inline constexpr char kAesErrTargetName[] = "The output name is too long for the file system.";
+inline constexpr char kAesErrTargetIsSource[] = "The output file is the source file.";
+inline constexpr char kAesErrTargetWrite[] = "The output file cannot be written: ";
+inline constexpr char kAesErrTargetExists[] = "The output file already exists.";
+inline constexpr char kAesErrRandom[] = "No random salt could be made.";
+inline constexpr char kAesErrCipher[] = "The cipher failed.";
+
+} // namespace orvex::text
