@@ -188,3 +188,10 @@ inline constexpr char kAesErrRandom[] = "No random salt could be made.";
 inline constexpr char kAesErrCipher[] = "The cipher failed.";
 
 } // namespace orvex::text
+
+namespace orvex::text {
+
+// ---- Scan pass: unexpected errors (our own wording) ----
+inline constexpr char kUnexpectedScanError[] = "Unexpected error in the scan pass: ";
+
+} // namespace orvex::text
