@@ -92,7 +92,6 @@ inline constexpr int kTrayTipField = 64; // the tip field holds 63 characters an
 inline constexpr char kWillNotMinimize[] =
     "You have slected to minimize but the program is not scanning for file. Program will not minimize.";
 inline constexpr char kServerLogCaption[] = "Server Log";
-inline constexpr char kDailyActivityLogs[] = "Daily Activity Logs";
 inline constexpr char kPasswordFileName[] = "ZIVavevazud.mdb";
 
 // Menus and controls of the main window.
