@@ -1,0 +1,247 @@
+#include "daylog.h"
+
+#include "clock.h"
+#include "files.h"
+#include "pathhelpers.h"
+#include "runlog.h"
+#include "texts.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orvex {
+
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+constexpr char kLineEnd[] = "\r\n";
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    explicit Fd(int fd) : fd(fd) {}
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int fd;
+};
+
+// Opens an existing day file without following a link, and without blocking on anything that is not a
+// regular file.
+int openDayFile(const std::string& path, int flags) {
+    return ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+bool isWritableRegular(const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
+}
+
+// Reads `fd` to its end and hands its lines to `sink` in blocks, each line ended by CR LF: a line ended by
+// LF alone, or not ended at all, gets CR LF. False on a read error or when the sink fails.
+template <typename Sink> bool streamLines(int fd, Sink&& sink, uint64_t& bytesRead) {
+    std::vector<char> in(kBlock);
+    std::string out;
+    out.reserve(kBlock + kBlock / 2);
+    bool pendingCr = false;
+    bool midLine = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, in.data(), in.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        bytesRead += static_cast<uint64_t>(n);
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = in[static_cast<size_t>(i)];
+            if (pendingCr) {
+                pendingCr = false;
+                if (c == '\n') {
+                    out += kLineEnd;
+                    midLine = false;
+                    continue;
+                }
+                out += '\r'; // a CR inside a line stays as it is
+                midLine = true;
+            }
+            if (c == '\r') {
+                pendingCr = true;
+            } else if (c == '\n') {
+                out += kLineEnd;
+                midLine = false;
+            } else {
+                out += c;
+                midLine = true;
+            }
+        }
+        if (!sink(std::string_view(out)))
+            return false;
+        out.clear();
+    }
+    if (pendingCr || midLine)
+        out += kLineEnd;
+    return out.empty() || sink(std::string_view(out));
+}
+
+// Hands the run log's lines [from, upTo) to `sink` in blocks, each line ended by CR LF. The run log's lines
+// are escaped already; escaping again changes nothing and keeps a line from ever breaking in two.
+template <typename Sink> bool streamRunLines(const RunLog& log, size_t from, size_t upTo, Sink&& sink) {
+    std::string out;
+    for (size_t i = from; i < upTo; ++i) {
+        out += escapeLogText(log.lines()[i]);
+        out += kLineEnd;
+        if (out.size() >= kBlock) {
+            if (!sink(std::string_view(out)))
+                return false;
+            out.clear();
+        }
+    }
+    return out.empty() || sink(std::string_view(out));
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+std::string dailyLogsFolder(const Context& ctx) {
+    return ctx.DataFolder + "/" + text::kDailyLogsFolder;
+}
+
+std::string dayLogPath(const Context& ctx, const QDate& date) {
+    return dailyLogsFolder(ctx) + "/" + date.toString(QStringLiteral("yyyyMMdd")).toStdString() + text::kDailyLogSuffix;
+}
+
+void DayLog::LoadTodaysLog(std::string& dayBuffer) {
+    if (ctx_.DataFolder.empty())
+        return;
+    LogFilePath = dayLogPath(ctx_, ctx_.clock.now().date());
+    const Fd in(openDayFile(LogFilePath, O_RDONLY));
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const size_t start = dayBuffer.size();
+    uint64_t bytesRead = 0;
+    const bool ok = streamLines(
+        in.fd,
+        [&](std::string_view block) {
+            dayBuffer.append(block);
+            return true;
+        },
+        bytesRead);
+    if (!ok) {
+        // Keep only the whole lines read before the failure.
+        const size_t end = dayBuffer.rfind(kLineEnd);
+        dayBuffer.resize(end == std::string::npos || end < start ? start : end + 2);
+    }
+}
+
+void DayLog::writetofile() {
+    if (ctx_.DataFolder.empty())
+        return;
+    CreateFolderIfMissing(dailyLogsFolder(ctx_));
+    const std::string path = dayLogPath(ctx_, ctx_.clock.now().date());
+    LogFilePath = path;
+    FileState& state = files_[path];
+    const size_t total = ctx_.runLog.size();
+
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            rewrite(path, state, total); // a missing file gets every line of the run
+        return;
+    }
+    if (state.linesWritten >= total)
+        return; // the file already holds every line of the run
+    const bool unchanged = state.known && S_ISREG(st.st_mode) && st.st_dev == state.dev && st.st_ino == state.ino &&
+                           st.st_size == state.size && sameTime(st.st_mtim, state.mtime);
+    if (unchanged && append(path, state, total))
+        return;
+    rewrite(path, state, total);
+}
+
+bool DayLog::append(const std::string& path, FileState& state, size_t upTo) {
+    const Fd out(openDayFile(path, O_WRONLY | O_APPEND));
+    struct stat st {};
+    if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || !isWritableRegular(st))
+        return false;
+    // Check the file that is open, not just the name: it must still be the one this run last wrote.
+    if (st.st_dev != state.dev || st.st_ino != state.ino || st.st_size != state.size ||
+        !sameTime(st.st_mtim, state.mtime))
+        return false;
+    const bool ok = streamRunLines(ctx_.runLog, state.linesWritten, upTo, [&](std::string_view block) {
+        while (!block.empty()) {
+            const ssize_t n = ::write(out.fd, block.data(), block.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            block.remove_prefix(static_cast<size_t>(n));
+        }
+        return true;
+    });
+    if (!ok) {
+        // Leave no partial line behind; the lines stay pending.
+        if (::ftruncate(out.fd, state.size) != 0)
+            state.known = false;
+        return false;
+    }
+    if (::fstat(out.fd, &st) != 0) {
+        state.known = false;
+        return false;
+    }
+    state.linesWritten = upTo;
+    state.size = st.st_size;
+    state.mtime = st.st_mtim;
+    return true;
+}
+
+bool DayLog::rewrite(const std::string& path, FileState& state, size_t upTo) {
+    const Fd in(openDayFile(path, O_RDONLY));
+    if (in.fd < 0 && errno != ENOENT)
+        return false; // there is something we cannot read: keep it
+    size_t from = state.linesWritten;
+    mode_t mode = 0600;
+    struct stat st {};
+    if (in.fd >= 0) {
+        if (::fstat(in.fd, &st) != 0 || !isWritableRegular(st))
+            return false;
+        mode = st.st_mode & 0777;
+    } else {
+        from = 0; // a missing file gets every line of the run
+    }
+
+    AtomicFile out;
+    if (!out.open(path, mode))
+        return false;
+    const auto write = [&](std::string_view block) { return out.write(block); };
+    if (in.fd >= 0) {
+        uint64_t bytesRead = 0;
+        if (!streamLines(in.fd, write, bytesRead))
+            return false;
+        // A file that grew while it was copied would lose its new end: leave it for the next write.
+        if (::fstat(in.fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != bytesRead)
+            return false;
+    }
+    if (!streamRunLines(ctx_.runLog, from, upTo, write))
+        return false;
+    if (::fstat(out.fd(), &st) != 0 || !out.commit())
+        return false;
+    state.linesWritten = upTo;
+    state.known = true;
+    state.dev = st.st_dev;
+    state.ino = st.st_ino;
+    state.size = st.st_size;
+    state.mtime = st.st_mtim;
+    return true;
+}
+
+} // namespace orvex

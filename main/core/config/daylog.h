@@ -1,0 +1,64 @@
+#pragma once
+// The daily activity log: "<DataFolder>/Daily Activity Logs/<yyyyMMdd> Activity.Log", one log line per text
+// line, every line ended by CR LF.
+//
+// After each write the day's file holds what it held before this run first wrote to it, followed by every
+// line of the run log, each once. A run that passes midnight gives the new day's file all of the run's
+// lines. A day file that has gone missing (its folder deleted, say) is written again with all of them.
+//
+// Cost: while the file is exactly as this run last left it (same file, size and modification time), the
+// new lines are appended, which gives the same bytes as rewriting it. Otherwise the file is rewritten
+// atomically: its current content streamed (line ends made CR LF), then the lines it lacks. When the folder
+// or the file cannot be read or written, nothing is replaced and the lines wait for the next write.
+
+#include "context.h"
+
+#include <QDate>
+#include <cstddef>
+#include <ctime>
+#include <map>
+#include <string>
+#include <sys/types.h>
+
+namespace orvex {
+
+// "<DataFolder>/Daily Activity Logs"
+std::string dailyLogsFolder(const Context& ctx);
+
+// The day's log file for a date: "<DataFolder>/Daily Activity Logs/<yyyyMMdd> Activity.Log".
+std::string dayLogPath(const Context& ctx, const QDate& date);
+
+class DayLog final : public LogWriter {
+public:
+    explicit DayLog(Context& ctx) : ctx_(ctx) {}
+
+    // Brings today's file up to date with the run log. Never throws; a failed write leaves the file as it
+    // was and retries the same lines next time.
+    void writetofile() override;
+
+    // Appends the lines of today's file, each followed by CR LF, to `dayBuffer`. A missing or unreadable
+    // file adds nothing more than the whole lines read before the failure.
+    void LoadTodaysLog(std::string& dayBuffer);
+
+    // The path of the day's file, set by every read and write.
+    std::string LogFilePath;
+
+private:
+    // What this run knows of one day's file.
+    struct FileState {
+        size_t linesWritten = 0; // run-log lines the file holds
+        bool known = false;      // the fields below describe the file as this run last left it
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        timespec mtime{};
+    };
+
+    bool append(const std::string& path, FileState& state, size_t upTo);
+    bool rewrite(const std::string& path, FileState& state, size_t upTo);
+
+    Context& ctx_;
+    std::map<std::string, FileState> files_;
+};
+
+} // namespace orvex
