@@ -1,0 +1,322 @@
+#include "aesfileencryptor.h"
+
+#include "files.h"
+#include "texts.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvex {
+
+namespace aes {
+
+namespace {
+
+constexpr size_t kBlock = 16;
+
+EVP_CIPHER_CTX* asCtx(void* p) {
+    return static_cast<EVP_CIPHER_CTX*>(p);
+}
+
+} // namespace
+
+EcbCipher::EcbCipher() : ctx_(EVP_CIPHER_CTX_new()) {}
+
+EcbCipher::~EcbCipher() {
+    EVP_CIPHER_CTX_free(asCtx(ctx_));
+} // also wipes the key schedule
+
+bool EcbCipher::init(const unsigned char* key, bool padding) {
+    if (!ctx_ || EVP_EncryptInit_ex(asCtx(ctx_), EVP_aes_256_ecb(), nullptr, key, nullptr) != 1)
+        return false;
+    return EVP_CIPHER_CTX_set_padding(asCtx(ctx_), padding ? 1 : 0) == 1;
+}
+
+bool EcbCipher::update(const unsigned char* in, size_t size, unsigned char* out, size_t& outSize) {
+    outSize = 0;
+    while (size > 0) {
+        // EVP counts in int; feed large inputs in pieces.
+        const int piece = static_cast<int>(std::min<size_t>(size, INT_MAX - kBlock));
+        int written = 0;
+        if (EVP_EncryptUpdate(asCtx(ctx_), out + outSize, &written, in, piece) != 1)
+            return false;
+        outSize += static_cast<size_t>(written);
+        in += piece;
+        size -= static_cast<size_t>(piece);
+    }
+    return true;
+}
+
+bool EcbCipher::final(unsigned char* out, size_t& outSize) {
+    int written = 0;
+    if (EVP_EncryptFinal_ex(asCtx(ctx_), out, &written) != 1)
+        return false;
+    outSize = static_cast<size_t>(written);
+    return true;
+}
+
+bool deriveKey(const std::string& password, const unsigned char* salt, std::array<unsigned char, kKeySize>& key) {
+    // openssl enc derives key and IV in one PBKDF2 call of key length + IV length bytes; ECB has no IV.
+    const EVP_CIPHER* cipher = EVP_aes_256_ecb();
+    const int wanted = EVP_CIPHER_get_key_length(cipher) + EVP_CIPHER_get_iv_length(cipher);
+    if (wanted != static_cast<int>(kKeySize))
+        return false;
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(kSaltSize),
+                             kPbkdf2Iterations, EVP_sha256(), wanted, key.data()) == 1;
+}
+
+std::vector<unsigned char> encryptBlocks(const std::array<unsigned char, kKeySize>& key,
+                                         const std::vector<unsigned char>& blocks) {
+    EcbCipher cipher;
+    std::vector<unsigned char> out(blocks.size() + kBlock);
+    size_t n = 0;
+    size_t tail = 0;
+    if (blocks.size() % kBlock != 0 || !cipher.init(key.data(), false) ||
+        !cipher.update(blocks.data(), blocks.size(), out.data(), n) || !cipher.final(out.data() + n, tail))
+        return {};
+    out.resize(n + tail);
+    return out;
+}
+
+} // namespace aes
+
+namespace {
+
+constexpr size_t kStreamBlock = 1 << 20;
+constexpr char kMagic[] = "Salted__";
+// Dirty output is pushed to the disk every this many bytes, so the final sync has little left to do.
+constexpr off_t kWritebackEvery = 16 << 20;
+
+bool equalsIgnoringCase(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && ::strncasecmp(a.c_str(), b, a.size()) == 0;
+}
+
+// Why a text cannot be used as key material under the "ascii" encoding; empty when it can.
+std::string asciiProblem(const std::string& text, const char* notAscii) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) > 0x7F)
+            return notAscii;
+        if (c == '\0')
+            return text::kAesErrKeyNul;
+    }
+    return {};
+}
+
+void wipe(std::string& s) {
+    if (!s.empty())
+        OPENSSL_cleanse(s.data(), s.size());
+    s.clear();
+}
+
+std::string errnoText(const char* prefix, int error) {
+    return std::string(prefix) + std::strerror(error) + ".";
+}
+
+bool readSome(int fd, unsigned char* buf, size_t size, size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, size);
+        if (n >= 0) {
+            got = static_cast<size_t>(n);
+            return true;
+        }
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+AesFileEncryptor::~AesFileEncryptor() {
+    wipeKey();
+}
+
+void AesFileEncryptor::wipeKey() {
+    wipe(keyText_);
+    keySet_ = false;
+}
+
+bool AesFileEncryptor::fail(const std::string& why) {
+    lastError_ = why;
+    return false;
+}
+
+int32_t AesFileEncryptor::fail(int32_t status, const std::string& why) {
+    lastError_ = why;
+    return status;
+}
+
+bool AesFileEncryptor::setAlgorithm(const std::string& name) {
+    algorithmOk_ = equalsIgnoringCase(name, text::kAesAlgorithm);
+    return algorithmOk_ || fail(text::kAesErrAlgorithm);
+}
+
+bool AesFileEncryptor::setMode(const std::string& mode) {
+    modeOk_ = equalsIgnoringCase(mode, text::kAesMode);
+    return modeOk_ || fail(text::kAesErrMode);
+}
+
+bool AesFileEncryptor::setKeyLength(int32_t bits) {
+    keyLengthOk_ = bits == text::kAesKeyLength;
+    return keyLengthOk_ || fail(text::kAesErrKeyLength);
+}
+
+bool AesFileEncryptor::setKeyFromText(const std::string& text, const std::string& encoding) {
+    wipeKey();
+    keySet_ = true;
+    if (!equalsIgnoringCase(encoding, text::kAesEncoding))
+        keyProblem_ = text::kAesErrEncoding;
+    else if (text.empty())
+        keyProblem_ = text::kAesErrEmptyKey;
+    else
+        keyProblem_ = asciiProblem(text, text::kAesErrKeyNotAscii);
+    if (!keyProblem_.empty())
+        return fail(keyProblem_);
+    keyText_ = text;
+    return true;
+}
+
+bool AesFileEncryptor::setIvFromText(const std::string& text, const std::string& encoding) {
+    if (!equalsIgnoringCase(encoding, text::kAesEncoding)) {
+        ivOk_ = false;
+        return fail(text::kAesErrEncoding);
+    }
+    const std::string problem = asciiProblem(text, text::kAesErrIvNotAscii);
+    ivOk_ = problem.empty();
+    return ivOk_ || fail(problem);
+}
+
+bool AesFileEncryptor::settingsUsable() {
+    if (!algorithmOk_)
+        return fail(text::kAesErrAlgorithm);
+    if (!modeOk_)
+        return fail(text::kAesErrMode);
+    if (!keyLengthOk_)
+        return fail(text::kAesErrKeyLength);
+    if (!keySet_)
+        return fail(text::kAesErrNoKey);
+    if (!keyProblem_.empty())
+        return fail(keyProblem_);
+    if (!ivOk_)
+        return fail(text::kAesErrIvNotAscii);
+    return true;
+}
+
+int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::string& target, bool replaceExisting) {
+    lastError_.clear();
+    encryptedSource_.reset();
+    if (!settingsUsable())
+        return kBadSettings;
+
+    // A name the file system cannot hold fails here, before any work is done.
+    const std::filesystem::path targetPath(target);
+    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
+    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (targetPath.filename().string().size() > static_cast<size_t>(nameMax > 0 ? nameMax : NAME_MAX))
+        return fail(kTargetError, text::kAesErrTargetName);
+
+    // Only a regular file is read; a FIFO or a device is never opened, a link never followed.
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0)
+        return fail(kSourceError, errnoText(text::kAesErrSourceOpen, errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(kSourceError, text::kAesErrSourceNotRegular);
+    Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (in.get() < 0)
+        return fail(kSourceError, errnoText(text::kAesErrSourceOpen, errno));
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return fail(kSourceError, text::kAesErrSourceNotRegular);
+    const FileStamp before = FileStamp::of(st);
+    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    // Never put the encryption in place of the plain file itself.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) {
+        if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
+            return fail(kTargetError, text::kAesErrTargetIsSource);
+        if (!replaceExisting)
+            return fail(kTargetError, text::kAesErrTargetExists);
+    }
+
+    unsigned char salt[aes::kSaltSize];
+    if (RAND_bytes(salt, sizeof salt) != 1)
+        return fail(kCipherError, text::kAesErrRandom);
+    std::array<unsigned char, aes::kKeySize> key{};
+    aes::EcbCipher cipher;
+    const bool keyed = aes::deriveKey(keyText_, salt, key) && cipher.init(key.data(), true);
+    OPENSSL_cleanse(key.data(), key.size());
+    if (!keyed)
+        return fail(kCipherError, text::kAesErrCipher);
+
+    AtomicFile out;
+    if (!out.open(target, st.st_mode & 0666))
+        return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
+    if (!out.write(kMagic, sizeof kMagic - 1) || !out.write(salt, sizeof salt))
+        return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
+
+    std::vector<unsigned char> plain(kStreamBlock);
+    std::vector<unsigned char> sealed(kStreamBlock + 32);
+    off_t total = 0;                                 // bytes read
+    off_t written = sizeof kMagic - 1 + sizeof salt; // bytes written
+    off_t flushedTo = 0;
+    for (;;) {
+        size_t got = 0;
+        if (!readSome(in.get(), plain.data(), plain.size(), got))
+            return fail(kSourceError, errnoText(text::kAesErrSourceRead, errno));
+        if (got == 0)
+            break;
+        total += static_cast<off_t>(got);
+        size_t n = 0;
+        if (!cipher.update(plain.data(), got, sealed.data(), n))
+            return fail(kCipherError, text::kAesErrCipher);
+        if (!out.write(sealed.data(), n))
+            return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
+        written += static_cast<off_t>(n);
+        if (written - flushedTo >= kWritebackEvery) {
+            ::sync_file_range(out.fd(), flushedTo, written - flushedTo, SYNC_FILE_RANGE_WRITE);
+            flushedTo = written;
+        }
+    }
+    size_t n = 0;
+    if (!cipher.final(sealed.data(), n))
+        return fail(kCipherError, text::kAesErrCipher);
+    if (!out.write(sealed.data(), n))
+        return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
+
+    // What was read must be the file as it still is: same inode at the path, same size and time.
+    struct stat after {};
+    const auto atPath = stampOf(source);
+    if (::fstat(in.get(), &after) != 0 || FileStamp::of(after) != before || total != before.size || !atPath ||
+        *atPath != before)
+        return fail(kSourceChanged, text::kAesErrSourceChanged);
+
+    if (!(replaceExisting ? out.commit() : out.commitNoReplace()))
+        return fail(kTargetError, errno == EEXIST ? std::string(text::kAesErrTargetExists)
+                                                  : errnoText(text::kAesErrTargetWrite, errno));
+    encryptedSource_ = before;
+    return kOk;
+}
+
+} // namespace orvex

@@ -1,0 +1,170 @@
+#include "encryptstep.h"
+
+#include "aesfileencryptor.h"
+#include "context.h"
+#include "files.h"
+#include "messageboxes.h"
+#include "pathhelpers.h"
+#include "runlog.h"
+#include "texts.h"
+#include "toolbox.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvex {
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
+// True when both paths lead to the same file (a hard link, or a folder reached twice).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool askOverwrite(Context& ctx, const std::string& question) {
+    return ctx.boxes.show({question, text::kEncryptOverwriteTitle, Buttons::YesNo, Answer::No, Icon::None}) ==
+           Answer::Yes;
+}
+
+std::string questionTail(const Context& ctx) {
+    return std::string(kCrLf) + kCrLf + text::kEncryptOverwriteQuestion + kCrLf + text::kEncryptIfNoMovedTo +
+           ctx.settings.RejectFolder + text::kEncryptQuestionEnd;
+}
+
+// Moves `source` over an existing `target`. The target is replaced in one step by a complete file, so it
+// is never lost when the move fails: a rename within one file system, else a synced copy renamed over it,
+// after which the source is removed.
+bool moveReplacing(const std::string& source, const std::string& target) {
+    const auto folderOf = [](const std::string& p) {
+        const auto parent = std::filesystem::path(p).parent_path();
+        return parent.empty() ? std::filesystem::path(".") : parent;
+    };
+    if (::rename(source.c_str(), target.c_str()) == 0) {
+        syncFolder(folderOf(target));
+        return true;
+    }
+    if (errno != EXDEV || !copyReplace(source, target))
+        return false;
+    if (::unlink(source.c_str()) != 0)
+        return false; // both copies remain
+    syncFolder(folderOf(source));
+    return true;
+}
+
+} // namespace
+
+bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
+                 const std::string& destinationFolder, const std::string& doneFolder) {
+    ctx.RejectFlag = false;
+    AesFileEncryptor aes;
+    aes.setAlgorithm(text::kAesAlgorithm);
+    aes.setMode(text::kAesMode);
+    aes.setKeyLength(text::kAesKeyLength);
+    aes.setKeyFromText(password, text::kAesEncoding);
+    aes.setIvFromText(password, text::kAesEncoding);
+
+    const std::string name = GetFileNameFromPath(sourcePath);
+    const std::string output = inFolder(destinationFolder, name + text::kEncSuffix);
+    const auto failedLine = [&](const std::string& why) {
+        logLine(ctx, text::kEncryptLogEncrypting + name + text::kEncryptLogFailed + why);
+        ctx.writeLogUnlessOff();
+    };
+
+    // An output that is the plain file itself (a hard link) is never replaced.
+    if (sameFile(output, sourcePath)) {
+        failedLine(text::kEncryptOutputIsTheFile);
+        ctx.RejectFlag = true;
+        return false;
+    }
+
+    // An existing output is kept until the new one is complete; the new one then replaces it.
+    bool replaceOutput = false;
+    if (IsFilePresent(output)) {
+        if (!ctx.settings.OverwriteFiles) {
+            statusLine(ctx, StatusDisplay::Panel1,
+                       text::kEncryptEncryptingFile + sourcePath + text::kEncryptExistsPanelEnd);
+            failedLine(aes.lastError());
+            const std::string question = text::kEncryptEncryptingFile + std::string(kCrLf) + sourcePath +
+                                         text::kEncryptExistsInFolder + ctx.settings.DestinationFolder + "." +
+                                         questionTail(ctx);
+            if (!askOverwrite(ctx, question)) {
+                ctx.RejectFlag = true;
+                return false;
+            }
+        }
+        replaceOutput = true;
+    }
+
+    const int32_t status = aes.encryptFile(sourcePath, output, replaceOutput);
+    if (status == AesFileEncryptor::kSourceChanged) {
+        failedLine(aes.lastError()); // the file stays for the next pass
+        return false;
+    }
+    if (status != AesFileEncryptor::kOk) {
+        failedLine(aes.lastError());
+        ctx.RejectFlag = true;
+        return false;
+    }
+    if (!IsFilePresent(output))
+        return false;
+
+    ctx.RejectFlag = false;
+    logLine(ctx, text::kEncryptLogEncryped + name + text::kEncryptLogSucessful);
+    ctx.writeLogUnlessOff();
+
+    ctx.SourceFilePath = sourcePath;
+    ctx.TargetFilePath = inFolder(doneFolder, name);
+    bool replaceDone = false;
+    if (IsFilePresent(ctx.TargetFilePath)) {
+        // A done-folder file that is the plain file itself is never deleted; the file goes to the reject
+        // folder instead.
+        if (sameFile(ctx.TargetFilePath, ctx.SourceFilePath)) {
+            failedLine(text::kEncryptDoneIsTheFile);
+            ctx.RejectFlag = true;
+            return true;
+        }
+        if (!ctx.settings.OverwriteFiles) {
+            statusLine(ctx, StatusDisplay::Panel1,
+                       text::kEncryptMovingOrginalFile + ctx.TargetFilePath + text::kEncryptExistsPanelEnd);
+            failedLine(aes.lastError());
+            const std::string question = text::kEncryptTheOrginalFile + sourcePath + text::kEncryptExistsInFolder +
+                                         ctx.settings.DoneFolder + "!." + questionTail(ctx);
+            if (!askOverwrite(ctx, question)) {
+                ctx.RejectFlag = true;
+                return true;
+            }
+        }
+        replaceDone = true;
+    }
+
+    // The plain file must still be what was encrypted (a question may have been open for a long time).
+    // If it changed, its output is dropped and it stays for the next pass.
+    if (stampOf(ctx.SourceFilePath) != aes.encryptedSource()) {
+        ::unlink(output.c_str());
+        failedLine(text::kAesErrSourceChanged);
+        return false;
+    }
+
+    const bool moved = replaceDone
+                           ? moveReplacing(ctx.SourceFilePath, ctx.TargetFilePath)
+                           : ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    if (!moved) {
+        statusLine(ctx, StatusDisplay::Panel1, text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone);
+        ctx.writeLogUnlessOff();
+    }
+    return true;
+}
+
+} // namespace orvex

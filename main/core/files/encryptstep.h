@@ -1,0 +1,22 @@
+#pragma once
+// The encryption step: one plain file of the source folder becomes "<name>.enc" in the destination folder,
+// and the plain file moves into the done folder.
+
+#include <string>
+
+namespace orvex {
+
+struct Context;
+
+// Encrypts `sourcePath` under `password` into destinationFolder/<name>.enc and moves the plain file into
+// doneFolder/<name>. Existing files there are replaced only with the operator's consent (or with
+// OverwriteFiles on), and only once their replacement is complete.
+//
+// Returns true when the file was encrypted and its output exists (also when the plain file then could not
+// or may not be moved). ctx.RejectFlag is set when the plain file is to go to the reject folder: a refused
+// overwrite, a failed encryption, a refused or impossible replacement in the done folder. A file that
+// changed while it was encrypted gives false with RejectFlag clear: it stays for the next pass.
+bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
+                 const std::string& destinationFolder, const std::string& doneFolder);
+
+} // namespace orvex

@@ -1,0 +1,202 @@
+#include "tempdir.h"
+#include "toolbox.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orvex;
+using orvex::test::readFile;
+using orvex::test::TempDir;
+using orvex::test::writeFile;
+
+namespace {
+
+std::vector<std::string> listAll(ArclabFileIOSystemToolbox& box, const std::string& folder, bool subfolders,
+                                 const std::string& mask = "*.*") {
+    const int32_t n = box.ToolboxListFiles(folder, mask, subfolders);
+    std::vector<std::string> out;
+    for (int32_t i = 1; i <= n; ++i)
+        out.push_back(box.ToolboxListedFile(i));
+    return out;
+}
+
+// A folder with one of every kind of entry a listing must pass over.
+struct ListingTree : ::testing::Test {
+    TempDir dir;
+    std::string root = dir.path();
+
+    void SetUp() override {
+        for (const char* name : {"b", "a", "B", ".hidden", "\xff-not-utf8", "notes.txt"})
+            writeFile(dir / name, name);
+        orvex::test::makeDir(dir / "sub");
+        orvex::test::makeDir(dir / "sub/inner");
+        orvex::test::makeDir(dir / "A");
+        writeFile(dir / "sub/z", "z");
+        writeFile(dir / "sub/a.txt", "a");
+        writeFile(dir / "sub/inner/x", "x");
+        writeFile(dir / "A/f", "f");
+        ASSERT_EQ(::symlink((dir / "a").c_str(), (dir / "link-to-file").c_str()), 0);
+        ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "link-to-folder").c_str()), 0);
+        ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "dangling").c_str()), 0);
+        ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0); // opening it would block the listing
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const std::string sockPath = dir / "socket";
+        ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+        std::copy(sockPath.begin(), sockPath.end(), addr.sun_path);
+        ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(sock);
+        ::mknod((dir / "device").c_str(), S_IFCHR | 0600, ::makedev(1, 3)); // only where allowed
+    }
+    // TempDir removes through QString, which cannot name a file whose name is not UTF-8.
+    void TearDown() override { ::unlink((dir / "\xff-not-utf8").c_str()); }
+};
+
+} // namespace
+
+TEST_F(ListingTree, RegularFilesOnlyInByteOrderFilesBeforeSubfolders) {
+    ArclabFileIOSystemToolbox box;
+    const std::vector<std::string> top = {root + "/.hidden", root + "/B",         root + "/a",
+                                          root + "/b",       root + "/notes.txt", root + "/\xff-not-utf8"};
+    EXPECT_EQ(listAll(box, root, false), top);
+
+    std::vector<std::string> deep = top;
+    for (const char* rel : {"/A/f", "/sub/a.txt", "/sub/z", "/sub/inner/x"})
+        deep.push_back(root + rel);
+    EXPECT_EQ(listAll(box, root, true), deep);
+    EXPECT_EQ(listAll(box, root + "/", false), top) << "a trailing separator gives the same paths";
+
+    EXPECT_EQ(listAll(box, root, true, "*.txt"), (std::vector<std::string>{root + "/notes.txt", root + "/sub/a.txt"}));
+}
+
+TEST_F(ListingTree, EntriesAreOneBasedAndBelongToTheirInstance) {
+    ArclabFileIOSystemToolbox mainWindow;
+    ArclabFileIOSystemToolbox history;
+    ASSERT_EQ(mainWindow.ToolboxListFiles(root, "*.*", false), 6);
+    ASSERT_EQ(history.ToolboxListFiles(root + "/sub", "*.*", false), 2);
+    EXPECT_EQ(mainWindow.ToolboxListedFile(1), root + "/.hidden");
+    EXPECT_EQ(history.ToolboxListedFile(1), root + "/sub/a.txt");
+    for (int32_t i : {0, -1, 7})
+        EXPECT_EQ(mainWindow.ToolboxListedFile(i), "") << i;
+
+    // A new listing replaces the last one; a folder that cannot be read gives -1 and no entries.
+    EXPECT_EQ(mainWindow.ToolboxListFiles(root + "/missing", "*.*", true), -1);
+    EXPECT_EQ(mainWindow.ToolboxListedFile(1), "");
+    EXPECT_EQ(mainWindow.ToolboxListFiles(root + "/a", "*.*", false), -1); // a file is not a folder
+    EXPECT_EQ(history.ToolboxListedFile(2), root + "/sub/z");
+}
+
+TEST(Toolbox, UnreadableSubfolderIsSkipped) {
+    TempDir dir;
+    writeFile(dir / "a", "a");
+    orvex::test::makeDir(dir / "locked");
+    writeFile(dir / "locked/secret", "s");
+    orvex::test::makeDir(dir / "open");
+    writeFile(dir / "open/b", "b");
+    ::chmod(dir.path().c_str(), 0755);
+    ::chmod((dir / "open").c_str(), 0755);
+    ::chmod((dir / "a").c_str(), 0644);
+    ::chmod((dir / "open/b").c_str(), 0644);
+    ::chmod((dir / "locked").c_str(), 0);
+
+    // Root reads any folder, so the listing runs as an ordinary user in a child process.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        ArclabFileIOSystemToolbox box;
+        std::string out;
+        const int32_t n = box.ToolboxListFiles(dir.path(), "*.*", true);
+        for (int32_t i = 1; i <= n; ++i)
+            out += box.ToolboxListedFile(i) + "\n";
+        const bool written = ::write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::chmod((dir / "locked").c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(got, dir / "a" + "\n" + dir / "open/b" + "\n");
+}
+
+TEST(Toolbox, CopyReplacesRenameAndMoveNever) {
+    TempDir dir;
+    writeFile(dir / "src", "new");
+    writeFile(dir / "dst", "old");
+    ArclabFileIOSystemToolbox box;
+
+    EXPECT_TRUE(box.ToolboxCopyFile(dir / "src", dir / "dst"));
+    EXPECT_EQ(readFile(dir / "dst"), "new");
+    EXPECT_EQ(readFile(dir / "src"), "new");
+    EXPECT_FALSE(box.ToolboxCopyFile(dir / "missing", dir / "dst"));
+    EXPECT_EQ(readFile(dir / "dst"), "new");
+
+    writeFile(dir / "dst", "keep");
+    EXPECT_FALSE(box.ToolboxRenameFile(dir / "src", dir / "dst"));
+    EXPECT_FALSE(box.ToolboxMoveFile(dir / "src", dir / "dst"));
+    EXPECT_EQ(readFile(dir / "dst"), "keep");
+    EXPECT_EQ(readFile(dir / "src"), "new");
+    EXPECT_FALSE(box.ToolboxMoveFile(dir / "src", dir / "no-such-folder/x"));
+    EXPECT_EQ(readFile(dir / "src"), "new");
+
+    EXPECT_TRUE(box.ToolboxRenameFile(dir / "src", dir / "renamed"));
+    EXPECT_TRUE(box.ToolboxMoveFile(dir / "renamed", dir / "moved"));
+    EXPECT_FALSE(orvex::test::exists(dir / "renamed"));
+    EXPECT_EQ(readFile(dir / "moved"), "new");
+}
+
+TEST(Toolbox, CreationDateIsTheEarlierOfBirthAndModification) {
+    TempDir dir;
+    const std::string path = dir / "f";
+    writeFile(path, "x");
+    ArclabFileIOSystemToolbox box;
+    const QDateTime born = box.ToolboxFileCreated(path);
+    ASSERT_TRUE(born.isValid());
+
+    const auto setMtime = [&](time_t t) {
+        const timespec times[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    setMtime(946684800); // 2000-01-01, long before it was made
+    EXPECT_EQ(box.ToolboxFileCreated(path), QDateTime::fromSecsSinceEpoch(946684800));
+    setMtime(4102444800); // 2100-01-01: the birth time is earlier where the file system records one
+    const QDateTime later = box.ToolboxFileCreated(path);
+    EXPECT_LE(later, QDateTime::fromSecsSinceEpoch(4102444800));
+    EXPECT_LE(later.secsTo(born), 1);
+
+    EXPECT_FALSE(box.ToolboxFileCreated(dir / "missing").isValid());
+}
+
+TEST(Toolbox, ProgramDateIsTheExecutablesModificationTime) {
+    struct stat st {};
+    ASSERT_EQ(::stat("/proc/self/exe", &st), 0);
+    const QDateTime date = ArclabFileIOSystemToolbox().ToolboxFileDate("Orvex.exe");
+    EXPECT_EQ(date.toSecsSinceEpoch(), st.st_mtim.tv_sec);
+}
+
+TEST_F(ListingTree, FileCheckAcceptsOnlyRegularFilesThatOpen) {
+    ArclabFileIOSystemToolbox box;
+    EXPECT_TRUE(box.ToolboxFileCheck(dir / "a"));
+    EXPECT_TRUE(box.ToolboxFileCheck(dir / ".hidden"));
+    for (const char* name : {"sub", "link-to-file", "dangling", "fifo", "socket", "device", "missing"})
+        EXPECT_FALSE(box.ToolboxFileCheck(dir / name)) << name;
+    EXPECT_FALSE(box.ToolboxFileCheck(""));
+}
