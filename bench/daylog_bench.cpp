@@ -18,12 +18,12 @@
 
 using namespace orvex;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Stopwatch = std::chrono::steady_clock;
 
 namespace {
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double msSince(Stopwatch::time_point start) {
+    return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
 }
 
 struct Result {
@@ -46,11 +46,11 @@ Result run(int count, const fs::path& dataFolder) {
     ctx.logWriter = &log;
 
     Result r;
-    const auto start = Clock::now();
+    const auto start = Stopwatch::now();
     auto mark = start;
     for (int i = 0; i < count; ++i) {
         if (i == count - 1000)
-            mark = Clock::now();
+            mark = Stopwatch::now();
         const std::string name = "file_" + std::to_string(i) + ".txt";
         logLine(ctx, "File /home/op/source/" + name + " encrypted to /home/op/dest/" + name + ".enc");
         ctx.writeLogUnlessOff();
