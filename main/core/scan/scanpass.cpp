@@ -1,0 +1,422 @@
+#include "scanpass.h"
+
+#include "clock.h"
+#include "context.h"
+#include "messageboxes.h"
+#include "pathhelpers.h"
+#include "runlog.h"
+#include "texts.h"
+
+#include "encryptstep.h"
+#include "passwordstore.h"
+#include "settingsfile.h"
+#include "toolbox.h"
+
+#include <QDateTime>
+
+#include <cctype>
+#include <exception>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace orvex {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// True when anything at all (a file, a folder, a dangling link) holds the name.
+bool nameTaken(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+} // namespace
+
+ScanPass::ScanPass(Context& ctx, MainView& view, ArclabFileIOSystemToolbox& toolbox)
+    : ctx_(ctx), view_(view), toolbox_(toolbox) {
+    if (!ctx_.view)
+        ctx_.view = &view_;
+    timRun_.setOnTick([this] { timRun_Timer(timRun_.interval()); });
+}
+
+std::string ScanPass::timeText() const {
+    return longTime(ctx_.clock.now()).toStdString();
+}
+
+void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
+    const Settings& s = ctx_.settings;
+
+    // Opening checks. They run even when a pass is already in progress further down the call stack.
+    if (ctx_.ContinuousStart) {
+        ctx_.ContinuousStart = false;
+        ctx_.StopRequested = false;
+        ctx_.OnePass = false;
+    }
+    if (FirstTick) {
+        FirstTick = false;
+        if (!s.RunAtStartup) {
+            timRun_.setEnabled(false);
+            tmchkTimer_Timer();
+            ctx_.StopRequested = true;
+            finish(endingFromFlags());
+            return;
+        }
+    }
+    ctx_.ContinuousStart = false;
+    FirstTick = false;
+    tmchkTimer_Timer();
+
+    if (!s.allFoldersSet()) {
+        view_.setWindowStateNormal();
+        showStatus(ctx_, StatusDisplay::Label2, text::kFolderParametersMissing);
+        timRun_.setEnabled(false);
+        tmchkTimer_Timer();
+        return;
+    }
+
+    if (ctx_.CurrentPassword.empty()) {
+        ctx_.FormLoading = true;
+        lookUpPassword();
+        if (ctx_.CurrentPassword.empty()) {
+            ctx_.boxes.show({text::kNoActivePasswordBox, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+            showStatus(ctx_, StatusDisplay::Label2, text::kNoActivePasswordLabel);
+            timRun_.setEnabled(false);
+            tmchkTimer_Timer();
+            ctx_.FormLoading = false;
+            return;
+        }
+        ctx_.FormLoading = false;
+    }
+
+    timRun_.setEnabled(false);
+    timRun_.setInterval(s.ScanInterval);
+
+    if (ctx_.InPass)
+        return;
+
+    // The pass proper.
+    try {
+        Ending ending;
+        if (!passProper(ending)) {
+            abandon();
+            return;
+        }
+        finish(ending);
+    } catch (const std::exception& e) {
+        logLine(ctx_, text::kUnexpectedScanError + std::string(e.what()));
+        abandon();
+        tmchkTimer_Timer();
+    } catch (...) {
+        logLine(ctx_, text::kUnexpectedScanError);
+        abandon();
+        tmchkTimer_Timer();
+    }
+}
+
+bool ScanPass::passProper(Ending& ending) {
+    const Settings& s = ctx_.settings;
+
+    view_.setLabel2Visible(true);
+    view_.setCaption(text::kCaptionSearching);
+    view_.mWait();
+    statusLine(ctx_, StatusDisplay::Label2, text::kRunningAt + timeText());
+    ctx_.InPass = true;
+    statusLine(ctx_, StatusDisplay::Label2, text::kPleaseWaitSearching);
+    view_.repaint();
+
+    ending = Ending::FoldersMissing;
+    if (s.SourceFolder.empty() || s.DestinationFolder.empty() || s.DoneFolder.empty())
+        return true;
+    if (!IsFolderPresent(s.SourceFolder)) {
+        statusLine(ctx_, StatusDisplay::Label2,
+                   text::kSourceFolderPrefix + s.SourceFolder + text::kSourceFolderMissingSuffix);
+        view_.mOk();
+        return true;
+    }
+    if (!IsFolderPresent(s.DestinationFolder)) {
+        statusLine(ctx_, StatusDisplay::Label2,
+                   text::kDestinationFolderPrefix + s.DestinationFolder + text::kDoesNotExistBypassing +
+                       s.SourceFolder + text::kEventsSuffix);
+        view_.mOk();
+        return true;
+    }
+    if (!IsFolderPresent(s.DoneFolder)) {
+        statusLine(ctx_, StatusDisplay::Label2,
+                   text::kDoneFolderPrefix + s.DoneFolder + text::kDoesNotExistBypassing + s.SourceFolder +
+                       text::kEventsSuffix);
+        view_.mOk();
+        return true;
+    }
+
+    ending = Ending::Normal;
+    if (!IsFolderPresent(s.SourceFolder) || !IsFolderPresent(s.DestinationFolder) || !IsFolderPresent(s.DoneFolder))
+        return true;
+
+    statusLine(ctx_, StatusDisplay::Label2, text::kPleaseWaitEncrypting);
+
+    const int32_t n = toolbox_.ToolboxListFiles(s.SourceFolder, text::kListMask, s.IncludeSubfolders);
+    FileList.assign(n >= 0 ? static_cast<size_t>(n) + 1 : 0, std::string());
+    view_.setLblTotFileTobe(std::to_string(n));
+    if (n == 0) {
+        showStatus(ctx_, StatusDisplay::Panel1, text::kNoRecordsThisPass);
+        showStatus(ctx_, StatusDisplay::Label2, text::kNoRecordsThisPass);
+        view_.mOk();
+        return true;
+    }
+    if (n < 0)
+        return true;
+
+    for (int32_t i = 1; i <= n; ++i) {
+        ctx_.PassRunning = true;
+        view_.repaint();
+        view_.processEvents();
+        // A real exit ran while the window's events ran: the program ends before another file is taken.
+        if (ctx_.EndRequested)
+            return false;
+        if (ctx_.StopRequested) {
+            ctx_.OnePass = false;
+            StopProcess();
+            ending = endingFromFlags();
+            return true;
+        }
+        if (!processFile(i)) {
+            ending = endingFromFlags();
+            return true;
+        }
+    }
+    ending = endingFromFlags();
+    return true;
+}
+
+bool ScanPass::processFile(int32_t i) {
+    std::string path;
+    try {
+        path = toolbox_.ToolboxListedFile(i);
+        FileList[static_cast<size_t>(i)] = path;
+
+        if (upper(GetFileExtension(path)) != upper(text::kEncExtension)) {
+            const std::string name = GetFileNameFromPath(path);
+            view_.setLblMode(text::kScanning);
+            view_.setLblCurrentProcessingFileVisible(true);
+            view_.setLblCurrentProcessingFile(name);
+            view_.setLblLastfileProcessed(name);
+
+            ClearFileAttributes(path);
+            const Settings& s = ctx_.settings;
+            EncryptFile(ctx_, path, std::string(ctx_.CurrentPassword), std::string(s.DestinationFolder),
+                        std::string(s.DoneFolder));
+
+            if (ctx_.RejectFlag) {
+                rejectFile(path);
+                if (ctx_.OnePass || ctx_.StopRequested) {
+                    StopProcess();
+                    return false;
+                }
+                return true;
+            }
+        }
+    } catch (const std::exception& e) {
+        fileFailed(path, e.what());
+        return true;
+    } catch (...) {
+        fileFailed(path, "");
+        return true;
+    }
+
+    view_.repaint();
+    ++TotalProcessThisSession;
+    view_.setLblCurNumFilesProcessed(std::to_string(TotalProcessThisSession));
+    return true;
+}
+
+void ScanPass::rejectFile(const std::string& path) {
+    if (IsFilePresent(path)) {
+        const std::string& reject = ctx_.settings.RejectFolder;
+        const std::string name = GetFileNameFromPath(path);
+        ctx_.SourceFilePath = path;
+        ctx_.TargetFilePath = reject + "/" + name;
+        bool renamed = false;
+        if (IsFilePresent(ctx_.TargetFilePath)) {
+            ctx_.TargetFilePath = stampedRejectPath(name);
+            statusLine(ctx_, StatusDisplay::Panel1,
+                       text::kFilePrefix + path + text::kFileExistsRenameTo + GetFileNameFromPath(ctx_.TargetFilePath));
+            renamed = toolbox_.ToolboxRenameFile(ctx_.SourceFilePath, ctx_.TargetFilePath);
+            if (!renamed)
+                statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotRename);
+        }
+        // After a rename into the reject folder the file is already there; moving it again could only fail.
+        if (!renamed && !toolbox_.ToolboxMoveFile(ctx_.SourceFilePath, ctx_.TargetFilePath))
+            statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotMoveToReject);
+    }
+    ctx_.RejectFlag = false;
+    statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);
+    ctx_.writeLogUnlessOff();
+}
+
+std::string ScanPass::stampedRejectPath(const std::string& name) const {
+    const std::string folder = ctx_.settings.RejectFolder + "/";
+    const std::string stamp = ctx_.clock.now().toString(QString::fromLatin1(text::kRejectStampFormat)).toStdString();
+    std::string candidate = folder + stamp + "_" + name;
+    // Two rejects of one name within the same second: number the later ones so none replaces another.
+    for (int k = 2; nameTaken(candidate) && k < 10000; ++k)
+        candidate = folder + stamp + "_" + std::to_string(k) + "_" + name;
+    return candidate;
+}
+
+void ScanPass::fileFailed(const std::string& path, const std::string& reason) {
+    ctx_.RejectFlag = false;
+    logLine(ctx_, text::kUnexpectedErrorFor + path + ": " + reason);
+    statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);
+    ctx_.writeLogUnlessOff();
+}
+
+ScanPass::Ending ScanPass::endingFromFlags() const {
+    return ctx_.StopRequested ? Ending::Stopped : Ending::Normal;
+}
+
+void ScanPass::finish(Ending ending) {
+    switch (ending) {
+    case Ending::Normal: {
+        showStatus(ctx_, StatusDisplay::Panel1, text::kPausedAt + timeText());
+        view_.setCaption(text::kPausedAt + timeText());
+        ctx_.StopRequested = false;
+        ctx_.InPass = false;
+        if (ctx_.OnePass)
+            ctx_.OnePass = false;
+        else
+            timRun_.setEnabled(true);
+        statusLine(ctx_, StatusDisplay::Label2, text::kPausedAt + timeText());
+        SaveConfig(ctx_);
+        ctx_.writeLogUnlessOff();
+        tmchkTimer_Timer();
+        view_.enableModeTimer();
+        ctx_.PassRunning = false;
+        view_.mOk();
+        break;
+    }
+    case Ending::Stopped:
+        showStatus(ctx_, StatusDisplay::Panel1, text::kUserStoppedEncrypting);
+        view_.setCaption(text::kCaptionDoneEncrypting);
+        ctx_.StopRequested = false;
+        ctx_.InPass = false;
+        statusLine(ctx_, StatusDisplay::Label2, text::kUserStoppedEncrypting);
+        SaveConfig(ctx_);
+        ctx_.writeLogUnlessOff();
+        ctx_.PassRunning = false;
+        view_.mOk();
+        break;
+    case Ending::FoldersMissing:
+        showStatus(ctx_, StatusDisplay::Panel1, text::kFoldersMissingEnding);
+        view_.setCaption(text::kCaptionProblem);
+        ctx_.StopRequested = false;
+        ctx_.InPass = false;
+        statusLine(ctx_, StatusDisplay::Label2, text::kFoldersMissingEnding);
+        SaveConfig(ctx_);
+        ctx_.writeLogUnlessOff();
+        tmchkTimer_Timer();
+        view_.enableModeTimer();
+        timRun_.setEnabled(false);
+        ctx_.PassRunning = false;
+        view_.mOk();
+        break;
+    }
+}
+
+void ScanPass::abandon() {
+    ctx_.InPass = false;
+    ctx_.PassRunning = false;
+    ctx_.StopRequested = false;
+    timRun_.setEnabled(false);
+    view_.mOk();
+}
+
+void ScanPass::lookUpPassword() {
+    try {
+        if (passwordLookup_)
+            passwordLookup_();
+        else
+            FindCurrentPassword(ctx_);
+    } catch (...) {
+        // A lookup that fails finds no password; the pass says so.
+        ctx_.CurrentPassword.clear();
+    }
+}
+
+void ScanPass::StopProcess() {
+    timRun_.setEnabled(false);
+    statusLine(ctx_, StatusDisplay::Label2, text::kUserStoppedProcess);
+}
+
+void ScanPass::cmdStartDir_Click() {
+    if (!ctx_.settings.allFoldersSet()) {
+        showStatus(ctx_, StatusDisplay::Label2, text::kFolderParametersMissing);
+        return;
+    }
+    const Answer answer =
+        ctx_.boxes.show({text::kOnePassQuestion, text::kOnePassTitle, Buttons::YesNo, Answer::Yes, Icon::None});
+    if (answer == Answer::Yes) {
+        ctx_.ContinuousStart = false;
+        timRun_.setEnabled(true);
+        statusLine(ctx_, StatusDisplay::Label2, text::kStartedAt + timeText());
+        ctx_.OnePass = true;
+    } else {
+        ctx_.OnePass = false;
+        ctx_.ContinuousStart = true;
+        timRun_.setEnabled(true);
+        statusLine(ctx_, StatusDisplay::Label2, text::kStartedAt + timeText());
+        ctx_.StopRequested = false;
+    }
+    timRun_Timer(ctx_.settings.ScanInterval);
+}
+
+void ScanPass::cmdStopDir_Click() {
+    if (ctx_.PassRunning) {
+        ctx_.OnePass = false;
+        ctx_.StopRequested = true;
+        return;
+    }
+    timRun_.setEnabled(false);
+    statusLine(ctx_, StatusDisplay::Label2, text::kTimerStopped);
+}
+
+void ScanPass::tmchkTimer_Timer() {
+    const bool on = timRun_.enabled();
+    if (on)
+        view_.setLblMode(text::kModeAuto);
+    if (!ctx_.PassRunning && !on)
+        view_.setLblMode(text::kModeStopped);
+    if (ctx_.PassRunning && !on)
+        view_.setLblMode(text::kModeRunning);
+    const bool startVisible = !ctx_.PassRunning && !on;
+    view_.setCmdStartDirVisible(startVisible);
+    view_.setCmdStopDirVisible(!startVisible);
+}
+
+void ScanPass::TurnOffTimRun() {
+    timRun_.setEnabled(false);
+    tmchkTimer_Timer();
+}
+
+void ScanPass::TurnOnTimRun() {
+    timRun_.setEnabled(true);
+    tmchkTimer_Timer();
+}
+
+bool ScanPass::ClearFileAttributes(const std::string& path) {
+    const bool r = toolbox_.ToolboxFileCheck(path);
+    if (r) {
+        // Read-only stands for a file its owner may not write; there is no archive flag to clear.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+            ::fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+    }
+    return r;
+}
+
+} // namespace orvex
