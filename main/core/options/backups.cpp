@@ -1,0 +1,268 @@
+#include "backups.h"
+
+#include "context.h"
+#include "files.h"
+#include "messageboxes.h"
+#include "pathhelpers.h"
+#include "runlog.h"
+#include "settingsfile.h"
+#include "texts.h"
+#include "toolbox.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace orvex {
+
+namespace {
+
+constexpr mode_t kDatabaseMode = 0600;
+constexpr char kSqliteHeader[] = "SQLite format 3"; // and its terminating NUL: 16 bytes
+
+std::string settingsFileIn(const std::string& folder) {
+    return folder + "/" + text::kSettingsFileName;
+}
+std::string databaseIn(const std::string& folder) {
+    return folder + "/" + text::kPasswordFileName;
+}
+
+void tell(Context& ctx, const std::string& message) {
+    ctx.boxes.show({message, ctx.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+}
+
+// "<number>  <description>" for an error that reached a backup or restore procedure.
+std::string errorText(const std::exception& e) {
+    int number = 0;
+    if (const auto* se = dynamic_cast<const std::system_error*>(&e))
+        number = se->code().value();
+    else if (dynamic_cast<const std::bad_alloc*>(&e))
+        number = 7; // out of memory
+    return std::to_string(number) + "  " + e.what();
+}
+
+// Copies through the copy slots. The settings file goes through the file-I/O control's copy, which
+// replaces the target atomically; the password database is copied the same way with 0600 whatever
+// the source's permission bits.
+bool copyThroughSlots(Context& ctx, const std::string& source, const std::string& target, bool database) {
+    ctx.SourceFilePath = source;
+    ctx.TargetFilePath = target;
+    if (database)
+        return copyReplace(ctx.SourceFilePath, ctx.TargetFilePath, kDatabaseMode);
+    ArclabFileIOSystemToolbox toolbox;
+    return toolbox.ToolboxCopyFile(ctx.SourceFilePath, ctx.TargetFilePath);
+}
+
+// One data file of the manual backup with its three messages.
+void backUpOne(Context& ctx, const std::string& file, const std::string& folder, bool database) {
+    if (!IsFilePresent(file))
+        return;
+    const std::string copy = database ? databaseIn(folder) : settingsFileIn(folder);
+    if (!copyThroughSlots(ctx, file, copy, database))
+        tell(ctx, database ? text::kPasswordNotSavedToBackup : text::kConfigNotSavedToBackup);
+    else if (IsFilePresent(ctx.TargetFilePath))
+        tell(ctx, database ? text::kPasswordBackedUp : text::kConfigBackedUp);
+    else
+        tell(ctx, database ? text::kPasswordNotBackedUp : text::kConfigNotBackedUp);
+}
+
+void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copyFailedText) {
+    try {
+        const std::string copy = settingsFileIn(folder);
+        if (!IsFolderPresent(folder) || !IsFilePresent(copy))
+            return;
+        // A backup that does not read as a whole settings record is never put over the live file.
+        Settings probe;
+        const bool usable = readSettingsFile(copy, probe);
+        if (!usable || !copyThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kSettingsFileName, false)) {
+            tell(ctx, copyFailedText);
+            return;
+        }
+        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kConfigRestored : text::kConfigruationNotRestored);
+    } catch (const std::exception& e) {
+        tell(ctx, errorText(e) + text::kConfigRestoreErrorSuffix);
+    }
+}
+
+// Removes what SQLite may have left beside a database file after a crash, so that it is never applied
+// to a different file put in its place.
+void removeStaleJournals(const std::string& database) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        ::unlink((database + suffix).c_str());
+}
+
+// Puts the backup copy in place of the live database: the copy is made beside the live file under a
+// hidden name, checked, and only then renamed over it.
+bool putDatabaseInPlace(Context& ctx, const std::string& copy, const std::string& live) {
+    ctx.SourceFilePath = copy;
+    ctx.TargetFilePath = live;
+    const std::string staged = ctx.DataFolder + "/." + text::kPasswordFileName + ".restoring";
+    ::unlink(staged.c_str());
+    if (!copyReplace(copy, staged, kDatabaseMode))
+        return false;
+    if (!isPasswordDatabase(staged)) {
+        ::unlink(staged.c_str());
+        return false;
+    }
+    removeStaleJournals(live);
+    if (std::rename(staged.c_str(), live.c_str()) != 0) {
+        ::unlink(staged.c_str());
+        return false;
+    }
+    syncFolder(ctx.DataFolder);
+    return true;
+}
+
+void restorePasswordFrom(Context& ctx, const std::string& folder, const std::function<void()>& closeDatabase,
+                         const char* errorSuffix) {
+    try {
+        // The file must not be held open while it is replaced.
+        if (closeDatabase)
+            closeDatabase();
+        const std::string copy = databaseIn(folder);
+        if (!IsFolderPresent(folder) || !IsFilePresent(copy))
+            return;
+        if (!putDatabaseInPlace(ctx, copy, ctx.DataFolder + "/" + text::kPasswordFileName)) {
+            tell(ctx, text::kPasswordNotRestored);
+            return;
+        }
+        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kPasswordRestored : text::kPasswordNotRestored);
+    } catch (const std::exception& e) {
+        tell(ctx, errorText(e) + errorSuffix);
+    }
+}
+
+} // namespace
+
+std::string configBackupFolder(const Context& ctx) {
+    return ctx.DataFolder + "/" + text::kConfigBackupFolder;
+}
+
+std::string lastConfigBackupFolder(const Context& ctx) {
+    return ctx.DataFolder + "/" + text::kLastConfigBackupFolder;
+}
+
+bool isPasswordDatabase(const std::string& path) {
+    {
+        std::ifstream in(path, std::ios::binary);
+        char header[16] = {};
+        if (!in.read(header, sizeof header) || std::memcmp(header, kSqliteHeader, sizeof header) != 0)
+            return false;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    bool ok = false;
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW) {
+        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        ok = result && std::strcmp(result, "ok") == 0;
+    }
+    sqlite3_finalize(check);
+    sqlite3_stmt* table = nullptr;
+    if (ok)
+        ok = sqlite3_prepare_v2(db, "SELECT Password, Active FROM EncDecPasswords", -1, &table, nullptr) == SQLITE_OK;
+    sqlite3_finalize(table);
+    sqlite3_close(db);
+    return ok;
+}
+
+void BackupConfig(Context& ctx) {
+    try {
+        const std::string folder = configBackupFolder(ctx);
+        if (!IsFolderPresent(folder))
+            CreateFolderIfMissing(folder);
+        backUpOne(ctx, ctx.DataFolder + "/" + text::kSettingsFileName, folder, false);
+        backUpOne(ctx, ctx.DataFolder + "/" + text::kPasswordFileName, folder, true);
+    } catch (const std::exception& e) {
+        tell(ctx, errorText(e));
+    }
+}
+
+void OnCloseConfigBackup(Context& ctx) {
+    try {
+        const std::string folder = lastConfigBackupFolder(ctx);
+        if (!IsFolderPresent(folder))
+            CreateFolderIfMissing(folder);
+        const std::string settings = ctx.DataFolder + "/" + text::kSettingsFileName;
+        if (IsFilePresent(settings))
+            copyThroughSlots(ctx, settings, settingsFileIn(folder), false);
+        const std::string database = ctx.DataFolder + "/" + text::kPasswordFileName;
+        if (IsFilePresent(database))
+            copyThroughSlots(ctx, database, databaseIn(folder), true);
+    } catch (...) {
+        // The exit goes on whatever happened here.
+    }
+}
+
+void RestoreOnCloseConfig(Context& ctx) {
+    restoreConfigFrom(ctx, lastConfigBackupFolder(ctx), text::kConfigruationNotRestored);
+}
+
+void RestoreNormalConfig(Context& ctx) {
+    restoreConfigFrom(ctx, configBackupFolder(ctx), text::kConfigurationNotRestored);
+}
+
+void RestoreOnClosePassword(Context& ctx, const std::function<void()>& closeDatabase) {
+    restorePasswordFrom(ctx, lastConfigBackupFolder(ctx), closeDatabase, text::kPasswordRestoreErrorSuffix);
+}
+
+void RestoreNormalPassword(Context& ctx, const std::function<void()>& closeDatabase) {
+    restorePasswordFrom(ctx, configBackupFolder(ctx), closeDatabase, text::kPasswordNormalRestoreErrorSuffix);
+}
+
+void BackupCommands::mnBackup_Click() {
+    BackupConfig(ctx_);
+}
+
+void BackupCommands::mnONLBackup_Click() {
+    RestoreOnCloseConfig(ctx_);
+    reloadSettings();
+}
+
+void BackupCommands::mnuNBU_Click() {
+    RestoreNormalConfig(ctx_);
+    reloadSettings();
+}
+
+void BackupCommands::mnuRPassOn_Click() {
+    RestoreOnClosePassword(ctx_, hooks_.closePasswordDatabase);
+    reloadPassword();
+}
+
+void BackupCommands::mnuPassNormal_Click() {
+    RestoreNormalPassword(ctx_, hooks_.closePasswordDatabase);
+    reloadPassword();
+}
+
+void BackupCommands::reloadSettings() {
+    // A settings file that does not read whole leaves the record as far as it was read, as at start-up;
+    // the window shows what the record then holds.
+    LoadConfig(ctx_);
+    if (hooks_.applyConfiguration)
+        hooks_.applyConfiguration();
+}
+
+void BackupCommands::reloadPassword() {
+    ctx_.CurrentPassword.clear();
+    ctx_.FormLoading = true;
+    if (hooks_.findCurrentPassword)
+        hooks_.findCurrentPassword();
+    if (ctx_.CurrentPassword.empty()) {
+        tell(ctx_, text::kNoActivePasswordBox);
+        showStatus(ctx_, StatusDisplay::Label2, text::kNoActivePasswordLabel);
+        if (hooks_.stopScanTimer)
+            hooks_.stopScanTimer();
+    }
+    ctx_.FormLoading = false;
+}
+
+} // namespace orvex

@@ -1,0 +1,233 @@
+#include "autostart.h"
+
+#include "environment.h"
+#include "files.h"
+
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace orvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kGroup[] = "[Desktop Entry]";
+constexpr std::streamsize kEntryReadLimit = 64 * 1024;
+
+bool isUtf8(const std::string& s) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    (void)decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+    return !decoder.hasError();
+}
+
+bool hasForbiddenControl(const std::string& s) {
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// The escapes of a desktop entry value of type string.
+std::string escapeString(const std::string& s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (const char c : s) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescapeString(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char next = s[++i];
+        switch (next) {
+        case 's':
+            out += ' ';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default: // not a string escape: left for the quoting rules
+            out += '\\';
+            out += next;
+        }
+    }
+    return out;
+}
+
+bool isQuoteEscaped(char c) {
+    return c == '"' || c == '`' || c == '$' || c == '\\';
+}
+
+} // namespace
+
+std::optional<std::string> desktopExecValue(const std::string& program) {
+    if (program.empty() || !isUtf8(program) || hasForbiddenControl(program))
+        return std::nullopt;
+    std::string quoted = "\"";
+    for (const char c : program) {
+        if (isQuoteEscaped(c))
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    return escapeString(quoted);
+}
+
+std::optional<std::string> desktopExecProgram(const std::string& exec) {
+    const std::string value = unescapeString(exec);
+    size_t i = value.find_first_not_of(' ');
+    if (i == std::string::npos)
+        return std::nullopt;
+    std::string arg;
+    if (value[i] == '"') {
+        bool closed = false;
+        for (++i; i < value.size(); ++i) {
+            const char c = value[i];
+            if (c == '"') {
+                closed = true;
+                ++i;
+                break;
+            }
+            if (c == '\\' && i + 1 < value.size() && isQuoteEscaped(value[i + 1]))
+                ++i;
+            arg += value[i];
+        }
+        if (!closed || (i < value.size() && value[i] != ' '))
+            return std::nullopt;
+    } else {
+        const size_t end = value.find(' ', i);
+        arg = value.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    }
+    std::string program;
+    for (size_t k = 0; k < arg.size(); ++k) {
+        if (arg[k] == '%') {
+            if (k + 1 >= arg.size() || arg[k + 1] != '%')
+                return std::nullopt;
+            ++k;
+        }
+        program += arg[k];
+    }
+    if (program.empty())
+        return std::nullopt;
+    return program;
+}
+
+AutostartFolder AutostartFolder::forUser(const Environment& env) {
+    return AutostartFolder(fs::path(xdgConfigHome(env)) / "autostart");
+}
+
+bool AutostartFolder::isValidName(const std::string& name) {
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos && !hasForbiddenControl(name) &&
+           name.find_first_of("\t\n\r") == std::string::npos && isUtf8(name);
+}
+
+fs::path AutostartFolder::entryPath(const std::string& name) const {
+    return folder_ / (name + ".desktop");
+}
+
+bool AutostartFolder::write(const std::string& name, const std::string& program) {
+    if (!isValidName(name))
+        return false;
+    const auto exec = desktopExecValue(program);
+    if (!exec)
+        return false;
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (!fs::is_directory(folder_, ec))
+        return false;
+    const std::string content =
+        std::string(kGroup) + "\nType=Application\nName=" + escapeString(name) + "\nExec=" + *exec + "\n";
+    return atomicWrite(entryPath(name), content, 0644);
+}
+
+std::optional<std::string> AutostartFolder::program(const std::string& name) const {
+    if (!isValidName(name))
+        return std::nullopt;
+    std::ifstream in(entryPath(name), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string content(static_cast<size_t>(kEntryReadLimit), '\0');
+    in.read(content.data(), kEntryReadLimit);
+    content.resize(static_cast<size_t>(in.gcount()));
+
+    bool inGroup = false;
+    size_t pos = 0;
+    while (pos < content.size()) {
+        size_t end = content.find('\n', pos);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == kGroup;
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq);
+        while (!key.empty() && key.back() == ' ')
+            key.pop_back();
+        if (key != "Exec")
+            continue;
+        const size_t start = line.find_first_not_of(' ', eq + 1);
+        return desktopExecProgram(start == std::string::npos ? std::string() : line.substr(start));
+    }
+    return std::nullopt;
+}
+
+AutostartFolder::Removal AutostartFolder::remove(const std::string& name) {
+    if (!isValidName(name))
+        return Removal::Failed;
+    if (::unlink(entryPath(name).c_str()) == 0) {
+        syncFolder(folder_);
+        return Removal::Removed;
+    }
+    return errno == ENOENT ? Removal::Absent : Removal::Failed;
+}
+
+} // namespace orvex
