@@ -199,13 +199,9 @@ bool AesFileEncryptor::setKeyFromText(const std::string& text, const std::string
 }
 
 bool AesFileEncryptor::setIvFromText(const std::string& text, const std::string& encoding) {
-    if (!equalsIgnoringCase(encoding, text::kAesEncoding)) {
-        ivOk_ = false;
-        return fail(text::kAesErrEncoding);
-    }
-    const std::string problem = asciiProblem(text, text::kAesErrIvNotAscii);
-    ivOk_ = problem.empty();
-    return ivOk_ || fail(problem);
+    ivProblem_ = equalsIgnoringCase(encoding, text::kAesEncoding) ? asciiProblem(text, text::kAesErrIvNotAscii)
+                                                                  : std::string(text::kAesErrEncoding);
+    return ivProblem_.empty() || fail(ivProblem_);
 }
 
 bool AesFileEncryptor::settingsUsable() {
@@ -219,8 +215,8 @@ bool AesFileEncryptor::settingsUsable() {
         return fail(text::kAesErrNoKey);
     if (!keyProblem_.empty())
         return fail(keyProblem_);
-    if (!ivOk_)
-        return fail(text::kAesErrIvNotAscii);
+    if (!ivProblem_.empty())
+        return fail(ivProblem_);
     return true;
 }
 

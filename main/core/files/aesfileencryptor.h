@@ -65,8 +65,8 @@ private:
     bool algorithmOk_ = true;
     bool modeOk_ = true;
     bool keyLengthOk_ = true;
-    bool ivOk_ = true;
     std::string keyProblem_; // why the key cannot be used; empty when it can
+    std::string ivProblem_;  // the same for the IV
     std::string keyText_;    // the key text's ASCII bytes
     bool keySet_ = false;
     std::string lastError_;

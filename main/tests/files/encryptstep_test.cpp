@@ -1,1 +1,340 @@
+#include "context.h"
+#include "encryptstep.h"
+#include "fakes.h"
+#include "peers.h"
+#include "tempdir.h"
+#include "texts.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orvex;
+using orvex::test::exists;
+using orvex::test::readFile;
+using orvex::test::TempDir;
+using orvex::test::writeFile;
+
+namespace {
+
+constexpr char kPassword[] = "pass word";
+constexpr char kStamp[] = "2026-03-14 09:30:00 ";
+const std::string kCrLf = "\r\n";
+
+struct FakeStatusView : StatusView {
+    void setLabel2(const std::string& t) override { label = t; }
+    std::string label2() const override { return label; }
+    void setPanel1(const std::string& t) override { panel = t; }
+    std::string panel1() const override { return panel; }
+    std::string label, panel;
+};
+
+struct CountingLogWriter : LogWriter {
+    void writetofile() override { ++writes; }
+    int writes = 0;
+};
+
+struct EncryptStep : ::testing::Test {
+    FakeMessageBoxes boxes;
+    FakeClock clock;
+    FakeEnvironment env;
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    Context ctx{boxes, clock, env, sys, launcher};
+    FakeStatusView view;
+    CountingLogWriter writer;
+    TempDir dir;
+    std::string src = dir / "src", dst = dir / "dst", done = dir / "done", reject = dir / "reject";
+
+    void SetUp() override {
+        for (const auto& f : {src, dst, done, reject})
+            orvex::test::makeDir(f);
+        ctx.view = &view;
+        ctx.logWriter = &writer;
+        ctx.settings.SourceFolder = src;
+        ctx.settings.DestinationFolder = dst;
+        ctx.settings.DoneFolder = done;
+        ctx.settings.RejectFolder = reject;
+        ctx.RejectFlag = true; // cleared on entry
+    }
+
+    bool encrypt(const std::string& name, const std::string& password = kPassword) {
+        return EncryptFile(ctx, src + "/" + name, password, dst, done);
+    }
+
+    // What the .enc file decrypts to with the openssl command; "<fails>" when it does not.
+    std::string decrypted(const std::string& encPath) {
+        const auto r = orvex::test::opensslDecrypt(encPath, dir / "decrypted", kPassword);
+        return r.exitCode == 0 ? readFile(dir / "decrypted") : "<fails>";
+    }
+
+    std::vector<std::string> logged() const {
+        std::vector<std::string> out;
+        for (const auto& line : ctx.runLog.lines())
+            out.push_back(line.substr(0, std::string(kStamp).size()) == kStamp ? line.substr(strlen(kStamp))
+                                                                               : "<no stamp> " + line);
+        return out;
+    }
+
+    std::string failedLine(const std::string& name, const std::string& why = "") const {
+        return text::kEncryptLogEncrypting + name + text::kEncryptLogFailed + why;
+    }
+    static std::string successLine(const std::string& name) {
+        return text::kEncryptLogEncryped + name + text::kEncryptLogSucessful;
+    }
+    std::string outputExistsPanel(const std::string& name) const {
+        return text::kEncryptEncryptingFile + src + "/" + name + text::kEncryptExistsPanelEnd;
+    }
+    std::string doneExistsPanel(const std::string& name) const {
+        return text::kEncryptMovingOrginalFile + done + "/" + name + text::kEncryptExistsPanelEnd;
+    }
+    std::string outputQuestion(const std::string& name) const {
+        return " Encrypting file " + kCrLf + src + "/" + name + " already exists in the folder " + dst + "." + kCrLf +
+               kCrLf + "Do you want to overwrite this file?" + kCrLf + "If No Files will be moved to the folder " +
+               reject + " !";
+    }
+    std::string doneQuestion(const std::string& name) const {
+        return " The orginal file  " + src + "/" + name + " already exists in the folder " + done + "!." + kCrLf +
+               kCrLf + "Do you want to overwrite this file?" + kCrLf + "If No Files will be moved to the folder " +
+               reject + " !";
+    }
+
+    void expectOverwriteBox(size_t i, const std::string& text) const {
+        ASSERT_LT(i, boxes.shown.size());
+        const auto& box = boxes.shown[i];
+        EXPECT_EQ(box.text, text);
+        EXPECT_EQ(box.title, "Overwrite Files");
+        EXPECT_EQ(box.buttons, Buttons::YesNo);
+        EXPECT_EQ(box.defaultButton, Answer::No);
+        EXPECT_EQ(box.icon, Icon::None);
+    }
+};
+
+} // namespace
+
+TEST_F(EncryptStep, EncryptsAndMovesThePlainFileIntoTheDoneFolder) {
+    writeFile(src + "/a.txt", "alpha");
+    EXPECT_TRUE(encrypt("a.txt"));
+    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "alpha");
+    EXPECT_EQ(readFile(done + "/a.txt"), "alpha");
+    EXPECT_FALSE(exists(src + "/a.txt"));
+    EXPECT_EQ(logged(), std::vector<std::string>{successLine("a.txt")});
+    EXPECT_EQ(writer.writes, 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ctx.SourceFilePath, src + "/a.txt");
+    EXPECT_EQ(ctx.TargetFilePath, done + "/a.txt");
+
+    ctx.settings.LoggingOff = true;
+    writeFile(src + "/b", "beta");
+    EXPECT_TRUE(encrypt("b"));
+    EXPECT_EQ(writer.writes, 1) << "the log file is not rewritten while logging is off";
+    EXPECT_EQ(logged().back(), successLine("b"));
+}
+
+TEST_F(EncryptStep, ExistingOutputAnsweredNoGoesToRejectAndKeepsTheOldOutput) {
+    writeFile(src + "/a.txt", "new");
+    writeFile(dst + "/a.txt.enc", "earlier output");
+    boxes.answer(Answer::No);
+    EXPECT_FALSE(encrypt("a.txt"));
+    EXPECT_TRUE(ctx.RejectFlag);
+    expectOverwriteBox(0, outputQuestion("a.txt"));
+    EXPECT_EQ(view.panel, outputExistsPanel("a.txt"));
+    EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt")}));
+    EXPECT_EQ(writer.writes, 1);
+    EXPECT_EQ(readFile(dst + "/a.txt.enc"), "earlier output");
+    EXPECT_EQ(readFile(src + "/a.txt"), "new");
+}
+
+TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceBothFiles) {
+    writeFile(src + "/a.txt", "new");
+    writeFile(dst + "/a.txt.enc", "earlier output");
+    writeFile(done + "/a.txt", "earlier original");
+    boxes.answer(Answer::Yes);
+    boxes.answer(Answer::Yes);
+    EXPECT_TRUE(encrypt("a.txt"));
+    EXPECT_FALSE(ctx.RejectFlag);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    expectOverwriteBox(0, outputQuestion("a.txt"));
+    expectOverwriteBox(1, doneQuestion("a.txt"));
+    EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
+                                                  doneExistsPanel("a.txt"), failedLine("a.txt")}));
+    EXPECT_EQ(writer.writes, 3);
+    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
+    EXPECT_EQ(readFile(done + "/a.txt"), "new");
+    EXPECT_FALSE(exists(src + "/a.txt"));
+}
+
+TEST_F(EncryptStep, DoneFileAnsweredNoKeepsTheOutputAndRejectsThePlainFile) {
+    writeFile(src + "/a.txt", "new");
+    writeFile(done + "/a.txt", "earlier original");
+    boxes.answer(Answer::No);
+    EXPECT_TRUE(encrypt("a.txt"));
+    EXPECT_TRUE(ctx.RejectFlag);
+    expectOverwriteBox(0, doneQuestion("a.txt"));
+    EXPECT_EQ(view.panel, doneExistsPanel("a.txt"));
+    EXPECT_EQ(logged(),
+              (std::vector<std::string>{successLine("a.txt"), doneExistsPanel("a.txt"), failedLine("a.txt")}));
+    EXPECT_EQ(writer.writes, 2);
+    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
+    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+    EXPECT_EQ(readFile(src + "/a.txt"), "new");
+}
+
+TEST_F(EncryptStep, OverwriteOnReplacesWithoutAsking) {
+    ctx.settings.OverwriteFiles = true;
+    writeFile(src + "/a.txt", "new");
+    writeFile(dst + "/a.txt.enc", "earlier output");
+    writeFile(done + "/a.txt", "earlier original");
+    EXPECT_TRUE(encrypt("a.txt"));
+    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(logged(), std::vector<std::string>{successLine("a.txt")});
+    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
+    EXPECT_EQ(readFile(done + "/a.txt"), "new");
+    EXPECT_FALSE(exists(src + "/a.txt"));
+}
+
+TEST_F(EncryptStep, ReplacingADoneFileOnAnotherFileSystem) {
+    QTemporaryDir shm(QStringLiteral("/dev/shm/orvex-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(::stat(src.c_str(), &a), 0);
+    ASSERT_EQ(::stat(shm.path().toStdString().c_str(), &b), 0);
+    if (a.st_dev == b.st_dev)
+        GTEST_SKIP() << "/dev/shm is on the same file system";
+    const std::string otherDone = shm.path().toStdString();
+    ctx.settings.OverwriteFiles = true;
+    writeFile(src + "/a.txt", "new");
+    writeFile(otherDone + "/a.txt", "earlier original");
+    EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, otherDone));
+    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_EQ(readFile(otherDone + "/a.txt"), "new");
+    EXPECT_FALSE(exists(src + "/a.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(otherDone), {}), 1);
+}
+
+// When the plain file cannot be moved over the done-folder file, that file is still whole afterwards.
+TEST_F(EncryptStep, AFailedReplacementKeepsTheDoneFile) {
+    ctx.settings.OverwriteFiles = true;
+    writeFile(src + "/a.txt", "new");
+    writeFile(done + "/a.txt", "earlier original");
+    if (orvex::test::runCommand({"chattr", "+i", done + "/a.txt"}).exitCode != 0)
+        GTEST_SKIP() << "cannot make a file immutable here";
+    const bool result = encrypt("a.txt");
+    orvex::test::runCommand({"chattr", "-i", done + "/a.txt"});
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+    EXPECT_EQ(readFile(src + "/a.txt"), "new");
+    const std::string panel = std::string("File ") + src + "/a.txt did not move to done folder!";
+    EXPECT_EQ(view.panel, panel);
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel}));
+    EXPECT_EQ(writer.writes, 2);
+}
+
+TEST_F(EncryptStep, AFailedMoveIntoTheDoneFolderLeavesTheRejectFlagClear) {
+    writeFile(src + "/a.txt", "new");
+    EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, dir / "no-such-folder"));
+    EXPECT_FALSE(ctx.RejectFlag);
+    const std::string panel = std::string("File ") + src + "/a.txt did not move to done folder!";
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel}));
+    EXPECT_EQ(readFile(src + "/a.txt"), "new");
+    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
+}
+
+TEST_F(EncryptStep, FailedEncryptionsAreRejectedAndKeepEveryFile) {
+    struct Case {
+        const char* what;
+        std::string name, password, error;
+    };
+    const std::string longName(252, 'n');
+    const Case cases[] = {
+        {"empty password", "a.txt", "", text::kAesErrEmptyKey},
+        {"password outside ASCII", "a.txt", "caf\xc3\xa9-secret", text::kAesErrKeyNotAscii},
+        {"name too long for .enc", longName, kPassword, text::kAesErrTargetName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.runLog = RunLog();
+        writer.writes = 0;
+        writeFile(src + "/" + c.name, "plain");
+        EXPECT_FALSE(encrypt(c.name, c.password));
+        EXPECT_TRUE(ctx.RejectFlag);
+        EXPECT_EQ(logged(), std::vector<std::string>{failedLine(c.name, c.error)});
+        EXPECT_EQ(writer.writes, 1);
+        EXPECT_EQ(readFile(src + "/" + c.name), "plain");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dst), {}), 0);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(done), {}), 0);
+        ::unlink((src + "/" + c.name).c_str());
+    }
+    for (const auto& line : ctx.runLog.lines())
+        EXPECT_EQ(line.find("secret"), std::string::npos);
+}
+
+// The existing output is not deleted before the new one exists: when the encryption then fails, it stays.
+TEST_F(EncryptStep, AnAgreedOverwriteThatFailsKeepsTheOldOutput) {
+    writeFile(src + "/a.txt", "new");
+    writeFile(dst + "/a.txt.enc", "earlier output");
+    boxes.answer(Answer::Yes);
+    EXPECT_FALSE(encrypt("a.txt", ""));
+    EXPECT_TRUE(ctx.RejectFlag);
+    EXPECT_EQ(logged().back(), failedLine("a.txt", text::kAesErrEmptyKey));
+    EXPECT_EQ(readFile(dst + "/a.txt.enc"), "earlier output");
+    EXPECT_EQ(readFile(src + "/a.txt"), "new");
+}
+
+TEST_F(EncryptStep, ADoneFolderThatIsTheSourceFolderNeverLosesTheFile) {
+    for (const bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite);
+        ctx.settings.OverwriteFiles = overwrite;
+        ctx.runLog = RunLog();
+        writeFile(src + "/a.txt", "only copy");
+        EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, src));
+        EXPECT_TRUE(ctx.RejectFlag) << "the file goes to the reject folder instead";
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(readFile(src + "/a.txt"), "only copy");
+        EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "only copy");
+        EXPECT_EQ(logged(),
+                  (std::vector<std::string>{successLine("a.txt"), failedLine("a.txt", text::kEncryptDoneIsTheFile)}));
+        ::unlink((dst + "/a.txt.enc").c_str());
+    }
+}
+
+TEST_F(EncryptStep, AnOutputThatIsAHardLinkOfThePlainFileIsLeftAlone) {
+    ctx.settings.OverwriteFiles = true;
+    writeFile(src + "/a.txt", "plain");
+    ASSERT_EQ(::link((src + "/a.txt").c_str(), (dst + "/a.txt.enc").c_str()), 0);
+    EXPECT_FALSE(encrypt("a.txt"));
+    EXPECT_TRUE(ctx.RejectFlag);
+    EXPECT_EQ(logged(), std::vector<std::string>{failedLine("a.txt", text::kEncryptOutputIsTheFile)});
+    EXPECT_EQ(readFile(src + "/a.txt"), "plain");
+    EXPECT_EQ(readFile(dst + "/a.txt.enc"), "plain");
+}
+
+// The plain file changes while the done-folder question is open: the output made from the old content is
+// dropped and the file stays in the source folder for the next pass.
+TEST_F(EncryptStep, AFileChangedBeforeItsMoveStaysForTheNextPass) {
+    writeFile(src + "/a.txt", "first");
+    writeFile(done + "/a.txt", "earlier original");
+    boxes.duringNextBox([&] {
+        const int fd = ::open((src + "/a.txt").c_str(), O_WRONLY | O_APPEND);
+        ASSERT_EQ(::write(fd, " and more", 9), 9);
+        ::close(fd);
+    });
+    boxes.answer(Answer::Yes);
+    EXPECT_FALSE(encrypt("a.txt"));
+    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_EQ(logged().back(), failedLine("a.txt", text::kAesErrSourceChanged));
+    EXPECT_EQ(readFile(src + "/a.txt"), "first and more");
+    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+    EXPECT_FALSE(exists(dst + "/a.txt.enc"));
+
+    // The next pass takes it whole.
+    boxes.answer(Answer::Yes);
+    EXPECT_TRUE(encrypt("a.txt"));
+    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "first and more");
+    EXPECT_EQ(readFile(done + "/a.txt"), "first and more");
+}
