@@ -1,0 +1,67 @@
+#pragma once
+// A main window without widgets: remembers what the scan pass showed, with a history of the status
+// texts, and lets a test act from inside "let pending window events run".
+
+#include "mainview.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvex::test {
+
+class FakeMainView final : public MainView {
+public:
+    void setLabel2(const std::string& t) override {
+        label2_ = t;
+        label2History.push_back(t);
+    }
+    std::string label2() const override { return label2_; }
+    void setPanel1(const std::string& t) override {
+        panel1_ = t;
+        panel1History.push_back(t);
+    }
+    std::string panel1() const override { return panel1_; }
+
+    void setCaption(const std::string& t) override { caption_ = t; }
+    std::string caption() const override { return caption_; }
+    void setWindowStateNormal() override { ++normalCalls; }
+    void setLabel2Visible(bool v) override { label2Visible = v; }
+    void setLblMode(const std::string& t) override { lblMode = t; }
+    void setLblTotFileTobe(const std::string& t) override { lblTotFileTobe = t; }
+    void setLblCurrentProcessingFile(const std::string& t) override {
+        if (onFileShown)
+            onFileShown(t);
+        lblCurrentProcessingFile = t;
+    }
+    void setLblCurrentProcessingFileVisible(bool v) override { lblCurrentProcessingFileVisible = v; }
+    void setLblLastfileProcessed(const std::string& t) override { lblLastfileProcessed = t; }
+    void setLblCurNumFilesProcessed(const std::string& t) override { lblCurNumFilesProcessed = t; }
+    void setCmdStartDirVisible(bool v) override { startVisible = v; }
+    void setCmdStopDirVisible(bool v) override { stopVisible = v; }
+    void repaint() override { ++repaints; }
+    void processEvents() override {
+        ++eventRuns;
+        if (onProcessEvents)
+            onProcessEvents(eventRuns);
+    }
+    void mWait() override { waitPointer = true; }
+    void mOk() override { waitPointer = false; }
+    void enableModeTimer() override { ++modeTimerEnables; }
+
+    // Runs inside processEvents with the number of that call (from 1).
+    std::function<void(int)> onProcessEvents;
+    // Runs when a file name is about to be shown as the file in hand.
+    std::function<void(const std::string&)> onFileShown;
+
+    std::vector<std::string> label2History, panel1History;
+    std::string lblMode, lblTotFileTobe, lblCurrentProcessingFile, lblLastfileProcessed, lblCurNumFilesProcessed;
+    bool label2Visible = false, lblCurrentProcessingFileVisible = false;
+    bool startVisible = false, stopVisible = false, waitPointer = false;
+    int normalCalls = 0, repaints = 0, eventRuns = 0, modeTimerEnables = 0;
+
+private:
+    std::string label2_, panel1_, caption_;
+};
+
+} // namespace orvex::test

@@ -1,0 +1,193 @@
+#include "scanfixture.h"
+
+#include "peers.h"
+#include "texts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace orvex::test {
+
+namespace {
+
+std::string sqlText(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out + "'";
+}
+
+bool isEncName(const std::string& name) {
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".enc";
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+ScanPassTest::ScanPassTest() {
+    src = tmp / "source";
+    dst = tmp / "encrypted";
+    done = tmp / "done";
+    reject = tmp / "reject";
+    data = tmp / "data";
+    for (const auto& d : {src, dst, done, reject, data})
+        makeDir(d);
+    makeDir(data + "/Daily Activity Logs");
+    dbPath = data + "/ZIVavevazud.mdb";
+    const auto made = runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", dbPath});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    setPasswordRecord(kPassword, true);
+
+    ctx.DataFolder = data;
+    ctx.LogFolder = data + "/Daily Activity Logs";
+    ctx.ConfigPath = data + "/Orvex.cfg";
+    ctx.AppTitle = text::kProductName;
+    ctx.logWriter = &dayLog;
+    ctx.view = &view;
+    ctx.settings.SourceFolder = src;
+    ctx.settings.DestinationFolder = dst;
+    ctx.settings.DoneFolder = done;
+    ctx.settings.RejectFolder = reject;
+    ctx.settings.ScanInterval = 65535;
+    ctx.settings.RunAtStartup = true;
+    pass = std::make_unique<ScanPass>(ctx, view, toolbox);
+}
+
+void ScanPassTest::TearDown() {
+    EXPECT_FALSE(ctx.InPass);
+    EXPECT_FALSE(ctx.PassRunning);
+    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(ctx.RejectFlag);
+    checkInvariant();
+}
+
+void ScanPassTest::addPlain(const std::string& relative, const std::string& content) {
+    const fs::path p = fs::path(src) / relative;
+    fs::create_directories(p.parent_path());
+    writeFile(p.string(), content);
+    plain[relative] = content;
+}
+
+void ScanPassTest::addEncrypted(const std::string& path, const std::string& plainContent) {
+    const std::string clear = tmp / "clear.tmp";
+    writeFile(clear, plainContent);
+    const auto r = runCommand({"openssl", "enc", "-e", "-aes-256-ecb", "-pbkdf2", "-iter", "100000", "-md", "sha256",
+                               "-pass", "env:ORVEX_TEST_PASS", "-in", clear, "-out", path},
+                              {{"ORVEX_TEST_PASS", password}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    fs::remove(clear);
+    encOriginals[path] = plainContent;
+}
+
+void ScanPassTest::setPasswordRecord(const std::string& pw, bool active) {
+    const auto r =
+        sqlite(dbPath, "DELETE FROM EncDecPasswords; INSERT INTO EncDecPasswords (Password, Active) VALUES (" +
+                           sqlText(pw) + ", " + (active ? "1" : "0") + ");");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+std::vector<std::string> ScanPassTest::logged() const {
+    std::vector<std::string> out;
+    const auto& lines = ctx.runLog.lines();
+    for (size_t i = logFrom; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        EXPECT_EQ(line.substr(0, 20), "2026-03-14 09:30:00 ") << line;
+        out.push_back(line.size() >= 20 ? line.substr(20) : line);
+    }
+    return out;
+}
+
+::testing::AssertionResult ScanPassTest::loggedInOrder(const std::vector<std::string>& expected) const {
+    const auto lines = logged();
+    size_t at = 0;
+    for (const auto& e : expected) {
+        while (at < lines.size() && lines[at] != e)
+            ++at;
+        if (at == lines.size()) {
+            std::string all;
+            for (const auto& l : lines)
+                all += "\n  " + l;
+            return ::testing::AssertionFailure() << "\"" << e << "\" not logged in order; the log:" << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool ScanPassTest::wasLogged(const std::string& text) const {
+    const auto lines = logged();
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+std::string ScanPassTest::whereIs(const std::string& relative) const {
+    const std::string content = plain.at(relative);
+    const std::string name = fs::path(relative).filename().string();
+    std::vector<std::string> places;
+    const auto holds = [&](const std::string& p) { return exists(p) && readFile(p) == content; };
+    if (holds(src + "/" + relative))
+        places.push_back("source");
+    if (holds(done + "/" + name))
+        places.push_back("done");
+    for (const auto& e : fs::directory_iterator(reject)) {
+        const std::string n = e.path().filename().string();
+        if ((n == name || endsWith(n, "_" + name)) && holds(e.path().string()))
+            places.push_back("reject");
+    }
+    if (places.size() == 1)
+        return places.front();
+    return places.empty() ? "" : "many";
+}
+
+void ScanPassTest::checkInvariant() const {
+    for (const auto& [relative, content] : plain)
+        EXPECT_TRUE(whereIs(relative) == "source" || whereIs(relative) == "done" || whereIs(relative) == "reject")
+            << relative << " ended in " << (whereIs(relative).empty() ? "no folder" : "several folders");
+
+    int n = 0;
+    for (const auto& folder : {src, dst, done, reject}) {
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
+            const std::string path = e.path().string();
+            if (!e.is_regular_file() || !isEncName(path))
+                continue;
+            std::string expected;
+            if (encOriginals.count(path)) {
+                expected = encOriginals.at(path);
+            } else {
+                const std::string plainName =
+                    e.path().filename().string().substr(0, e.path().filename().string().size() - 4);
+                bool found = false;
+                for (const auto& [relative, content] : plain) {
+                    if (fs::path(relative).filename().string() == plainName) {
+                        expected = content;
+                        found = true;
+                    }
+                }
+                EXPECT_TRUE(found) << path << " has no known original";
+                if (!found)
+                    continue;
+            }
+            const std::string out = tmp / ("decrypted-" + std::to_string(n++));
+            const auto r = opensslDecrypt(path, out, password);
+            EXPECT_EQ(r.exitCode, 0) << path << ": " << r.err;
+            if (r.exitCode == 0) {
+                EXPECT_EQ(readFile(out), expected) << path;
+            }
+            fs::remove(out);
+        }
+    }
+}
+
+} // namespace orvex::test

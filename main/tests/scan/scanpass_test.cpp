@@ -1,0 +1,597 @@
+#include "scanfixture.h"
+
+#include "peers.h"
+#include "texts.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+std::string paused() {
+    return std::string(text::kPausedAt) + "09:30:00";
+}
+std::string encrypted(const std::string& name) {
+    return std::string(text::kEncryptLogEncryped) + name + text::kEncryptLogSucessful;
+}
+std::string didNotEncrypt(const std::string& path) {
+    return std::string(text::kFilePrefix) + path + text::kDidNotEncrypt;
+}
+
+} // namespace
+
+TEST_F(ScanPassTest, NormalPassEncryptsEveryFileAndMovesTheOriginals) {
+    addPlain("a.txt", "first file\n");
+    addPlain("b.bin", std::string("\0\1\2binary\xff", 10));
+    addPlain("c", std::string(100000, 'x')); // no extension, several blocks
+    addPlain("readonly.txt", "write-protected");
+    ::chmod((src + "/readonly.txt").c_str(), 0444);
+
+    pass->timRun_Timer();
+
+    for (const auto& [name, content] : plain) {
+        EXPECT_EQ(whereIs(name), "done") << name;
+        EXPECT_TRUE(exists(dst + "/" + name + ".enc")) << name;
+    }
+    EXPECT_TRUE(modeOf(done + "/readonly.txt") & S_IWUSR) << "read-only cleared before the move";
+    EXPECT_TRUE(loggedInOrder({std::string(text::kRunningAt) + "09:30:00", text::kPleaseWaitSearching,
+                               text::kPleaseWaitEncrypting, encrypted("a.txt"), encrypted("b.bin"), encrypted("c"),
+                               encrypted("readonly.txt"), paused()}));
+    EXPECT_EQ(logged().back(), paused());
+
+    EXPECT_EQ(view.lblTotFileTobe, "4");
+    EXPECT_EQ(view.lblCurNumFilesProcessed, "4");
+    EXPECT_EQ(pass->TotalProcessThisSession, 4);
+    EXPECT_EQ(view.lblLastfileProcessed, "readonly.txt");
+    ASSERT_EQ(pass->FileList.size(), 5u);
+    EXPECT_EQ(pass->FileList[0], "");
+    EXPECT_EQ(pass->FileList[1], src + "/a.txt");
+    EXPECT_EQ(view.caption(), paused());
+    EXPECT_EQ(view.label2(), paused());
+    EXPECT_EQ(view.panel1(), paused());
+    EXPECT_FALSE(view.waitPointer);
+    EXPECT_EQ(view.eventRuns, 4) << "window events run once per file";
+    EXPECT_TRUE(pass->timRun().enabled()) << "re-armed for the next interval";
+    EXPECT_EQ(pass->timRun().interval(), 65535);
+    EXPECT_EQ(view.lblMode, text::kModeAuto);
+    EXPECT_TRUE(view.stopVisible);
+    EXPECT_FALSE(view.startVisible);
+    EXPECT_GE(view.modeTimerEnables, 1);
+
+    // The settings were saved and the day's log file holds the run log.
+    EXPECT_TRUE(exists(ctx.ConfigPath));
+    const std::string day = readFile(data + "/Daily Activity Logs/20260314 Activity.Log");
+    EXPECT_NE(day.find("2026-03-14 09:30:00 " + paused() + "\r\n"), std::string::npos);
+
+    // A second pass finds nothing and counts nothing more.
+    pass->timRun_Timer();
+    EXPECT_EQ(pass->TotalProcessThisSession, 4);
+}
+
+TEST_F(ScanPassTest, EncFilesOfAnyCaseStayAndCount) {
+    addEncrypted(src + "/x.enc", "x plain");
+    addEncrypted(src + "/y.ENC", "y plain");
+    addEncrypted(src + "/z.Enc", "z plain");
+    addPlain("plain.txt", "plain");
+
+    pass->timRun_Timer();
+
+    for (const char* n : {"x.enc", "y.ENC", "z.Enc"}) {
+        EXPECT_TRUE(exists(src + "/" + n)) << n;
+        EXPECT_FALSE(exists(dst + "/" + std::string(n) + ".enc")) << n;
+    }
+    EXPECT_EQ(whereIs("plain.txt"), "done");
+    EXPECT_EQ(pass->TotalProcessThisSession, 4);
+    EXPECT_EQ(view.lblCurNumFilesProcessed, "4");
+    EXPECT_EQ(view.lblLastfileProcessed, "plain.txt") << "a skipped file is not shown as the file in hand";
+}
+
+TEST_F(ScanPassTest, SubfoldersFollowTheOption) {
+    addPlain("top.txt", "top");
+    addPlain("sub/inner.txt", "inner");
+    addPlain("sub/deeper/deep.txt", "deep");
+
+    ctx.settings.IncludeSubfolders = false;
+    pass->timRun_Timer();
+    EXPECT_EQ(view.lblTotFileTobe, "1");
+    EXPECT_EQ(whereIs("top.txt"), "done");
+    EXPECT_EQ(whereIs("sub/inner.txt"), "source");
+    EXPECT_EQ(whereIs("sub/deeper/deep.txt"), "source");
+
+    ctx.settings.IncludeSubfolders = true;
+    pass->timRun_Timer();
+    EXPECT_EQ(view.lblTotFileTobe, "2");
+    EXPECT_EQ(whereIs("sub/inner.txt"), "done");
+    EXPECT_EQ(whereIs("sub/deeper/deep.txt"), "done");
+    EXPECT_TRUE(exists(dst + "/deep.txt.enc"));
+    EXPECT_EQ(pass->TotalProcessThisSession, 3);
+}
+
+TEST_F(ScanPassTest, EmptySourceShowsNoRecordsWithoutLoggingIt) {
+    pass->timRun_Timer();
+
+    EXPECT_EQ(view.lblTotFileTobe, "0");
+    const auto inPanel = std::find(view.panel1History.begin(), view.panel1History.end(), text::kNoRecordsThisPass);
+    ASSERT_NE(inPanel, view.panel1History.end());
+    EXPECT_EQ(*(inPanel + 1), paused()) << "replaced at once by the ending's text";
+    EXPECT_NE(std::find(view.label2History.begin(), view.label2History.end(), text::kNoRecordsThisPass),
+              view.label2History.end());
+    EXPECT_FALSE(wasLogged(text::kNoRecordsThisPass));
+    EXPECT_EQ(view.label2(), paused());
+    EXPECT_TRUE(pass->timRun().enabled());
+    EXPECT_EQ(view.eventRuns, 0);
+}
+
+TEST_F(ScanPassTest, AnEmptyFolderSettingStopsBeforeThePass) {
+    addPlain("a.txt", "a");
+    for (std::string Settings::*field :
+         {&Settings::SourceFolder, &Settings::DestinationFolder, &Settings::DoneFolder, &Settings::RejectFolder}) {
+        const std::string saved = ctx.settings.*field;
+        ctx.settings.*field = "";
+        pass->timRun().setEnabled(true);
+        const int normal = view.normalCalls;
+
+        pass->timRun_Timer();
+
+        EXPECT_EQ(view.label2(), text::kFolderParametersMissing);
+        EXPECT_EQ(view.normalCalls, normal + 1);
+        EXPECT_FALSE(pass->timRun().enabled());
+        EXPECT_EQ(view.lblMode, text::kModeStopped);
+        EXPECT_TRUE(ctx.runLog.lines().empty()) << "nothing is logged";
+        EXPECT_TRUE(boxes.shown.empty());
+        ctx.settings.*field = saved;
+    }
+    EXPECT_EQ(whereIs("a.txt"), "source");
+}
+
+TEST_F(ScanPassTest, AFolderMissingOnDiskTakesTheFoldersMissingEnding) {
+    struct Case {
+        std::string Settings::*field;
+        std::function<std::string(const Settings&)> message;
+    };
+    const std::vector<Case> cases = {
+        {&Settings::SourceFolder,
+         [](const Settings& s) {
+             return text::kSourceFolderPrefix + s.SourceFolder + text::kSourceFolderMissingSuffix;
+         }},
+        {&Settings::DestinationFolder,
+         [](const Settings& s) {
+             return text::kDestinationFolderPrefix + s.DestinationFolder + text::kDoesNotExistBypassing +
+                    s.SourceFolder + text::kEventsSuffix;
+         }},
+        {&Settings::DoneFolder,
+         [](const Settings& s) {
+             return text::kDoneFolderPrefix + s.DoneFolder + text::kDoesNotExistBypassing + s.SourceFolder +
+                    text::kEventsSuffix;
+         }},
+    };
+    addPlain("a.txt", "a");
+    for (const auto& c : cases) {
+        const std::string saved = ctx.settings.*c.field;
+        ctx.settings.*c.field = tmp / "gone";
+        markLog();
+        pass->timRun().setEnabled(true);
+
+        pass->timRun_Timer();
+
+        EXPECT_TRUE(loggedInOrder({std::string(text::kRunningAt) + "09:30:00", text::kPleaseWaitSearching,
+                                   c.message(ctx.settings), text::kFoldersMissingEnding}));
+        EXPECT_FALSE(wasLogged(text::kPleaseWaitEncrypting));
+        EXPECT_EQ(view.panel1(), text::kFoldersMissingEnding);
+        EXPECT_EQ(view.label2(), text::kFoldersMissingEnding);
+        EXPECT_EQ(view.caption(), text::kCaptionProblem);
+        EXPECT_FALSE(pass->timRun().enabled());
+        EXPECT_FALSE(view.waitPointer);
+        EXPECT_EQ(view.lblMode, text::kModeStopped);
+        EXPECT_TRUE(exists(ctx.ConfigPath));
+        ctx.settings.*c.field = saved;
+    }
+    EXPECT_EQ(whereIs("a.txt"), "source");
+}
+
+TEST_F(ScanPassTest, ARejectFolderMissingOnDiskMattersOnlyForARejectedFile) {
+    ctx.settings.RejectFolder = tmp / "no-such-reject";
+    addPlain("good.txt", "good");
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("good.txt"), "done");
+    EXPECT_EQ(logged().back(), paused());
+
+    addPlain("bad.txt", "bad");
+    ctx.CurrentPassword = "p\xc3\xa4ss"; // outside ASCII: the encryption fails
+    pass->timRun_Timer();
+    const std::string path = src + "/bad.txt";
+    EXPECT_TRUE(
+        loggedInOrder({std::string(text::kFilePrefix) + path + text::kDidNotMoveToReject, didNotEncrypt(path)}));
+    EXPECT_EQ(whereIs("bad.txt"), "source");
+}
+
+TEST_F(ScanPassTest, NoActivePasswordStopsWithItsMessage) {
+    setPasswordRecord("inactive", false);
+    addPlain("a.txt", "a");
+    pass->timRun().setEnabled(true);
+
+    pass->timRun_Timer();
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, text::kNoActivePasswordBox);
+    EXPECT_EQ(boxes.shown[0].title, text::kProductName);
+    EXPECT_EQ(boxes.shown[0].buttons, Buttons::Ok);
+    EXPECT_EQ(boxes.shown[0].icon, Icon::None);
+    EXPECT_EQ(view.label2(), text::kNoActivePasswordLabel);
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_EQ(view.lblMode, text::kModeStopped);
+    EXPECT_TRUE(ctx.runLog.lines().empty());
+    EXPECT_EQ(whereIs("a.txt"), "source");
+
+    // Once a password is active, the next pass loads it and encrypts.
+    setPasswordRecord(kPassword, true);
+    pass->timRun_Timer();
+    EXPECT_EQ(ctx.CurrentPassword, kPassword);
+    EXPECT_EQ(whereIs("a.txt"), "done");
+}
+
+TEST_F(ScanPassTest, ThePasswordLookupRunsWithFormLoadingSet) {
+    bool loadingSeen = false;
+    pass->setPasswordLookup([&] {
+        loadingSeen = ctx.FormLoading;
+        ctx.CurrentPassword = kPassword;
+    });
+    addPlain("a.txt", "a");
+    pass->timRun_Timer();
+    EXPECT_TRUE(loadingSeen);
+    EXPECT_EQ(whereIs("a.txt"), "done");
+
+    // A lookup that fails finds no password.
+    ctx.CurrentPassword.clear();
+    pass->setPasswordLookup([] { throw std::runtime_error("database locked"); });
+    pass->timRun_Timer();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, text::kNoActivePasswordBox);
+}
+
+TEST_F(ScanPassTest, ARejectedFileGoesToTheRejectFolder) {
+    addPlain("bad.txt", "bad");
+    addPlain("worse.txt", "worse");
+    ctx.CurrentPassword = "p\xc3\xa4ss";
+
+    pass->timRun_Timer();
+
+    EXPECT_EQ(whereIs("bad.txt"), "reject");
+    EXPECT_TRUE(exists(reject + "/bad.txt"));
+    EXPECT_TRUE(exists(reject + "/worse.txt"));
+    EXPECT_EQ(pass->TotalProcessThisSession, 0) << "a rejected file does not count";
+    EXPECT_EQ(view.lblCurNumFilesProcessed, "");
+    const std::string path = src + "/bad.txt";
+    EXPECT_TRUE(loggedInOrder({didNotEncrypt(path), didNotEncrypt(src + "/worse.txt"), paused()}));
+    for (const auto& line : logged()) {
+        EXPECT_EQ(line.find(text::kDidNotMoveToReject), std::string::npos) << line;
+        EXPECT_EQ(line.find(text::kFileExistsRenameTo), std::string::npos) << line;
+    }
+    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_TRUE(pass->timRun().enabled());
+}
+
+TEST_F(ScanPassTest, ARejectedFileWhoseNameIsTakenGetsATimeStampedName) {
+    writeFile(reject + "/a.txt", "an older reject");
+    addPlain("a.txt", "a, first");
+    ctx.CurrentPassword = "p\xc3\xa4ss";
+
+    pass->timRun_Timer();
+
+    const std::string stamped = "20260314 093000_a.txt";
+    EXPECT_EQ(readFile(reject + "/" + stamped), "a, first");
+    EXPECT_EQ(readFile(reject + "/a.txt"), "an older reject");
+    const std::string path = src + "/a.txt";
+    EXPECT_TRUE(loggedInOrder(
+        {std::string(text::kFilePrefix) + path + text::kFileExistsRenameTo + stamped, didNotEncrypt(path)}));
+    for (const auto& line : logged()) {
+        EXPECT_EQ(line.find(text::kDidNotMoveToReject), std::string::npos) << "no false failure: " << line;
+        EXPECT_EQ(line.find(text::kDidNotRename), std::string::npos) << line;
+    }
+
+    // A second reject of the same name within the same second replaces neither.
+    plain.erase("a.txt");
+    addPlain("a.txt", "a, second");
+    pass->timRun_Timer();
+    EXPECT_EQ(readFile(reject + "/" + stamped), "a, first");
+    EXPECT_EQ(readFile(reject + "/20260314 093000_2_a.txt"), "a, second");
+    EXPECT_TRUE(
+        wasLogged(std::string(text::kFilePrefix) + path + text::kFileExistsRenameTo + "20260314 093000_2_a.txt"));
+}
+
+TEST_F(ScanPassTest, ARefusedOverwriteRejectsTheFileAndKeepsTheEarlierOutput) {
+    addPlain("a.txt", "a");
+    addPlain("b.txt", "b");
+    addEncrypted(dst + "/a.txt.enc", "a"); // the earlier output of the same file
+    boxes.answer(Answer::No);
+
+    pass->timRun_Timer();
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, text::kEncryptOverwriteTitle);
+    EXPECT_EQ(whereIs("a.txt"), "reject");
+    EXPECT_EQ(whereIs("b.txt"), "done");
+    EXPECT_EQ(pass->TotalProcessThisSession, 1);
+    EXPECT_TRUE(wasLogged(didNotEncrypt(src + "/a.txt")));
+}
+
+TEST_F(ScanPassTest, ManualStopDuringThePassFinishesTheFileInHand) {
+    addPlain("1.txt", "one");
+    addPlain("2.txt", "two");
+    addPlain("3.txt", "three");
+    addEncrypted(dst + "/2.txt.enc", "two");
+    // "Manual Stop" is pressed while the overwrite question for the second file is open.
+    boxes.duringNextBox([&] { pass->cmdStopDir_Click(); });
+    boxes.answer(Answer::Yes);
+
+    pass->timRun_Timer();
+
+    EXPECT_EQ(whereIs("1.txt"), "done");
+    EXPECT_EQ(whereIs("2.txt"), "done") << "the file in hand completes";
+    EXPECT_EQ(whereIs("3.txt"), "source");
+    EXPECT_TRUE(loggedInOrder(
+        {encrypted("1.txt"), encrypted("2.txt"), text::kUserStoppedProcess, text::kUserStoppedEncrypting}));
+    EXPECT_FALSE(wasLogged(paused()));
+    EXPECT_EQ(view.panel1(), text::kUserStoppedEncrypting);
+    EXPECT_EQ(view.caption(), text::kCaptionDoneEncrypting);
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_FALSE(ctx.StopRequested);
+    EXPECT_EQ(pass->TotalProcessThisSession, 2);
+    pass->tmchkTimer_Timer();
+    EXPECT_TRUE(view.startVisible) << "Manual Start reappears";
+    EXPECT_FALSE(view.stopVisible);
+    EXPECT_EQ(view.lblMode, text::kModeStopped);
+}
+
+TEST_F(ScanPassTest, ManualStopBetweenFilesStopsBeforeTheNextFile) {
+    addPlain("1.txt", "one");
+    addPlain("2.txt", "two");
+    view.onProcessEvents = [&](int call) {
+        if (call == 2) {
+            pass->tmchkTimer_Timer();
+            EXPECT_EQ(view.lblMode, text::kModeRunning);
+            EXPECT_TRUE(view.stopVisible);
+            EXPECT_FALSE(view.startVisible);
+            pass->cmdStopDir_Click();
+        }
+    };
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("1.txt"), "done");
+    EXPECT_EQ(whereIs("2.txt"), "source");
+    EXPECT_EQ(view.label2(), text::kUserStoppedEncrypting);
+}
+
+TEST_F(ScanPassTest, ManualStopWhileIdleSwitchesTheTimerOff) {
+    pass->TurnOnTimRun();
+    EXPECT_EQ(view.lblMode, text::kModeAuto);
+    pass->cmdStopDir_Click();
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_EQ(view.label2(), text::kTimerStopped);
+    EXPECT_EQ(logged(), std::vector<std::string>{text::kTimerStopped});
+}
+
+TEST_F(ScanPassTest, ManualStartYesRunsOneFullPassThenStops) {
+    addPlain("a.txt", "a");
+    addPlain("b.txt", "b");
+    boxes.answer(Answer::Yes);
+
+    pass->cmdStartDir_Click();
+
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, text::kOnePassQuestion);
+    EXPECT_EQ(boxes.shown[0].title, text::kOnePassTitle);
+    EXPECT_EQ(boxes.shown[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(boxes.shown[0].defaultButton, Answer::Yes);
+    EXPECT_EQ(boxes.shown[0].icon, Icon::None);
+    EXPECT_EQ(whereIs("a.txt"), "done");
+    EXPECT_EQ(whereIs("b.txt"), "done");
+    EXPECT_TRUE(loggedInOrder({std::string(text::kStartedAt) + "09:30:00", std::string(text::kRunningAt) + "09:30:00",
+                               encrypted("b.txt"), paused()}));
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_FALSE(ctx.OnePass);
+    pass->tmchkTimer_Timer();
+    EXPECT_EQ(view.lblMode, text::kModeStopped);
+}
+
+TEST_F(ScanPassTest, AOnePassRunEndsAtItsFirstReject) {
+    addPlain("a.txt", "a");
+    addPlain("b.txt", "b");
+    ctx.CurrentPassword = "p\xc3\xa4ss";
+    boxes.answer(Answer::Yes);
+
+    pass->cmdStartDir_Click();
+
+    EXPECT_EQ(whereIs("a.txt"), "reject");
+    EXPECT_EQ(whereIs("b.txt"), "source");
+    EXPECT_TRUE(loggedInOrder({didNotEncrypt(src + "/a.txt"), text::kUserStoppedProcess, paused()}));
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_FALSE(ctx.OnePass);
+}
+
+TEST_F(ScanPassTest, ManualStartNoRunsContinuously) {
+    addPlain("a.txt", "a");
+    ctx.StopRequested = true; // a pending stop is cancelled
+    boxes.answer(Answer::No);
+
+    pass->cmdStartDir_Click();
+
+    EXPECT_EQ(whereIs("a.txt"), "done");
+    EXPECT_TRUE(pass->timRun().enabled());
+    EXPECT_FALSE(ctx.ContinuousStart);
+    EXPECT_EQ(view.label2(), paused());
+}
+
+TEST_F(ScanPassTest, ManualStartWithAFolderMissingAsksNothing) {
+    ctx.settings.RejectFolder.clear();
+    pass->cmdStartDir_Click();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(view.label2(), text::kFolderParametersMissing);
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_TRUE(ctx.runLog.lines().empty());
+}
+
+TEST_F(ScanPassTest, TheStartUpPassWithRunAtStartupOffStopsAtOnce) {
+    addPlain("a.txt", "a");
+    ctx.settings.RunAtStartup = false;
+    pass->FirstTick = true;
+    pass->timRun().setEnabled(true);
+
+    pass->timRun_Timer();
+
+    EXPECT_EQ(view.panel1(), text::kUserStoppedEncrypting);
+    EXPECT_EQ(view.label2(), text::kUserStoppedEncrypting);
+    EXPECT_EQ(view.caption(), text::kCaptionDoneEncrypting);
+    EXPECT_EQ(logged(), std::vector<std::string>{text::kUserStoppedEncrypting});
+    EXPECT_TRUE(exists(ctx.ConfigPath)) << "the settings are saved";
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_EQ(view.lblMode, text::kModeStopped);
+    EXPECT_FALSE(pass->FirstTick);
+    EXPECT_FALSE(ctx.StopRequested);
+    EXPECT_EQ(whereIs("a.txt"), "source");
+
+    // The next start works normally.
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("a.txt"), "done");
+    EXPECT_TRUE(pass->timRun().enabled());
+}
+
+TEST_F(ScanPassTest, TheStartUpPassStartedByManualStartStillStops) {
+    addPlain("a.txt", "a");
+    ctx.settings.RunAtStartup = false;
+    pass->FirstTick = true;
+    boxes.answer(Answer::No);
+    pass->cmdStartDir_Click();
+    EXPECT_EQ(whereIs("a.txt"), "source");
+    EXPECT_EQ(view.label2(), text::kUserStoppedEncrypting);
+    EXPECT_FALSE(pass->timRun().enabled());
+}
+
+TEST_F(ScanPassTest, ASecondEntryDuringAPassReturnsAfterItsOpeningChecks) {
+    addPlain("a.txt", "a");
+    addPlain("b.txt", "b");
+    view.onProcessEvents = [&](int call) {
+        if (call == 1) {
+            pass->timRun().setEnabled(true);
+            ctx.settings.ScanInterval = 2 * 65535;
+            const size_t linesBefore = ctx.runLog.size();
+            pass->timRun().fire(); // a tick of the scan timer
+            EXPECT_EQ(ctx.runLog.size(), linesBefore) << "the second entry logs nothing";
+            EXPECT_FALSE(pass->timRun().enabled()) << "it switched the timer off";
+            EXPECT_EQ(pass->timRun().interval(), 2 * 65535);
+            EXPECT_TRUE(ctx.InPass);
+        }
+    };
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("a.txt"), "done");
+    EXPECT_EQ(whereIs("b.txt"), "done");
+    const auto lines = logged();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(text::kRunningAt) + "09:30:00"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), paused()), 1);
+    EXPECT_TRUE(pass->timRun().enabled());
+}
+
+TEST_F(ScanPassTest, ManualStartDuringAPassMakesItAOnePassRun) {
+    addPlain("a.txt", "a");
+    addPlain("b.txt", "b");
+    view.onProcessEvents = [&](int call) {
+        if (call == 1) {
+            boxes.answer(Answer::Yes);
+            pass->cmdStartDir_Click();
+        }
+    };
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("a.txt"), "done");
+    EXPECT_EQ(whereIs("b.txt"), "done");
+    EXPECT_FALSE(pass->timRun().enabled()) << "the running pass became a one-pass run";
+    const auto lines = logged();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(text::kRunningAt) + "09:30:00"), 1);
+}
+
+TEST_F(ScanPassTest, AnExitWhileThePassYieldsEndsItBeforeTheNextFile) {
+    addPlain("a.txt", "a");
+    addPlain("b.txt", "b");
+    view.onProcessEvents = [&](int call) {
+        if (call == 2)
+            ctx.EndRequested = true;
+    };
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("a.txt"), "done");
+    EXPECT_EQ(whereIs("b.txt"), "source");
+    EXPECT_FALSE(wasLogged(paused()));
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_FALSE(view.waitPointer);
+}
+
+TEST_F(ScanPassTest, AnUnexpectedErrorInAFileIsThatFilesFailure) {
+    addPlain("a.txt", "a");
+    addPlain("b.txt", "b");
+    view.onFileShown = [](const std::string& name) {
+        if (name == "a.txt")
+            throw std::runtime_error("disk on fire");
+    };
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("a.txt"), "source") << "left for the next pass";
+    EXPECT_EQ(whereIs("b.txt"), "done");
+    EXPECT_TRUE(loggedInOrder({std::string(text::kUnexpectedErrorFor) + src + "/a.txt: disk on fire",
+                               didNotEncrypt(src + "/a.txt"), encrypted("b.txt"), paused()}));
+    EXPECT_EQ(pass->TotalProcessThisSession, 1);
+}
+
+TEST_F(ScanPassTest, AnUnexpectedErrorOutsideAFileLeavesNoFlagSet) {
+    addPlain("a.txt", "a");
+    view.onProcessEvents = [](int) { throw std::runtime_error("handler failed"); };
+    pass->timRun_Timer();
+    EXPECT_TRUE(wasLogged(std::string(text::kUnexpectedScanError) + "handler failed"));
+    EXPECT_EQ(whereIs("a.txt"), "source");
+    EXPECT_FALSE(ctx.StopRequested);
+    EXPECT_FALSE(view.waitPointer);
+}
+
+TEST_F(ScanPassTest, LoggingOffKeepsTheDayFileUnwritten) {
+    ctx.settings.LoggingOff = true;
+    addPlain("a.txt", "a");
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("a.txt"), "done");
+    EXPECT_TRUE(wasLogged(paused()));
+    EXPECT_FALSE(exists(data + "/Daily Activity Logs/20260314 Activity.Log"));
+}
+
+TEST_F(ScanPassTest, ModeDisplayAndTheTimerSwitches) {
+    struct Case {
+        bool timerOn, passRunning;
+        const char* mode;
+        bool startVisible;
+    };
+    for (const Case& c : {Case{true, false, text::kModeAuto, false}, Case{true, true, text::kModeAuto, false},
+                          Case{false, false, text::kModeStopped, true}, Case{false, true, text::kModeRunning, false}}) {
+        pass->timRun().setEnabled(c.timerOn);
+        ctx.PassRunning = c.passRunning;
+        view.lblMode = "SCANNING";
+        pass->tmchkTimer_Timer();
+        EXPECT_EQ(view.lblMode, c.mode);
+        EXPECT_EQ(view.startVisible, c.startVisible);
+        EXPECT_EQ(view.stopVisible, !c.startVisible);
+    }
+    ctx.PassRunning = false;
+    pass->TurnOnTimRun();
+    EXPECT_TRUE(pass->timRun().enabled());
+    EXPECT_EQ(view.lblMode, text::kModeAuto);
+    pass->TurnOffTimRun();
+    EXPECT_FALSE(pass->timRun().enabled());
+    EXPECT_EQ(view.lblMode, text::kModeStopped);
+}
+
+TEST_F(ScanPassTest, ClearFileAttributesMakesTheFileWritableForItsOwner) {
+    addPlain("ro.txt", "ro");
+    const std::string p = src + "/ro.txt";
+    ::chmod(p.c_str(), 0440);
+    EXPECT_TRUE(pass->ClearFileAttributes(p));
+    EXPECT_EQ(modeOf(p) & 0777, 0640u);
+    EXPECT_FALSE(pass->ClearFileAttributes(src + "/missing.txt"));
+    EXPECT_FALSE(pass->ClearFileAttributes(src));
+}
