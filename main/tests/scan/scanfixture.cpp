@@ -127,9 +127,9 @@ std::vector<std::string> ScanPassTest::logged() const {
     return ::testing::AssertionSuccess();
 }
 
-bool ScanPassTest::wasLogged(const std::string& text) const {
+long ScanPassTest::countLogged(const std::string& text) const {
     const auto lines = logged();
-    return std::find(lines.begin(), lines.end(), text) != lines.end();
+    return std::count(lines.begin(), lines.end(), text);
 }
 
 std::string ScanPassTest::whereIs(const std::string& relative) const {

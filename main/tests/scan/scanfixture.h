@@ -40,7 +40,8 @@ protected:
     std::vector<std::string> logged() const;
     // True when `expected` appears in the run log in this order (other lines may come between).
     ::testing::AssertionResult loggedInOrder(const std::vector<std::string>& expected) const;
-    bool wasLogged(const std::string& text) const;
+    bool wasLogged(const std::string& text) const { return countLogged(text) > 0; }
+    long countLogged(const std::string& text) const;
 
     // Where each remembered plain file ended: "source", "done", "reject" or "" (lost) / "many".
     std::string whereIs(const std::string& relative) const;

@@ -489,9 +489,8 @@ TEST_F(ScanPassTest, ASecondEntryDuringAPassReturnsAfterItsOpeningChecks) {
     pass->timRun_Timer();
     EXPECT_EQ(whereIs("a.txt"), "done");
     EXPECT_EQ(whereIs("b.txt"), "done");
-    const auto lines = logged();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(text::kRunningAt) + "09:30:00"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), paused()), 1);
+    EXPECT_EQ(countLogged(std::string(text::kRunningAt) + "09:30:00"), 1);
+    EXPECT_EQ(countLogged(paused()), 1);
     EXPECT_TRUE(pass->timRun().enabled());
 }
 
@@ -499,7 +498,7 @@ TEST_F(ScanPassTest, ManualStartDuringAPassMakesItAOnePassRun) {
     addPlain("a.txt", "a");
     addPlain("b.txt", "b");
     view.onProcessEvents = [&](int call) {
-        if (call == 1) {
+        if (call == 2) {
             boxes.answer(Answer::Yes);
             pass->cmdStartDir_Click();
         }
@@ -508,8 +507,7 @@ TEST_F(ScanPassTest, ManualStartDuringAPassMakesItAOnePassRun) {
     EXPECT_EQ(whereIs("a.txt"), "done");
     EXPECT_EQ(whereIs("b.txt"), "done");
     EXPECT_FALSE(pass->timRun().enabled()) << "the running pass became a one-pass run";
-    const auto lines = logged();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(text::kRunningAt) + "09:30:00"), 1);
+    EXPECT_EQ(countLogged(std::string(text::kRunningAt) + "09:30:00"), 1) << "no second pass ran";
 }
 
 TEST_F(ScanPassTest, AnExitWhileThePassYieldsEndsItBeforeTheNextFile) {
