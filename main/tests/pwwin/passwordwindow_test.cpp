@@ -1,0 +1,649 @@
+// The password editor window against a real database made by scripts/create-password-db, with scripted
+// answers to its boxes. The table is read back with the sqlite3 command after each step.
+
+#include "context.h"
+#include "fakes.h"
+#include "frmzivavevazud.h"
+#include "passwordstore.h"
+#include "passwordwindow.h"
+#include "peers.h"
+#include "tempdir.h"
+#include "texts.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+// Every text the main window's two displays were given, in order.
+struct FakeStatusView : StatusView {
+    void setLabel2(const std::string& t) override {
+        label = t;
+        shown.push_back(t);
+    }
+    std::string label2() const override { return label; }
+    void setPanel1(const std::string& t) override {
+        panel = t;
+        shown.push_back(t);
+    }
+    std::string panel1() const override { return panel; }
+    std::string label, panel;
+    std::vector<std::string> shown;
+};
+
+// Counts the times the password window is shown on screen.
+struct ShowSpy : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QString::fromLatin1(text::kPwWindowName))
+            ++shows;
+        return false;
+    }
+    int shows = 0;
+};
+
+// What the operator sees of the buttons and the Active box.
+struct State {
+    bool add = false;
+    bool edit = false;
+    bool del = false;
+    bool active = false;
+    bool checked = false;
+    bool operator==(const State&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const State& s) {
+    return os << "{add " << s.add << ", edit " << s.edit << ", delete " << s.del << ", active " << s.active
+              << ", checked " << s.checked << "}";
+}
+
+// Passwords the tests use; none of them may reach the run log or the status displays.
+const std::vector<std::string> kSecrets = {"alpha", "Alpha", "beta", "gamma", "it's", "solo", "fresh"};
+
+std::string sqlQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+class PasswordWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx.DataFolder = dir.path();
+        ctx.AppTitle = text::kProductName;
+        ctx.view = &view;
+        const CommandResult made =
+            runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", database()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        qApp->installEventFilter(&showSpy);
+    }
+
+    void TearDown() override {
+        qApp->removeEventFilter(&showSpy);
+        window.Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A password is shown only in the window and in boxes: never logged, never in a status display,
+        // never in a file but the database.
+        for (const std::string& secret : kSecrets) {
+            for (const std::string& line : ctx.runLog.lines())
+                EXPECT_EQ(line.find(secret), std::string::npos) << line;
+            for (const std::string& shown : view.shown)
+                EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().filename().string(), text::kPasswordFileName);
+    }
+
+    std::string database() const { return dir / text::kPasswordFileName; }
+
+    void sql(const std::string& statements) {
+        const CommandResult r = sqlite(database(), statements);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+
+    void seed(const std::vector<std::pair<std::string, int>>& rows) {
+        std::string statements;
+        for (const auto& [password, active] : rows)
+            statements += "INSERT INTO EncDecPasswords (Password, Active) VALUES (" + sqlQuote(password) + ", " +
+                          std::to_string(active) + ");";
+        sql(statements);
+    }
+
+    // The table as the sqlite3 command reads it, in row order: "password|active".
+    std::vector<std::string> table() {
+        const CommandResult r =
+            sqlite(database(), "SELECT Password || '|' || Active FROM EncDecPasswords ORDER BY rowid;");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> rows;
+        std::string line;
+        for (char c : r.out) {
+            if (c == '\n') {
+                rows.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return rows;
+    }
+
+    frmZIVavevazud* form() { return window.form(); }
+    template <typename T> T* control(const char* name) {
+        EXPECT_NE(form(), nullptr);
+        T* w = form() ? form()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QLineEdit* txt() { return control<QLineEdit>("txtpassword"); }
+    QCheckBox* chk() { return control<QCheckBox>("chkActive"); }
+    QTreeWidget* list() { return control<QTreeWidget>("ListView1"); }
+
+    // The editor as the operator opens it from the menu.
+    void open() {
+        mnuPasswords_Click(window);
+        ASSERT_TRUE(window.IsFormLoaded());
+    }
+
+    // The operator replaces the typed text by typing `s` key by key.
+    void type(const std::string& s) {
+        txt()->clear();
+        QTest::keyClicks(txt(), QString::fromStdString(s));
+        ASSERT_EQ(txt()->text().toStdString(), s);
+    }
+    // The operator clicks a button, which must be shown and enabled.
+    void press(const char* name) {
+        QPushButton* b = control<QPushButton>(name);
+        ASSERT_FALSE(b->isHidden()) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+    }
+    void clickActive() {
+        ASSERT_FALSE(chk()->isHidden());
+        chk()->click();
+    }
+    void clickRow(const std::string& password) {
+        const QList<QTreeWidgetItem*> items =
+            list()->findItems(QString::fromStdString(password), Qt::MatchExactly | Qt::MatchCaseSensitive, 0);
+        ASSERT_FALSE(items.isEmpty()) << password;
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(items.first()).center());
+        ASSERT_EQ(list()->selectedItems().value(0), items.first());
+    }
+
+    // The list as the window shows it: "password|True".
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            out.push_back((list()->topLevelItem(i)->text(0) + "|" + list()->topLevelItem(i)->text(1)).toStdString());
+        return out;
+    }
+
+    State state() {
+        auto shown = [&](const char* name) {
+            QWidget* w = control<QWidget>(name);
+            return w && !w->isHidden() && w->isEnabled();
+        };
+        return {shown("cmdAdd"), shown("cmdEdit"), shown("cmdDelete"), shown("chkActive"), chk()->isChecked()};
+    }
+
+    MessageBoxRequest lastBox() const { return boxes.shown.empty() ? MessageBoxRequest{} : boxes.shown.back(); }
+
+    TempDir dir;
+    FakeMessageBoxes boxes;
+    FakeClock clock;
+    FakeEnvironment env;
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    Context ctx{boxes, clock, env, sys, launcher};
+    FakeStatusView view;
+    ShowSpy showSpy;
+    PasswordStore store{ctx};
+    PasswordWindow window{ctx, store};
+};
+
+const State kNothing{};
+const State kKnownActive{false, true, true, true, true};
+const State kKnownInactive{false, true, true, true, false};
+const State kNewChecked{true, false, false, true, true};
+const State kNewUnchecked{true, false, false, true, false};
+
+void expectBox(const MessageBoxRequest& box, const std::string& text, const std::string& title, Buttons buttons,
+               Answer defaultButton) {
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.title, title);
+    EXPECT_EQ(box.buttons, buttons);
+    EXPECT_EQ(box.defaultButton, defaultButton);
+    EXPECT_EQ(box.icon, Icon::None);
+}
+
+} // namespace
+
+TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
+    seed({{"alpha", 1}, {"beta", 0}});
+    open();
+    frmZIVavevazud* w = form();
+    EXPECT_EQ(w->objectName().toStdString(), text::kPwWindowName);
+    EXPECT_EQ(w->windowTitle().toStdString(), text::kPwCaption);
+    EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowModality(), Qt::NonModal);
+    EXPECT_EQ(w->size(), QSize(twips(7095), twips(4155)));
+
+    struct Control {
+        const char* name;
+        bool inFrame;
+        int left, top, width, height;
+        const char* caption;
+    };
+    const Control controls[] = {
+        {"Label1", false, 120, 120, 3255, 375, text::kPwHeading},
+        {"Frame1", false, 0, 480, 3855, 2415, ""},
+        {"Label2", true, 120, 360, 1695, 255, text::kPwEnterHere},
+        {"txtpassword", true, 120, 600, 2295, 375, ""},
+        {"Label4", true, 120, 960, 1575, 255, text::kPwCaseNote},
+        {"chkActive", true, 1440, 1200, 855, 495, text::kPwActive},
+        {"cmdAdd", true, 2640, 360, 1095, 495, text::kPwAdd},
+        {"cmdDelete", true, 2640, 1080, 1095, 495, text::kPwDelete},
+        {"cmdEdit", true, 720, 1800, 1095, 495, text::kPwEdit},
+        {"ExitButton", false, 1320, 3120, 1215, 375, text::kPwExit},
+        {"Label3", false, 3960, 240, 2535, 255, text::kPwSelectBelow},
+        {"ListView1", false, 3960, 480, 3015, 3375, ""},
+    };
+    QWidget* frame = control<QGroupBox>("Frame1");
+    EXPECT_TRUE(control<QGroupBox>("Frame1")->title().isEmpty());
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget* widget = control<QWidget>(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget(), c.inFrame ? frame : w);
+        EXPECT_EQ(widget->geometry(), QRect(twips(c.left), twips(c.top), twips(c.width), twips(c.height)));
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            caption = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            caption = button->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            caption = edit->text();
+        EXPECT_EQ(caption.toStdString(), c.caption);
+    }
+    EXPECT_EQ(control<QLabel>("Label4")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(control<QLabel>("Label1")->font().bold());
+    EXPECT_TRUE(control<QLabel>("Label3")->font().bold());
+    EXPECT_EQ(control<QPushButton>("cmdDelete")->toolTip().toStdString(), text::kPwDeleteTip);
+    EXPECT_EQ(txt()->echoMode(), QLineEdit::Normal);
+
+    ASSERT_EQ(list()->columnCount(), 2);
+    EXPECT_EQ(list()->headerItem()->text(0).toStdString(), text::kPwColumnPassword);
+    EXPECT_EQ(list()->headerItem()->text(1).toStdString(), text::kPwColumnActive);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|True", "beta|False"}));
+
+    // Just loaded with passwords in the table: nothing but the text box and the list to use.
+    EXPECT_EQ(state(), kNothing);
+    EXPECT_TRUE(txt()->text().isEmpty());
+
+    // One instance: the menu command again shows the same window.
+    frmZIVavevazud* first = form();
+    mnuPasswords_Click(window);
+    EXPECT_EQ(form(), first);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PasswordWindowTest, EmptyTableOffersAddAtOnce) {
+    open();
+    EXPECT_EQ(state(), kNewUnchecked);
+    EXPECT_TRUE(rows().empty());
+
+    press("cmdAdd"); // nothing typed
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    expectBox(lastBox(), text::kPwMustBeEntered, text::kProductName, Buttons::Ok, Answer::Ok);
+    EXPECT_TRUE(table().empty());
+}
+
+TEST_F(PasswordWindowTest, AddActiveAndInactivePasswords) {
+    open();
+
+    type("alpha");
+    EXPECT_EQ(state(), kNewUnchecked);
+    clickActive();
+    EXPECT_TRUE(form()->rememberedActive());
+    press("cmdAdd"); // active: no question
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(table(), std::vector<std::string>{"alpha|1"});
+    EXPECT_EQ(rows(), std::vector<std::string>{"alpha|True"});
+    EXPECT_EQ(ctx.CurrentPassword, "alpha");
+    EXPECT_TRUE(txt()->text().isEmpty());
+    EXPECT_EQ(state(), kNothing);
+
+    // A new password takes the remembered choice; the operator clears it and is asked.
+    type("beta");
+    EXPECT_EQ(state(), kNewChecked);
+    clickActive();
+    EXPECT_FALSE(form()->rememberedActive());
+    boxes.answer(Answer::No);
+    press("cmdAdd");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    expectBox(lastBox(), text::kPwNotActiveQuestion, text::kPwActiveTitle, Buttons::YesNo, Answer::Yes);
+    EXPECT_EQ(table(), std::vector<std::string>{"alpha|1"}); // No: nothing saved
+    EXPECT_EQ(txt()->text().toStdString(), "beta");
+
+    boxes.answer(Answer::Yes);
+    press("cmdAdd");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    expectBox(lastBox(), text::kPwNotActiveQuestion, text::kPwActiveTitle, Buttons::YesNo, Answer::Yes);
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|True", "beta|False"}));
+    EXPECT_EQ(ctx.CurrentPassword, "alpha");
+
+    // A new active password leaves it the only active one; quotes are ordinary characters.
+    type("it's");
+    clickActive();
+    press("cmdAdd");
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|0", "it's|1"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|False", "beta|False", "it's|True"}));
+    EXPECT_EQ(ctx.CurrentPassword, "it's");
+}
+
+TEST_F(PasswordWindowTest, EditSetsTheFlagOfTheTypedPassword) {
+    seed({{"alpha", 1}, {"beta", 0}, {"gamma", 0}});
+    open();
+
+    clickRow("beta");
+    EXPECT_EQ(txt()->text().toStdString(), "beta");
+    EXPECT_EQ(state(), kKnownInactive);
+    clickActive();
+    press("cmdEdit");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|1", "gamma|0"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|False", "beta|True", "gamma|False"}));
+    EXPECT_EQ(ctx.CurrentPassword, "beta");
+    EXPECT_TRUE(txt()->text().isEmpty());
+    EXPECT_EQ(state(), kNothing);
+
+    // Clearing the flag asks first; No saves nothing and the row removed from the list comes back.
+    clickRow("beta");
+    EXPECT_EQ(state(), kKnownActive);
+    clickActive();
+    boxes.answer(Answer::No);
+    press("cmdEdit");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    expectBox(lastBox(), text::kPwNotActiveQuestion, text::kPwActiveTitle, Buttons::YesNo, Answer::Yes);
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|1", "gamma|0"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|False", "beta|True", "gamma|False"}));
+    EXPECT_EQ(state(), kNothing);
+
+    // Yes: no password is active any more.
+    clickRow("beta");
+    clickActive();
+    boxes.answer(Answer::Yes);
+    press("cmdEdit");
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|0", "gamma|0"}));
+    EXPECT_EQ(ctx.CurrentPassword, "");
+
+    // Typed rather than clicked: Edit acts on the typed text, never renaming anything.
+    type("gamma");
+    EXPECT_EQ(state(), kKnownInactive);
+    clickActive();
+    press("cmdEdit");
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|0", "gamma|1"}));
+    EXPECT_EQ(ctx.CurrentPassword, "gamma");
+}
+
+TEST_F(PasswordWindowTest, DeletingTheActivePasswordAsksFirstAndKeepsTheCache) {
+    seed({{"alpha", 1}, {"beta", 0}});
+    window.LookUpCurrentPassword();
+    ASSERT_EQ(ctx.CurrentPassword, "alpha");
+    open();
+
+    clickRow("alpha");
+    EXPECT_EQ(state(), kKnownActive);
+    boxes.answer(Answer::No);
+    press("cmdDelete");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    expectBox(lastBox(), text::kPwDeleteActiveQuestion, text::kPwActiveTitle, Buttons::YesNo, Answer::Yes);
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|True", "beta|False"}));
+
+    boxes.answer(Answer::Yes);
+    press("cmdDelete");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(table(), std::vector<std::string>{"beta|0"});
+    EXPECT_EQ(rows(), std::vector<std::string>{"beta|False"});
+    EXPECT_TRUE(txt()->text().isEmpty());
+    EXPECT_EQ(state(), kNothing);
+    EXPECT_EQ(ctx.CurrentPassword, "alpha"); // a delete does not reload it
+
+    // An inactive password goes without a question.
+    clickRow("beta");
+    press("cmdDelete");
+    EXPECT_EQ(boxes.shown.size(), 3u);
+    expectBox(lastBox(), text::kNoPasswordsDefined, text::kProductName, Buttons::Ok, Answer::Ok);
+    EXPECT_TRUE(table().empty());
+
+    // The close box keeps the deleted password cached; "Exit" reloads it.
+    form()->close();
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_EQ(ctx.CurrentPassword, "alpha");
+    open();
+    press("ExitButton");
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_EQ(ctx.CurrentPassword, "");
+    EXPECT_FALSE(store.PasswordConnection.isOpen());
+}
+
+TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingOffersAddAgain) {
+    seed({{"solo", 0}});
+    open();
+    clickRow("solo");
+    press("cmdDelete");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    expectBox(lastBox(), text::kNoPasswordsDefined, text::kProductName, Buttons::Ok, Answer::Ok);
+    EXPECT_TRUE(table().empty());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(state(), kNothing);
+
+    type("fresh");
+    EXPECT_EQ(state(), kNewUnchecked);
+    clickActive();
+    press("cmdAdd");
+    EXPECT_EQ(table(), std::vector<std::string>{"fresh|1"});
+    EXPECT_EQ(ctx.CurrentPassword, "fresh");
+}
+
+// What the window shows as the typed text changes, and the remembered Active choice.
+TEST_F(PasswordWindowTest, FindRecordStateTable) {
+    seed({{"alpha", 1}, {"beta", 0}, {"gamma", 0}});
+    open();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        State expected;
+    };
+    const std::vector<Step> steps = {
+        {"the first of three stored passwords", [&] { type("alpha"); }, kKnownActive},
+        {"differs only in letter case: new", [&] { type("Alpha"); }, kNewUnchecked},
+        {"the operator checks Active", [&] { clickActive(); }, kNewChecked},
+        {"a stored inactive password", [&] { type("beta"); }, kKnownInactive},
+        {"typing on: the operator's choice comes back", [&] { QTest::keyClick(txt(), Qt::Key_X); }, kNewChecked},
+        {"a prefix of a stored password is new", [&] { type("gam"); }, kNewChecked},
+        {"text emptied", [&] { txt()->clear(); }, kNothing},
+        {"the operator clears Active on a new password",
+         [&] {
+             type("delta");
+             clickActive();
+         },
+         kNewUnchecked},
+        {"a row of the active password", [&] { clickRow("alpha"); }, kKnownActive},
+        {"a row of an inactive one", [&] { clickRow("gamma"); }, kKnownInactive},
+        // The window's own checks above never became the operator's choice.
+        {"a new password again", [&] { type("epsilon"); }, kNewUnchecked},
+        {"leading blank: new", [&] { type(" beta"); }, kNewUnchecked},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(state(), step.expected);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0", "gamma|0"}));
+}
+
+TEST_F(PasswordWindowTest, AFailedWriteShowsTheErrorAndLeavesTableAndListAlike) {
+    seed({{"alpha", 1}, {"beta", 0}});
+    sql("CREATE TRIGGER refuse_insert BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+        "CREATE TRIGGER refuse_delete BEFORE DELETE ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    open();
+    const std::regex errorBox(R"(^\d+  .*refused.*)");
+
+    // Saving an active password clears the other flags first; the failed insert takes that back too.
+    type("gamma");
+    clickActive();
+    press("cmdAdd");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(std::regex_match(lastBox().text, errorBox)) << lastBox().text;
+    EXPECT_EQ(lastBox().title, text::kProductName);
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|True", "beta|False"}));
+    EXPECT_EQ(ctx.CurrentPassword, "alpha");
+
+    clickRow("beta");
+    press("cmdDelete");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lastBox().text, errorBox)) << lastBox().text;
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|True", "beta|False"}));
+}
+
+TEST_F(PasswordWindowTest, LookupClosesAnEditorTheOperatorHasOpen) {
+    seed({{"alpha", 0}, {"beta", 1}});
+    open();
+    type("gamma");
+    QPointer<frmZIVavevazud> editor = form();
+
+    window.LookUpCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, "beta");
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_TRUE(editor.isNull());
+    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(store.PasswordConnection.isOpen());
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|1"}));
+
+    // The hook the scan pass runs leaves FormLoading to the pass, and never shows the window.
+    const int shows = showSpy.shows;
+    ctx.CurrentPassword.clear();
+    ctx.FormLoading = true;
+    window.lookupHook()();
+    EXPECT_TRUE(ctx.FormLoading);
+    EXPECT_EQ(ctx.CurrentPassword, "beta");
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_EQ(showSpy.shows, shows);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PasswordWindowTest, LookupWhileTheEditorAsksClosesItAndSavesNothing) {
+    seed({{"alpha", 1}});
+    open();
+    type("beta");
+    QPointer<frmZIVavevazud> editor = form();
+    boxes.duringNextBox([&] {
+        ctx.CurrentPassword.clear();
+        window.LookUpCurrentPassword(); // a scan pass ticks while the question is open
+        EXPECT_EQ(ctx.CurrentPassword, "alpha");
+        EXPECT_FALSE(window.IsFormLoaded());
+    });
+    boxes.answer(Answer::Yes);
+    press("cmdAdd");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(lastBox().text, text::kPwNotActiveQuestion);
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_FALSE(store.PasswordConnection.isOpen());
+    EXPECT_EQ(table(), std::vector<std::string>{"alpha|1"});
+    ASSERT_FALSE(editor.isNull()); // kept until its handler returned to the event loop
+    EXPECT_TRUE(editor->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editor.isNull());
+
+    // The next menu command opens a fresh editor.
+    open();
+    EXPECT_EQ(rows(), std::vector<std::string>{"alpha|True"});
+}
+
+TEST_F(PasswordWindowTest, MissingDatabaseClosesTheWindowWithOneBox) {
+    std::filesystem::remove(database());
+    mnuPasswords_Click(window);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    expectBox(lastBox(), text::kMissingDataBase, text::kProductName, Buttons::Ok, Answer::Ok);
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_EQ(showSpy.shows, 0);
+
+    boxes.clear();
+    ctx.CurrentPassword = "stale";
+    window.LookUpCurrentPassword();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(lastBox().text, text::kMissingDataBase);
+    EXPECT_EQ(ctx.CurrentPassword, "");
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_FALSE(ctx.FormLoading);
+}
+
+TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {
+    seed({{"alpha", 0}, {"beta", 1}});
+    open(); // the operator has the editor open: the lookup closes it
+    ctx.CurrentPassword = "stale";
+    int timerOff = 0;
+    mnuCurrentPass_Click(ctx, window, [&] { ++timerOff; });
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    expectBox(lastBox(), "beta", text::kProductName, Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(ctx.CurrentPassword, "beta");
+    EXPECT_EQ(timerOff, 0);
+    EXPECT_TRUE(view.shown.empty());
+    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_TRUE(ctx.runLog.lines().empty());
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|1"}));
+}
+
+TEST_F(PasswordWindowTest, ViewCurrentPasswordWithoutAnActivePassword) {
+    seed({{"alpha", 0}});
+    ctx.CurrentPassword = "stale";
+    int timerOff = 0;
+    bool loadingDuringBox = false;
+    boxes.duringNextBox([&] { loadingDuringBox = ctx.FormLoading; });
+    mnuCurrentPass_Click(ctx, window, [&] {
+        ++timerOff;
+        EXPECT_EQ(view.label, text::kNoActivePasswordLabel); // the label first, then the timer
+    });
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    expectBox(lastBox(), text::kNoActivePasswordBox, text::kProductName, Buttons::Ok, Answer::Ok);
+    EXPECT_TRUE(loadingDuringBox);
+    EXPECT_EQ(view.label, text::kNoActivePasswordLabel);
+    EXPECT_EQ(timerOff, 1);
+    EXPECT_EQ(ctx.CurrentPassword, "");
+    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(window.IsFormLoaded());
+    EXPECT_TRUE(ctx.runLog.lines().empty()); // not logged
+    EXPECT_EQ(showSpy.shows, 0);
+    EXPECT_EQ(table(), std::vector<std::string>{"alpha|0"});
+
+    // The reload after a restore is the same, without showing a password when there is one.
+    sql("UPDATE EncDecPasswords SET Active = 1;");
+    boxes.clear();
+    EXPECT_TRUE(ReloadCurrentPassword(ctx, window, [&] { ++timerOff; }));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ctx.CurrentPassword, "alpha");
+    EXPECT_EQ(timerOff, 1);
+}
