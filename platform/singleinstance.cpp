@@ -24,4 +24,9 @@ bool SingleInstance::tryLock() {
     return lock_->tryLock(0);
 }
 
+void SingleInstance::release() {
+    if (lock_)
+        lock_->unlock();
+}
+
 } // namespace orvex

@@ -16,6 +16,9 @@ public:
     // True when this process now holds the lock; false when another live instance holds it.
     bool tryLock();
 
+    // Gives the lock up (the program is about to end).
+    void release();
+
     static QString lockPath();
 
 private:

@@ -7,7 +7,9 @@ namespace orvex {
 QtTrayIcon::QtTrayIcon() = default;
 QtTrayIcon::~QtTrayIcon() = default;
 
-bool QtTrayIcon::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool QtTrayIcon::isAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void QtTrayIcon::add(const QIcon& icon, const std::string& tip) {
     if (!icon_) {
@@ -41,6 +43,8 @@ void QtTrayIcon::remove() {
     icon_.reset();
 }
 
-bool QtTrayIcon::isAdded() const { return icon_ && icon_->isVisible(); }
+bool QtTrayIcon::isAdded() const {
+    return icon_ && icon_->isVisible();
+}
 
 } // namespace orvex

@@ -20,6 +20,7 @@ private:
 void writeFile(const std::string& path, const std::string& content);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
 // Permission bits of a path (0 when it does not exist).
 unsigned modeOf(const std::string& path);
 void makeDir(const std::string& path);

@@ -1,0 +1,105 @@
+#include "orvexapp.h"
+
+#include "clock.h"
+#include "context.h"
+#include "daylog.h"
+#include "environment.h"
+#include "frmmain.h"
+#include "launcher.h"
+#include "messageboxes.h"
+#include "pathhelpers.h"
+#include "singleinstance.h"
+#include "systeminfo.h"
+#include "texts.h"
+#include "tray.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orvex {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onUnixSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+struct OrvexApp::Parts {
+    QtMessageBoxes boxes;
+    SystemClock clock;
+    SystemEnvironment env;
+    LinuxSystemInfo sysInfo;
+    QtProcessLauncher launcher;
+    QtTrayIcon tray;
+    SingleInstance instance;
+    Context ctx{boxes, clock, env, sysInfo, launcher};
+    DayLog dayLog{ctx};
+    std::unique_ptr<frmMain> window;
+};
+
+OrvexApp::OrvexApp() : parts_(std::make_unique<Parts>()) {}
+
+OrvexApp::~OrvexApp() = default;
+
+int OrvexApp::run() {
+    Parts& p = *parts_;
+
+    // A second instance starts "OpenedMsg.exe" and ends at once, touching nothing.
+    if (!p.instance.tryLock()) {
+        const std::string opened = p.env.programFolder() + "/" + text::kOpenedMsgExe;
+        if (IsFilePresent(opened))
+            p.launcher.startDetached(opened);
+        return 0;
+    }
+
+    p.ctx.logWriter = &p.dayLog;
+    p.window = std::make_unique<frmMain>(p.ctx, p.tray);
+    p.boxes.setParent(p.window.get());
+    frmMain& window = *p.window;
+    window.endProgram = [this] {
+        std::fflush(nullptr);
+        parts_->instance.release();
+        // The program ends at once, wherever the exit came from (a pass or a box may be on the stack).
+        ::_exit(0);
+    };
+
+    // Real exits from outside run the same exit steps.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+        connect(signalNotifier_, &QSocketNotifier::activated, this, &OrvexApp::onSignal);
+        struct sigaction sa {};
+        sa.sa_handler = onUnixSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(sig, &sa, nullptr);
+    }
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (parts_->window)
+            parts_->window->exitProgram();
+    });
+
+    if (window.Form_Load() == frmMain::LoadResult::EndSilently)
+        return 0;
+    return QApplication::exec();
+}
+
+void OrvexApp::onSignal() {
+    char buf[16];
+    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buf, sizeof buf);
+    if (parts_->window)
+        parts_->window->exitProgram();
+}
+
+} // namespace orvex

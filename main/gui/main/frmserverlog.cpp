@@ -1,0 +1,34 @@
+#include "frmserverlog.h"
+
+#include "logview.h"
+#include "texts.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+
+namespace orvex {
+
+frmServerLog::frmServerLog(RunLog& log, QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName("frmServerLog");
+    setWindowTitle(text::kServerLogCaption);
+    resize(twips(8265), twips(4470));
+    txtDebug_ = new QPlainTextEdit(this);
+    txtDebug_->setObjectName("txtDebug");
+    txtDebug_->setReadOnly(true);
+    txtDebug_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtDebug_->setGeometry(twips(120), twips(120), twips(8055), twips(4215));
+    cmbClients_ = new QComboBox(this);
+    cmbClients_->setObjectName("cmbClients");
+    cmbClients_->hide();
+    new RunLogBinding(log, txtDebug_);
+}
+
+void frmServerLog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Keep the box filling the window, with its margins.
+    const int margin = twips(120);
+    txtDebug_->setGeometry(margin, margin, std::max(0, width() - 2 * margin), std::max(0, height() - 2 * margin));
+}
+
+} // namespace orvex

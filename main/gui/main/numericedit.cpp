@@ -1,0 +1,41 @@
+#include "numericedit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace orvex {
+
+NumericEdit::NumericEdit(QWidget* parent) : QAbstractSpinBox(parent) {
+    setKeyboardTracking(false);
+}
+
+QString NumericEdit::text() const {
+    return lineEdit()->text();
+}
+
+void NumericEdit::setText(const QString& text) {
+    lineEdit()->setText(text);
+}
+
+void NumericEdit::stepBy(int steps) {
+    const int direction = steps > 0 ? 0 : 1;
+    for (int i = 0; i < std::abs(steps); ++i)
+        emit spin(direction);
+}
+
+QValidator::State NumericEdit::validate(QString&, int&) const {
+    return QValidator::Acceptable;
+}
+
+void NumericEdit::keyReleaseEvent(QKeyEvent* event) {
+    QAbstractSpinBox::keyReleaseEvent(event);
+    if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
+        emit appliedOnKey();
+}
+
+void NumericEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QAbstractSpinBox::mouseReleaseEvent(event);
+    emit appliedOnMouse();
+}
+
+} // namespace orvex

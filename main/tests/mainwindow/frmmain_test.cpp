@@ -1,0 +1,230 @@
+// The main window in-process, with fake services.
+#include "daylog.h"
+#include "fakes.h"
+#include "frmmain.h"
+#include "numericedit.h"
+#include "scanpass.h"
+#include "settingsfile.h"
+#include "tempdir.h"
+#include "texts.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+struct MainWindowTest : ::testing::Test {
+    TempDir dir;
+    FakeMessageBoxes boxes;
+    FakeClock clock{QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0))};
+    FakeEnvironment env{{"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path()}, dir.path()};
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    FakeTray tray;
+    Context ctx{boxes, clock, env, sys, launcher};
+    DayLog dayLog{ctx};
+    std::unique_ptr<frmMain> window;
+    int ended = 0;
+
+    void SetUp() override { ctx.logWriter = &dayLog; }
+
+    std::string dataFolder() const { return dir.path() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
+
+    // Writes a settings file before start-up, with all four folders made.
+    void seedSettings(bool runAtStartup, bool runNormal) {
+        for (const char* f : {"src", "dst", "done", "rej"})
+            makeDir(dir / f);
+        makeDir(dir / "Corrin Engineering, Inc");
+        makeDir(dir / "Corrin Engineering, Inc/Pellmark Folvance");
+        makeDir(dataFolder());
+        Settings s;
+        s.SourceFolder = dir / "src";
+        s.DestinationFolder = dir / "dst";
+        s.DoneFolder = dir / "done";
+        s.RejectFolder = dir / "rej";
+        s.ScanInterval = 65535;
+        s.RunAtStartup = runAtStartup;
+        s.RunNormalAtStartup = runNormal;
+        writeFile(dataFolder() + "/Orvex.cfg", *formatSettingsLine(s) + "\r\n");
+    }
+
+    frmMain& load() {
+        window = std::make_unique<frmMain>(ctx, tray);
+        window->endProgram = [this] { ++ended; };
+        EXPECT_EQ(window->Form_Load(), frmMain::LoadResult::Loaded);
+        return *window;
+    }
+
+    QString label(const char* name) { return window->findChild<QLabel*>(name)->text(); }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstRunShowsTheMissingFolderTextsAndLogsFourLines) {
+    frmMain& w = load();
+    EXPECT_EQ(label("Label2").toStdString(), text::kFolderParametersMissingTwoBlanks);
+    EXPECT_EQ(w.windowTitle().toStdString(), text::kMainCaption);
+    EXPECT_EQ(w.panel1(), "Orvex Folder = ");
+    EXPECT_EQ(w.size(), QSize(twips(11655), twips(6780)));
+    EXPECT_EQ(readFile(dataFolder() + "/Orvex.cfg"),
+              "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n");
+    const std::string stamp = "2026-05-04 10:00:00 ";
+    EXPECT_EQ(ctx.runLog.lines(),
+              (std::vector<std::string>{stamp + "Loading", stamp + text::kFoldersMissing,
+                                        stamp + text::kFolderParametersMissingTwoBlanks, stamp + "Loaded"}));
+    EXPECT_FALSE(w.scanPass().timRun().enabled());
+    EXPECT_EQ(w.intervalEditor()->text(), "0");
+    EXPECT_TRUE(tray.added);
+    EXPECT_EQ(tray.tip.size(), 63u);
+    EXPECT_TRUE(isDirectory(dataFolder() + "/Daily Activity Logs"));
+    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_TRUE(w.action("mnmax")->isChecked()); // left to the start-up tick
+
+    // The start-up tick: RunNormalAtStartup is off, so the window goes to the tray.
+    w.timMax_Timer();
+    EXPECT_FALSE(w.action("mnmax")->isChecked());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, StartupWithFoldersArmsTheTimerAndTheTickRunsThePass) {
+    seedSettings(/*runAtStartup=*/true, /*runNormal=*/true);
+    frmMain& w = load();
+    EXPECT_TRUE(w.scanPass().timRun().enabled());
+    EXPECT_EQ(w.scanPass().timRun().interval(), 65535);
+    EXPECT_EQ(w.pathBox(1)->text().toStdString(), dir / "src");
+    EXPECT_EQ(w.pathBox(4)->text().toStdString(), dir / "rej");
+    EXPECT_EQ(w.panel1(), "Orvex Folder = " + (dir / "src"));
+    EXPECT_TRUE(w.action("mnuStartOnLoad")->isChecked());
+    w.timMax_Timer();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.action("mnmax")->isChecked());
+    EXPECT_FALSE(w.scanPass().FirstTick); // the pass ran
+}
+
+TEST_F(MainWindowTest, TrayEvents) {
+    seedSettings(true, true);
+    frmMain& w = load();
+    w.minimizeToTray();
+    EXPECT_FALSE(w.isVisible());
+    tray.fire(kTrayLeftUp);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+
+    w.minimizeToTray();
+    tray.fire(kTrayLeftDoubleClick);
+    EXPECT_TRUE(w.isVisible());
+
+    w.resize(300, 200);
+    boxes.pickMenuItem(text::kMenuEditPreferences);
+    tray.fire(kTrayRightUp);
+    EXPECT_EQ(boxes.menusShown, std::vector<std::string>{text::kMenuSysTray});
+    EXPECT_EQ(w.size(), QSize(twips(11655), twips(6780)));
+    EXPECT_EQ(ended, 0);
+
+    tray.fire(999); // any other code: nothing
+    EXPECT_EQ(ended, 0);
+
+    boxes.pickMenuItem(text::kMenuExit);
+    tray.fire(kTrayRightUp);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(w.exitStepsDone());
+    EXPECT_FALSE(tray.added);
+    EXPECT_TRUE(ctx.EndRequested);
+    EXPECT_FALSE(w.scanPass().timRun().enabled());
+}
+
+TEST_F(MainWindowTest, CloseBoxHidesWhileScanningAndStaysOtherwise) {
+    seedSettings(true, true);
+    frmMain& w = load();
+    ASSERT_TRUE(w.scanPass().timRun().enabled());
+    QCloseEvent first;
+    QApplication::sendEvent(&w, &first);
+    EXPECT_FALSE(first.isAccepted());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(exists(dayLog.LogFilePath)); // the day's log was written
+
+    w.restoreWindow();
+    w.scanPass().timRun().setEnabled(false);
+    QCloseEvent second;
+    QApplication::sendEvent(&w, &second);
+    EXPECT_FALSE(second.isAccepted());
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, text::kWillNotMinimize);
+    EXPECT_EQ(boxes.shown[0].title, "Pellmark Folvance");
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(MainWindowTest, ExitStepsRunOnceAndStartKillOrvex) {
+    seedSettings(true, true);
+    writeFile(dir / "KillOrvex.exe", "#!/bin/sh\n");
+    int backups = 0, closes = 0;
+    frmMain& w = load();
+    w.onCloseConfigBackup = [&] { ++backups; };
+    w.closePasswordDatabase = [&] { ++closes; };
+    w.cmdExit_Click();
+    w.exitProgram();
+    w.mPopExit_Click();
+    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(launcher.started, std::vector<std::string>{dir / "KillOrvex.exe"});
+    EXPECT_EQ(tray.removeCount, 1);
+}
+
+TEST_F(MainWindowTest, ApplyConfigurationFollowsTheRestoredSettings) {
+    seedSettings(true, true);
+    frmMain& w = load();
+    ASSERT_TRUE(w.scanPass().timRun().enabled());
+
+    // A restored record with logging off, subfolders on and no reject folder.
+    ctx.settings.RejectFolder.clear();
+    ctx.settings.LoggingOff = true;
+    ctx.settings.IncludeSubfolders = true;
+    ctx.settings.ScanInterval = 2 * 65535;
+    w.ApplyConfiguration();
+    EXPECT_FALSE(w.scanPass().timRun().enabled());
+    EXPECT_EQ(w.scanPass().timRun().interval(), 131070);
+    EXPECT_TRUE(w.action("mnLogOffOn")->isChecked());
+    EXPECT_TRUE(w.includeSubfolders()->isChecked());
+    EXPECT_EQ(label("Label2").toStdString(), text::kFolderParametersMissingTwoBlanks);
+    EXPECT_EQ(w.pathBox(4)->text(), QString());
+
+    // All four set again and RunAtStartup on: the timer runs, whatever it did before.
+    ctx.settings.RejectFolder = dir / "rej";
+    w.ApplyConfiguration();
+    EXPECT_TRUE(w.scanPass().timRun().enabled());
+    EXPECT_FALSE(ctx.FormLoading);
+}
+
+TEST_F(MainWindowTest, ViewCurrentLogTogglesTheBox) {
+    frmMain& w = load();
+    auto* box = w.findChild<QWidget*>("txtDebug");
+    EXPECT_TRUE(box->isHidden());
+    w.mnviewCL_Click();
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_EQ(w.height(), twips(9600));
+    w.mnviewCL_Click();
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_EQ(w.height(), twips(6780));
+}
+
+TEST_F(MainWindowTest, EmptyProgramFilesEndsBeforeAnyWindow) {
+    env.set({"ProgramFiles=", "ALLUSERSPROFILE=" + dir.path()});
+    window = std::make_unique<frmMain>(ctx, tray);
+    EXPECT_EQ(window->Form_Load(), frmMain::LoadResult::EndSilently);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(tray.added);
+    EXPECT_FALSE(exists(dataFolder() + "/Orvex.cfg"));
+}

@@ -1,0 +1,202 @@
+// Runs the built Orvex on the offscreen platform with its folders pointed at a temporary folder, then
+// ends it the way a desktop session would: SIGTERM.
+#include "peers.h"
+#include "tempdir.h"
+
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace orvex::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, const std::string& sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t pos; (pos = text.find(sep, start)) != std::string::npos; start = pos + sep.size())
+        out.push_back(text.substr(start, pos - start));
+    if (start < text.size())
+        out.push_back(text.substr(start));
+    return out;
+}
+
+// Waits until `done` holds or the time is up.
+template <typename F> bool waitFor(F done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+struct Orvex {
+    TempDir dir;
+    std::string program = binPath("Orvex");
+    QProcess process;
+
+    std::string all() const { return dir / "all"; }
+    std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
+    std::string dayLog() const {
+        return data() + "/Daily Activity Logs/" + QDate::currentDate().toString("yyyyMMdd").toStdString() +
+               " Activity.Log";
+    }
+
+    Orvex() {
+        makeDir(all());
+        makeDir(dir / "run");
+        makeDir(dir / "config");
+    }
+
+    // A copy of the program in its own folder, beside the outside programs it starts.
+    void useOwnProgramFolder() {
+        makeDir(dir / "prog");
+        program = dir / "prog/Orvex";
+        fs::copy_file(binPath("Orvex"), program);
+    }
+
+    void addMarkerProgram(const std::string& name) {
+        const std::string path = dir / ("prog/" + name);
+        writeFile(path, "#!/bin/sh\necho started >> '" + (dir / (name + ".ran")) + "'\n");
+        fs::permissions(path, fs::perms::owner_all);
+    }
+
+    void start() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ProgramFiles", "/opt/programs");
+        env.insert("ALLUSERSPROFILE", QString::fromStdString(all()));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.start(QString::fromStdString(program), {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // SIGTERM, then the exit code.
+    int terminate() {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        EXPECT_TRUE(process.waitForFinished(15000));
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    ~Orvex() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
+
+const std::string kEmptyRecord = "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
+
+} // namespace
+
+TEST(OrvexBlackBox, FirstRun) {
+    Orvex o;
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg") && exists(o.data() + "/Daily Activity Logs"); }));
+    QThread::msleep(300); // past the start-up tick
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_EQ(readFile(o.data() + "/Orvex.cfg"), kEmptyRecord);
+    EXPECT_EQ(readFile(o.data() + "/Last Config Backup/Orvex.cfg"), kEmptyRecord);
+    const auto lines = split(readFile(o.dayLog()), "\r\n");
+    ASSERT_EQ(lines.size(), 4u) << readFile(o.dayLog());
+    const char* expected[] = {"Loading", "One or all of the folders are missing. Please check below.",
+                              "One or all of the folder  parameters are missing. Please check below.", "Loaded"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[i].substr(20), expected[i]);
+        EXPECT_TRUE(
+            QDateTime::fromString(QString::fromStdString(lines[i].substr(0, 19)), "yyyy-MM-dd HH:mm:ss").isValid());
+    }
+}
+
+TEST(OrvexBlackBox, EncryptsWhatIsInTheSourceFolder) {
+    Orvex o;
+    for (const char* f : {"src", "dst", "done", "rej"})
+        makeDir(o.dir / f);
+    fs::create_directories(o.data());
+    ASSERT_EQ(runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", o.data() + "/ZIVavevazud.mdb"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        sqlite(o.data() + "/ZIVavevazud.mdb",
+               "INSERT INTO EncDecPasswords VALUES('old', 0); INSERT INTO EncDecPasswords VALUES('s3cret pass', 1);")
+            .exitCode,
+        0);
+    writeFile(o.data() + "/Orvex.cfg", "\"" + (o.dir / "src") + "\",#FALSE#,\"" + (o.dir / "dst") + "\",\"" +
+                                           (o.dir / "done") + "\",#TRUE#,65535,0,0,0,\"\",0,#TRUE#,\"" +
+                                           (o.dir / "rej") + "\",#FALSE#,#FALSE#\r\n");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a.txt", "alpha"}, {"b.bin", std::string(70000, '\x07')}, {"empty", ""}};
+    const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
+    for (const auto& [name, content] : files)
+        writeFile(src + "/" + name, content);
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& f : files)
+            if (!exists(done + "/" + f.first))
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    for (const auto& [name, content] : files) {
+        EXPECT_FALSE(exists(src + "/" + name));
+        EXPECT_EQ(readFile(done + "/" + name), content);
+        const std::string plain = o.dir.path() + "/plain-" + name;
+        const auto r = opensslDecrypt(dst + "/" + name + ".enc", plain, "s3cret pass");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(readFile(plain), content);
+    }
+    const std::string log = readFile(o.dayLog());
+    size_t last = 0;
+    for (const std::string& text :
+         {std::string("Loading"), std::string("Loaded"), std::string("Orvex Is Running at "),
+          std::string("Please Wait Encrypting files."), std::string("Encryped:  a.txt"),
+          std::string("Encryped:  b.bin"), std::string("Encryped:  empty"), std::string("Orvex Is PAUSED at ")}) {
+        const size_t at = log.find(text, last);
+        ASSERT_NE(at, std::string::npos) << text << "\n" << log;
+        last = at;
+    }
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+    EXPECT_TRUE(exists(o.data() + "/Last Config Backup/ZIVavevazud.mdb"));
+    EXPECT_EQ(modeOf(o.data() + "/Last Config Backup/ZIVavevazud.mdb"), 0600u);
+}
+
+TEST(OrvexBlackBox, SecondInstanceStartsOpenedMsgAndLeavesTheFirstAlone) {
+    Orvex o;
+    o.useOwnProgramFolder();
+    o.addMarkerProgram("OpenedMsg.exe");
+    o.addMarkerProgram("KillOrvex.exe");
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
+    QThread::msleep(300);
+    const std::string cfgBefore = readFile(o.data() + "/Orvex.cfg");
+
+    QProcess second;
+    second.setProcessEnvironment(o.process.processEnvironment());
+    second.start(QString::fromStdString(o.program), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return exists(o.dir / "OpenedMsg.exe.ran"); }, 5000));
+    EXPECT_EQ(o.process.state(), QProcess::Running);
+    EXPECT_FALSE(exists(o.dir / "KillOrvex.exe.ran"));
+
+    EXPECT_EQ(o.terminate(), 0);
+    EXPECT_TRUE(waitFor([&] { return exists(o.dir / "KillOrvex.exe.ran"); }, 5000));
+    QThread::msleep(200);
+    EXPECT_EQ(readFile(o.dir / "KillOrvex.exe.ran"), "started\n"); // once
+    EXPECT_EQ(readFile(o.dir / "OpenedMsg.exe.ran"), "started\n");
+    EXPECT_EQ(cfgBefore, kEmptyRecord);
+}
