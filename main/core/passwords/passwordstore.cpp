@@ -1,0 +1,323 @@
+#include "passwordstore.h"
+
+#include "context.h"
+#include "messageboxes.h"
+#include "pathhelpers.h"
+#include "texts.h"
+
+namespace orvex {
+
+// Marks a public operation. The outermost one starts with a clean slate: the first error it meets is
+// shown, and after that the operation leaves the database alone (so one failure is one box).
+class PasswordStore::Operation {
+public:
+    explicit Operation(PasswordStore& store) : store_(store) {
+        if (store_.depth_++ == 0)
+            store_.failed_ = false;
+    }
+    ~Operation() { --store_.depth_; }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+private:
+    PasswordStore& store_;
+};
+
+PasswordStore::PasswordStore(Context& ctx) : DefaultSQL(SelectAllQuery(text::kPasswordTable)), ctx_(ctx) {}
+
+PasswordStore::~PasswordStore() {
+    close();
+}
+
+std::string PasswordStore::databasePath() const {
+    return ctx_.DataFolder + "/" + text::kPasswordFileName;
+}
+
+void PasswordStore::report(const DbError& error) {
+    if (failed_)
+        return;
+    failed_ = true;
+    // No box while a transaction is open: it is rolled back first, so nothing stays locked while
+    // the operator reads the box.
+    if (transaction_)
+        deferred_ = error;
+    else
+        ShowDatabaseError(ctx_, error);
+}
+
+template <typename Body> bool PasswordStore::inTransaction(Body&& body) {
+    if (transaction_)
+        return body();
+    if (failed_ || !PasswordConnection.isOpen())
+        return false;
+    DbError error;
+    if (!PasswordConnection.execute("BEGIN IMMEDIATE", error)) {
+        report(error);
+        return false;
+    }
+    transaction_ = true;
+    bool ok = body() && !failed_;
+    if (ok && !PasswordConnection.execute("COMMIT", error)) {
+        report(error);
+        ok = false;
+    }
+    transaction_ = false;
+    if (!ok) {
+        PasswordConnection.rollback();
+        WorkRecordset.close(); // its rows may hold what was rolled back
+    }
+    if (deferred_.failed()) {
+        ShowDatabaseError(ctx_, deferred_);
+        deferred_ = {};
+    }
+    return ok;
+}
+
+void PasswordStore::ensureParameters() {
+    if (Parameters.kind.empty())
+        Parameters = {text::kDbKindAccess, databasePath(), text::kPasswordTable, "", ""};
+}
+
+Recordset& PasswordStore::OpenRecordset(Connection& connection, Recordset& recordset, int mode,
+                                        const std::string& query) {
+    Operation op(*this);
+    recordset.close();
+    const std::string& sql = UseCustomSQL ? query : DefaultSQL;
+    if (mode >= 0 && mode <= 3 && !failed_ && connection.isOpen()) {
+        DbError error;
+        if (!recordset.open(connection, sql, mode, error) && error.failed())
+            report(error);
+    }
+    UseCustomSQL = false;
+    return recordset;
+}
+
+void PasswordStore::ConnectPasswordDatabase() {
+    Operation op(*this);
+    ensureParameters();
+    DefaultSQL = SelectAllQuery(Parameters.table);
+    PasswordConnection.close();
+    if (failed_)
+        return;
+    PasswordConnection = OpenConnection(ctx_, Parameters.kind, Parameters.source, Parameters.user, Parameters.password,
+                                        commandTimeoutMs_);
+    if (!PasswordConnection.isOpen())
+        failed_ = true;
+}
+
+void PasswordStore::ReopenConnection() {
+    Operation op(*this);
+    if (!transaction_) {
+        PasswordConnection.close();
+        if (!failed_) {
+            ensureParameters();
+            PasswordConnection = OpenConnection(ctx_, Parameters.kind, Parameters.source, Parameters.user,
+                                                Parameters.password, commandTimeoutMs_);
+            if (!PasswordConnection.isOpen())
+                failed_ = true;
+        }
+    }
+    WorkRecordset.close();
+}
+
+bool PasswordStore::OpenPasswordDatabase() {
+    Operation op(*this);
+    const std::string path = databasePath();
+    if (IsFilePresent(path)) {
+        Parameters = {text::kDbKindAccess, path, text::kPasswordTable, "", ""};
+        ConnectPasswordDatabase();
+        InitializeRecordset();
+        return true;
+    }
+    failed_ = true;
+    ctx_.boxes.show({text::kMissingDataBase, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    close();
+    if (view_)
+        view_->closeWindow();
+    return false;
+}
+
+void PasswordStore::FindCurrentPassword() {
+    Operation op(*this);
+    ctx_.CurrentPassword.clear(); // "" while the reload runs and whenever it fails
+    if (!OpenPasswordDatabase())
+        return;
+    ReopenConnection();
+    OpenRecordset(PasswordConnection, WorkRecordset, 2, DefaultSQL);
+    if (!WorkRecordset.isOpen())
+        return;
+    for (WorkRecordset.moveFirst(); !WorkRecordset.eof(); WorkRecordset.moveNext()) {
+        if (WorkRecordset.current().Active) {
+            ctx_.CurrentPassword = WorkRecordset.current().Password;
+            return;
+        }
+    }
+}
+
+bool PasswordStore::DeleteRecord(const std::string& password) {
+    Operation op(*this);
+    if (!OpenPasswordDatabase())
+        return false;
+    ReopenConnection();
+    return inTransaction([&] {
+        OpenRecordset(PasswordConnection, WorkRecordset, 1, DefaultSQL);
+        if (!WorkRecordset.isOpen())
+            return false;
+        if (!WorkRecordset.findPassword(password))
+            return true;
+        DbError error;
+        if (!WorkRecordset.deleteCurrent(error) || !WorkRecordset.requery(error)) {
+            report(error);
+            return false;
+        }
+        return true;
+    });
+}
+
+bool PasswordStore::fillList(bool reinitialize) {
+    Operation op(*this);
+    if (view_)
+        view_->clearRows();
+    ReopenConnection();
+    OpenRecordset(PasswordConnection, WorkRecordset, 2, DefaultSQL);
+    if (!WorkRecordset.isOpen())
+        return false;
+    // A copy: the list may let window events run, and they may use the working recordset.
+    const std::vector<PasswordRow> rows = WorkRecordset.rows();
+    if (!rows.empty()) {
+        for (const PasswordRow& row : rows)
+            if (view_)
+                view_->addRow(row.Password, row.Active);
+    } else if (!reinitialize) {
+        if (view_)
+            view_->showAddButton();
+    } else {
+        ctx_.boxes.show({text::kNoPasswordsDefined, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    }
+    return true;
+}
+
+bool PasswordStore::InitializeRecordset() {
+    return fillList(false);
+}
+
+bool PasswordStore::REInitializeRecordset() {
+    return fillList(true);
+}
+
+RecordLookup PasswordStore::FindRecord(const std::string& password) {
+    Operation op(*this);
+    RecordLookup lookup;
+    ReopenConnection();
+    OpenRecordset(PasswordConnection, WorkRecordset, 2, DefaultSQL);
+    if (!WorkRecordset.isOpen() || WorkRecordset.recordCount() == 0)
+        return lookup;
+    lookup.hasRecords = true;
+    if (WorkRecordset.findPassword(password)) {
+        lookup.found = true;
+        lookup.active = WorkRecordset.current().Active;
+    }
+    return lookup;
+}
+
+bool PasswordStore::SavePasswordRecord(const std::string& password, bool active) {
+    Operation op(*this);
+    WorkRecordset.close();
+    ReopenConnection();
+    bool found = false;
+    const bool saved = inTransaction([&] {
+        if (active && !ClearActiveFlags())
+            return false;
+        ReopenConnection();
+        OpenRecordset(PasswordConnection, WorkRecordset, 2, DefaultSQL);
+        if (!WorkRecordset.isOpen())
+            return false;
+        found = WorkRecordset.findPassword(password);
+        WorkRecordset.close();
+        return found ? UpdateActiveFlag(password, active) : AddPasswordRecord(password, active);
+    });
+    if (!saved)
+        return false;
+    if (found)
+        REInitializeRecordset();
+    else
+        InitializeRecordset();
+    return true;
+}
+
+bool PasswordStore::ClearActiveFlags() {
+    Operation op(*this);
+    WorkRecordset.close();
+    ReopenConnection();
+    if (view_)
+        view_->clearRows();
+    return inTransaction([&] {
+        OpenRecordset(PasswordConnection, WorkRecordset, 1, DefaultSQL);
+        if (!WorkRecordset.isOpen())
+            return false;
+        DbError error;
+        for (WorkRecordset.moveFirst(); !WorkRecordset.eof(); WorkRecordset.moveNext()) {
+            if (!WorkRecordset.setActive(false, error)) {
+                report(error);
+                return false;
+            }
+        }
+        if (!WorkRecordset.requery(error)) {
+            report(error);
+            return false;
+        }
+        WorkRecordset.close();
+        return true;
+    });
+}
+
+bool PasswordStore::UpdateActiveFlag(const std::string& password, bool active) {
+    Operation op(*this);
+    WorkRecordset.close();
+    ReopenConnection();
+    return inTransaction([&] {
+        OpenRecordset(PasswordConnection, WorkRecordset, 1, DefaultSQL);
+        if (!WorkRecordset.isOpen())
+            return false;
+        if (!WorkRecordset.findPassword(password))
+            return true;
+        DbError error;
+        if (!WorkRecordset.setActive(active, error)) {
+            report(error);
+            return false;
+        }
+        return true;
+    });
+}
+
+bool PasswordStore::AddPasswordRecord(const std::string& password, bool active) {
+    Operation op(*this);
+    WorkRecordset.close();
+    ReopenConnection();
+    return inTransaction([&] {
+        UseCustomSQL = true;
+        OpenRecordset(PasswordConnection, WorkRecordset, 3, DefaultSQL);
+        if (!WorkRecordset.isOpen())
+            return false;
+        DbError error;
+        if (!WorkRecordset.addNew(password, active, error) || !WorkRecordset.requery(error)) {
+            report(error);
+            return false;
+        }
+        return true;
+    });
+}
+
+void PasswordStore::close() {
+    PasswordRecordset.close();
+    WorkRecordset.close();
+    PasswordConnection.close();
+}
+
+void FindCurrentPassword(Context& ctx) {
+    PasswordStore store(ctx);
+    store.FindCurrentPassword();
+    store.close();
+}
+
+} // namespace orvex

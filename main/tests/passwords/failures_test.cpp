@@ -1,0 +1,347 @@
+// The password database when things go wrong: a missing, damaged, read-only or locked file, a change
+// refused halfway, and the state the file is left in between operations.
+#include "passworddb.h"
+#include "sqlitesession.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+std::vector<std::string> folderListing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Marks the file as written by a newer file format: SQLite then may read it but not write it. This
+// makes a read-only database even for root, whom permission bits do not stop.
+void markWriteVersionTooNew(const std::string& path) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.good());
+    f.seekp(18);
+    f.put('\x03');
+}
+
+const char kLocked[] = "5  database is locked";
+
+} // namespace
+
+TEST_F(PasswordDb, MissingFileIsNeverCreated) {
+    const struct {
+        const char* name;
+        std::function<void(PasswordStore&)> act;
+        std::string box;
+        bool closesWindow;
+    } cases[] = {
+        {"current password", [](auto& s) { s.FindCurrentPassword(); }, "Missing Data Base", true},
+        {"delete", [](auto& s) { s.DeleteRecord("a"); }, "Missing Data Base", true},
+        {"open", [](auto& s) { s.OpenPasswordDatabase(); }, "Missing Data Base", true},
+        {"save", [](auto& s) { s.SavePasswordRecord("a", true); }, "14  unable to open database file", false},
+        {"list", [](auto& s) { s.InitializeRecordset(); }, "14  unable to open database file", false},
+        {"lookup", [](auto& s) { s.FindRecord("a"); }, "14  unable to open database file", false},
+        {"add", [](auto& s) { s.AddPasswordRecord("a", true); }, "14  unable to open database file", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        view.events.clear();
+        ctx.CurrentPassword = "stale";
+        c.act(store);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, c.box);
+        EXPECT_EQ(boxes.shown[0].title, "Pellmark Folvance");
+        EXPECT_EQ(boxes.shown[0].icon, Icon::None);
+        EXPECT_EQ(view.events == std::vector<std::string>{"close"}, c.closesWindow);
+        EXPECT_TRUE(folderListing(dir.path()).empty());
+        EXPECT_FALSE(store.PasswordConnection.isOpen());
+    }
+    store.FindCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, "");
+}
+
+TEST_F(PasswordDb, AFileThatCannotBeReadEndsInOneBoxAndNoPassword) {
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string box;
+    } cases[] = {
+        {"not a database", [&] { writeFile(db, std::string(8192, 'x')); }, "26  file is not a database"},
+        {"text file", [&] { writeFile(db, "Password,Active\r\nsecret,True\r\n"); }, "26  file is not a database"},
+        {"empty file", [&] { writeFile(db, ""); }, "1  no such table: EncDecPasswords"},
+        {"no table", [&] { create("DROP TABLE EncDecPasswords; CREATE TABLE Other (x);"); },
+         "1  no such table: EncDecPasswords"},
+        {"no Active column", [&] { create("DROP TABLE EncDecPasswords; CREATE TABLE EncDecPasswords (Password);"); },
+         "1  no such column: Active"},
+        {"damaged page",
+         [&] {
+             create("INSERT INTO EncDecPasswords VALUES('a',1);");
+             std::string b = readFile(db);
+             for (size_t i = 4096; i < b.size(); ++i)
+                 b[i] = '\xee';
+             writeFile(db, b);
+         },
+         "11  database disk image is malformed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(db.c_str());
+        c.make();
+        const std::string before = bytes();
+        const std::vector<std::function<void()>> operations = {
+            [&] { store.FindCurrentPassword(); },       [&] { store.SavePasswordRecord("new", true); },
+            [&] { store.DeleteRecord("a"); },           [&] { store.REInitializeRecordset(); },
+            [&] { store.UpdateActiveFlag("a", true); }, [&] { store.FindRecord("a"); },
+        };
+        for (const auto& op : operations) {
+            boxes.clear();
+            ctx.CurrentPassword = "stale";
+            op();
+            EXPECT_EQ(boxes.texts(), std::vector<std::string>{c.box});
+        }
+        store.FindCurrentPassword();
+        EXPECT_EQ(ctx.CurrentPassword, "");
+        EXPECT_EQ(bytes(), before);
+        EXPECT_FALSE(journalPresent());
+    }
+}
+
+TEST_F(PasswordDb, ReadOnlyFileIsReadButNotChanged) {
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } ways[] = {
+        {"write version too new", [&] { markWriteVersionTooNew(db); }},
+        {"no write permission",
+         [&] {
+             if (::geteuid() == 0)
+                 return; // root writes regardless of permission bits
+             ::chmod(db.c_str(), 0400);
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        if (std::string(w.name) == "no write permission" && ::geteuid() == 0)
+            continue;
+        create("INSERT INTO EncDecPasswords VALUES('a',1),('b',0);");
+        w.make();
+        const auto before = table();
+        boxes.clear();
+
+        store.FindCurrentPassword();
+        EXPECT_EQ(ctx.CurrentPassword, "a");
+        EXPECT_TRUE(boxes.shown.empty());
+
+        const std::vector<std::function<bool()>> writes = {
+            [&] { return store.SavePasswordRecord("b", true); }, [&] { return store.SavePasswordRecord("c", false); },
+            [&] { return store.DeleteRecord("a"); }, [&] { return store.ClearActiveFlags(); }};
+        for (const auto& write : writes) {
+            boxes.clear();
+            EXPECT_FALSE(write());
+            EXPECT_EQ(boxes.texts(), std::vector<std::string>{"8  attempt to write a readonly database"});
+            EXPECT_EQ(table(), before);
+        }
+        EXPECT_FALSE(journalPresent());
+    }
+}
+
+TEST_F(PasswordDb, FileLockedByAnotherProcess) {
+    create("INSERT INTO EncDecPasswords VALUES('a',1),('b',0);");
+
+    // A writer that holds the file exclusively: nothing can be read.
+    {
+        SqliteSession other(db);
+        ASSERT_EQ(other.run("BEGIN EXCLUSIVE;"), "");
+        ctx.CurrentPassword = "stale";
+        store.FindCurrentPassword();
+        EXPECT_EQ(ctx.CurrentPassword, "");
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{kLocked});
+        // The next operation tries again, and says so again.
+        EXPECT_FALSE(store.SavePasswordRecord("b", true));
+        EXPECT_EQ(boxes.texts(), (std::vector<std::string>{kLocked, kLocked}));
+        ASSERT_EQ(other.run("COMMIT;"), "");
+    }
+    boxes.clear();
+    store.FindCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, "a");
+
+    // A writer in the middle of a change: the committed table can be read but not changed.
+    {
+        SqliteSession other(db);
+        ASSERT_EQ(other.run("BEGIN IMMEDIATE; UPDATE EncDecPasswords SET Active = 0;"), "");
+        store.FindCurrentPassword();
+        EXPECT_EQ(ctx.CurrentPassword, "a");
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_FALSE(store.SavePasswordRecord("b", true));
+        EXPECT_FALSE(store.DeleteRecord("a"));
+        EXPECT_EQ(boxes.texts(), (std::vector<std::string>{kLocked, kLocked}));
+        ASSERT_EQ(other.run("ROLLBACK;"), "");
+    }
+    EXPECT_EQ(table(), (std::vector<std::string>{"a|1", "b|0"}));
+}
+
+TEST_F(PasswordDb, ChangeRefusedHalfwayLeavesTheTableAsItWas) {
+    const std::string initial = "INSERT INTO EncDecPasswords VALUES('a',1),('b',0),('c',0),('d',0);";
+    const std::vector<std::string> unchanged = {"a|1", "b|0", "c|0", "d|0"};
+    const struct {
+        const char* name;
+        const char* trigger;
+        std::function<bool(PasswordStore&)> act;
+        std::string box;
+    } cases[] = {
+        {"new row refused after the flags were cleared",
+         "CREATE TRIGGER t BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'no new passwords'); END;",
+         [](auto& s) { return s.SavePasswordRecord("e", true); }, "1811  no new passwords"},
+        {"clearing refused at the third row",
+         "CREATE TRIGGER t BEFORE UPDATE ON EncDecPasswords WHEN OLD.Password = 'c' "
+         "BEGIN SELECT RAISE(ABORT, 'c is frozen'); END;",
+         [](auto& s) { return s.SavePasswordRecord("d", true); }, "1811  c is frozen"},
+        {"flag refused after the flags were cleared",
+         "CREATE TRIGGER t BEFORE UPDATE ON EncDecPasswords WHEN NEW.Active = 1 "
+         "BEGIN SELECT RAISE(FAIL, 'no activation'); END;",
+         [](auto& s) { return s.SavePasswordRecord("d", true); }, "1811  no activation"},
+        {"the trigger rolls the whole transaction back",
+         "CREATE TRIGGER t BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ROLLBACK, 'rolled back'); END;",
+         [](auto& s) { return s.SavePasswordRecord("e", true); }, "1811  rolled back"},
+        {"delete refused",
+         "CREATE TRIGGER t BEFORE DELETE ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'keep it'); END;",
+         [](auto& s) { return s.DeleteRecord("b"); }, "1811  keep it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        create(initial + c.trigger);
+        boxes.clear();
+        // The change is rolled back before the box appears: nothing stays locked while it is read.
+        bool freeDuringBox = false;
+        boxes.duringNextBox([&] { freeDuringBox = peerCanLockExclusively() && table() == unchanged; });
+        EXPECT_FALSE(c.act(store));
+        EXPECT_EQ(boxes.texts(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(freeDuringBox);
+        EXPECT_EQ(table(), unchanged);
+        EXPECT_FALSE(journalPresent());
+        EXPECT_TRUE(peerCanLockExclusively());
+
+        // Once the other tool lets go, the same change goes through.
+        peer("DROP TRIGGER t;");
+        boxes.clear();
+        EXPECT_TRUE(c.act(store));
+        EXPECT_NE(table(), unchanged);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+}
+
+TEST_F(PasswordDb, NothingIsHeldBetweenOperations) {
+    create("INSERT INTO EncDecPasswords VALUES('a',1),('b',0);");
+    const std::vector<std::function<void()>> operations = {
+        [&] { store.FindCurrentPassword(); },
+        [&] { store.SavePasswordRecord("b", true); },
+        [&] { store.SavePasswordRecord("c", false); },
+        [&] { store.FindRecord("c"); },
+        [&] { store.DeleteRecord("a"); },
+        [&] { store.REInitializeRecordset(); },
+    };
+    for (const auto& op : operations) {
+        op();
+        EXPECT_TRUE(store.PasswordConnection.isOpen());
+        EXPECT_FALSE(journalPresent());
+        EXPECT_TRUE(peerCanLockExclusively());
+        // A plain copy of the file is a complete database.
+        const std::string copy = dir / "copy.mdb";
+        writeFile(copy, bytes());
+        EXPECT_EQ(sqlite(copy, "PRAGMA integrity_check;").out, "ok\n");
+        EXPECT_EQ(sqlite(copy, "SELECT count(*) FROM EncDecPasswords;").out,
+                  sqlite(db, "SELECT count(*) FROM EncDecPasswords;").out);
+        std::remove(copy.c_str());
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PasswordDb, WriteAheadLogIsTurnedBackIntoARollbackJournal) {
+    create("INSERT INTO EncDecPasswords VALUES('a',1);");
+    EXPECT_EQ(sqlite(db, "PRAGMA journal_mode=WAL;").out, "wal\n");
+    store.FindCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, "a");
+    ASSERT_TRUE(store.SavePasswordRecord("b", true));
+    EXPECT_FALSE(exists(db + "-wal"));
+    EXPECT_EQ(sqlite(db, "PRAGMA journal_mode;").out, "delete\n");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(PasswordDb, DatabaseAndJournalAreOwnerOnly) {
+    create("INSERT INTO EncDecPasswords VALUES('a',1),('b',0);");
+    ASSERT_EQ(::chmod(db.c_str(), 0644), 0);
+
+    // A reader in another process keeps the change from being committed at once, so the journal can be
+    // seen while it exists; once it has been seen the reader lets go.
+    SqliteSession reader(db);
+    ASSERT_EQ(reader.run("BEGIN; SELECT count(*) FROM EncDecPasswords;"), "2\n");
+    std::atomic<bool> done{false};
+    std::atomic<unsigned> journalMode{0};
+    std::thread observer([&] {
+        const std::string journal = db + "-journal";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            struct stat st {};
+            if (::stat(journal.c_str(), &st) == 0) {
+                journalMode = st.st_mode & 07777;
+                reader.send("COMMIT;");
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    store.setCommandTimeoutMs(20000);
+    const bool saved = store.SavePasswordRecord("b", true);
+    done = true;
+    observer.join();
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(journalMode.load(), 0600u);
+    EXPECT_EQ(modeOf(db), 0600u);
+    EXPECT_FALSE(journalPresent());
+    EXPECT_EQ(table(), (std::vector<std::string>{"a|0", "b|1"}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(PasswordConnection, OpenConnectionReportsFailuresInItsBox) {
+    FakeMessageBoxes boxes;
+    FakeClock clock;
+    FakeEnvironment env;
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    Context ctx{boxes, clock, env, sys, launcher};
+    ctx.AppTitle = "Title";
+    TempDir dir;
+    const std::string db = dir / "p.mdb";
+    ASSERT_EQ(runCommand({createPasswordDbScript(), db}).exitCode, 0);
+
+    Connection ok = OpenConnection(ctx, "MSACCESS", db, "", "");
+    EXPECT_EQ(ok.state(), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    const struct {
+        const char* kind;
+        std::string source;
+    } failing[] = {{"MSACCESS", dir / "missing.mdb"}, {"ORACLE", db}, {"", db}, {"MSACCESS", dir.path()}};
+    for (const auto& f : failing) {
+        SCOPED_TRACE(f.kind + (" " + f.source));
+        boxes.clear();
+        Connection c = OpenConnection(ctx, f.kind, f.source, "", "");
+        EXPECT_EQ(c.state(), 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "14  unable to open database file");
+        EXPECT_EQ(boxes.shown[0].title, "Title");
+    }
+    EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"p.mdb"});
+}

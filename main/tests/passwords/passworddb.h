@@ -1,0 +1,68 @@
+#pragma once
+// A password store on a real database file in a temporary data folder, with the sqlite3 command as
+// the peer that seeds and reads the table.
+
+#include "context.h"
+#include "fakes.h"
+#include "passwordstore.h"
+#include "peers.h"
+#include "tempdir.h"
+#include "texts.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace orvex::test {
+
+// The editor window's list, recorded.
+class RecordingView final : public PasswordListView {
+public:
+    void clearRows() override {
+        rows.clear();
+        events.push_back("clear");
+    }
+    void addRow(const std::string& password, bool active) override {
+        rows.push_back(password + "|" + (active ? "True" : "False"));
+    }
+    void showAddButton() override { events.push_back("add button"); }
+    void closeWindow() override { events.push_back("close"); }
+
+    std::vector<std::string> rows;
+    std::vector<std::string> events;
+};
+
+std::vector<std::string> splitLines(const std::string& text);
+// 'text' with its quotes doubled, for the peer's SQL.
+std::string sqlQuote(const std::string& text);
+std::string createPasswordDbScript();
+
+class PasswordDb : public ::testing::Test {
+protected:
+    PasswordDb();
+
+    // A fresh database made by the seeding script (any previous one removed), then `sql` run by the peer.
+    void create(const std::string& sql = {});
+    // Runs SQL through the peer and expects it to succeed.
+    void peer(const std::string& sql);
+    // The table as the peer reads it: "Password|Active" for each row, in row order.
+    std::vector<std::string> table();
+    // The file's bytes.
+    std::string bytes() const { return readFile(db); }
+    bool journalPresent() const { return exists(db + "-journal") || exists(db + "-wal"); }
+    // A peer that waits for no lock can take the file exclusively: nothing of ours holds it.
+    bool peerCanLockExclusively();
+
+    FakeMessageBoxes boxes;
+    FakeClock clock;
+    FakeEnvironment env;
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    Context ctx{boxes, clock, env, sys, launcher};
+    TempDir dir;
+    std::string db;
+    RecordingView view;
+    PasswordStore store{ctx};
+};
+
+} // namespace orvex::test
