@@ -20,8 +20,9 @@ constexpr char kGroup[] = "[Desktop Entry]";
 constexpr std::streamsize kEntryReadLimit = 64 * 1024;
 
 bool isUtf8(const std::string& s) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoding runs when its result is turned into a QString.
+    const QString decoded = decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
     return !decoder.hasError();
 }
 

@@ -4,7 +4,6 @@
 #include "files.h"
 #include "messageboxes.h"
 #include "pathhelpers.h"
-#include "runlog.h"
 #include "settingsfile.h"
 #include "texts.h"
 #include "toolbox.h"
@@ -252,17 +251,8 @@ void BackupCommands::reloadSettings() {
 }
 
 void BackupCommands::reloadPassword() {
-    ctx_.CurrentPassword.clear();
-    ctx_.FormLoading = true;
-    if (hooks_.findCurrentPassword)
-        hooks_.findCurrentPassword();
-    if (ctx_.CurrentPassword.empty()) {
-        tell(ctx_, text::kNoActivePasswordBox);
-        showStatus(ctx_, StatusDisplay::Label2, text::kNoActivePasswordLabel);
-        if (hooks_.stopScanTimer)
-            hooks_.stopScanTimer();
-    }
-    ctx_.FormLoading = false;
+    if (hooks_.reloadPassword)
+        hooks_.reloadPassword();
 }
 
 } // namespace orvex

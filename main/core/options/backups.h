@@ -50,10 +50,9 @@ public:
         std::function<void()> applyConfiguration;
         // Closes the password connection and its working recordset when they are open.
         std::function<void()> closePasswordDatabase;
-        // Looks the active password up into ctx.CurrentPassword through the hidden password window.
-        std::function<void()> findCurrentPassword;
-        // Switches the scan timer off and refreshes the mode display at once.
-        std::function<void()> stopScanTimer;
+        // The password reload: clears the cached password and looks it up again through the hidden
+        // password window; with no active password it says so and stops the scan timer.
+        std::function<void()> reloadPassword;
     };
 
     BackupCommands(Context& ctx, Hooks hooks) : ctx_(ctx), hooks_(std::move(hooks)) {}
@@ -67,12 +66,9 @@ public:
     void mnuRPassOn_Click();
     void mnuPassNormal_Click();
 
-    // Clears the cached password and looks it up again; with no active password, says so, shows it in
-    // the status label and stops the scan timer. FormLoading is set while it runs.
-    void reloadPassword();
-
 private:
     void reloadSettings();
+    void reloadPassword();
 
     Context& ctx_;
     Hooks hooks_;

@@ -1,0 +1,28 @@
+#include "optionsfixture.h"
+
+#include "settingsfile.h"
+#include "texts.h"
+
+namespace orvex::test {
+
+OptionsFixture::OptionsFixture() {
+    data = tmp / "Bin";
+    makeDir(data);
+    config = tmp / "config";
+    env.set({"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + config});
+    env.setProgramFolder(tmp / "program");
+    ctx.DataFolder = data;
+    ctx.ConfigPath = data + "/" + text::kSettingsFileName;
+    ctx.AppTitle = text::kProductName;
+    ctx.logWriter = &logWriter;
+}
+
+std::string OptionsFixture::lineOf(const Settings& s) const {
+    return formatSettingsLine(s).value() + "\r\n";
+}
+
+void OptionsFixture::saveNow() {
+    SaveConfig(ctx);
+}
+
+} // namespace orvex::test
