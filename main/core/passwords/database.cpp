@@ -74,6 +74,22 @@ bool bindText(sqlite3_stmt* st, int index, const std::string& value, DbError& er
     return true;
 }
 
+// Runs one write: prepares `sql`, lets `bind` bind its values, and steps it to its end.
+template <typename Bind> bool runWrite(sqlite3* db, const std::string& sql, Bind&& bind, DbError& error) {
+    Statement st;
+    if (!st.prepare(db, sql)) {
+        error = errorOf(db);
+        return false;
+    }
+    if (!bind(st.get(), error))
+        return false;
+    if (sqlite3_step(st.get()) != SQLITE_DONE) {
+        error = errorOf(db);
+        return false;
+    }
+    return true;
+}
+
 std::string tableName() {
     return "\"" + std::string(text::kPasswordTable) + "\"";
 }
@@ -290,66 +306,51 @@ bool Recordset::findPassword(const std::string& password) {
     return false;
 }
 
+bool Recordset::canWrite(bool needsRow, DbError& error) const {
+    if (updatable() && !(needsRow && eof()) && connection_->isOpen())
+        return true;
+    error = errorOfCode(SQLITE_MISUSE);
+    return false;
+}
+
 bool Recordset::setActive(bool active, DbError& error) {
-    if (!updatable() || eof() || !connection_->isOpen()) {
-        error = errorOfCode(SQLITE_MISUSE);
+    if (!canWrite(true, error))
         return false;
-    }
-    sqlite3* db = connection_->handle();
-    Statement st;
-    if (!st.prepare(db, "UPDATE " + tableName() + " SET Active = ?1 WHERE rowid = ?2")) {
-        error = errorOf(db);
+    const auto bind = [&](sqlite3_stmt* st, DbError&) {
+        sqlite3_bind_int(st, 1, active ? 1 : 0);
+        sqlite3_bind_int64(st, 2, rows_[pos_].rowid);
+        return true;
+    };
+    if (!runWrite(connection_->handle(), "UPDATE " + tableName() + " SET Active = ?1 WHERE rowid = ?2", bind, error))
         return false;
-    }
-    sqlite3_bind_int(st.get(), 1, active ? 1 : 0);
-    sqlite3_bind_int64(st.get(), 2, rows_[pos_].rowid);
-    if (sqlite3_step(st.get()) != SQLITE_DONE) {
-        error = errorOf(db);
-        return false;
-    }
     rows_[pos_].Active = active;
     return true;
 }
 
 bool Recordset::deleteCurrent(DbError& error) {
-    if (!updatable() || eof() || !connection_->isOpen()) {
-        error = errorOfCode(SQLITE_MISUSE);
+    if (!canWrite(true, error))
         return false;
-    }
-    sqlite3* db = connection_->handle();
-    Statement st;
-    if (!st.prepare(db, "DELETE FROM " + tableName() + " WHERE rowid = ?1")) {
-        error = errorOf(db);
+    const auto bind = [&](sqlite3_stmt* st, DbError&) {
+        sqlite3_bind_int64(st, 1, rows_[pos_].rowid);
+        return true;
+    };
+    if (!runWrite(connection_->handle(), "DELETE FROM " + tableName() + " WHERE rowid = ?1", bind, error))
         return false;
-    }
-    sqlite3_bind_int64(st.get(), 1, rows_[pos_].rowid);
-    if (sqlite3_step(st.get()) != SQLITE_DONE) {
-        error = errorOf(db);
-        return false;
-    }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos_));
     return true;
 }
 
 bool Recordset::addNew(const std::string& password, bool active, DbError& error) {
-    if (!updatable() || !connection_->isOpen()) {
-        error = errorOfCode(SQLITE_MISUSE);
+    if (!canWrite(false, error))
         return false;
-    }
-    sqlite3* db = connection_->handle();
-    Statement st;
-    if (!st.prepare(db, "INSERT INTO " + tableName() + " (Password, Active) VALUES (?1, ?2)")) {
-        error = errorOf(db);
+    const auto bind = [&](sqlite3_stmt* st, DbError& bindError) {
+        sqlite3_bind_int(st, 2, active ? 1 : 0);
+        return bindText(st, 1, password, bindError);
+    };
+    if (!runWrite(connection_->handle(), "INSERT INTO " + tableName() + " (Password, Active) VALUES (?1, ?2)", bind,
+                  error))
         return false;
-    }
-    if (!bindText(st.get(), 1, password, error))
-        return false;
-    sqlite3_bind_int(st.get(), 2, active ? 1 : 0);
-    if (sqlite3_step(st.get()) != SQLITE_DONE) {
-        error = errorOf(db);
-        return false;
-    }
-    rows_.push_back({sqlite3_last_insert_rowid(db), password, active});
+    rows_.push_back({sqlite3_last_insert_rowid(connection_->handle()), password, active});
     pos_ = rows_.size() - 1;
     return true;
 }

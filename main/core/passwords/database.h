@@ -130,6 +130,8 @@ public:
 
 private:
     bool readRows(DbError& error);
+    // An updatable recordset on an open connection (standing on a row when `needsRow`).
+    bool canWrite(bool needsRow, DbError& error) const;
 
     Connection* connection_ = nullptr;
     std::string query_;

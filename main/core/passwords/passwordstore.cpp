@@ -73,6 +73,23 @@ template <typename Body> bool PasswordStore::inTransaction(Body&& body) {
     return ok;
 }
 
+template <typename Body> bool PasswordStore::changeTable(int mode, bool customSql, Body&& body) {
+    WorkRecordset.close();
+    ReopenConnection();
+    return inTransaction([&] {
+        UseCustomSQL = customSql;
+        OpenRecordset(PasswordConnection, WorkRecordset, mode, DefaultSQL);
+        if (!WorkRecordset.isOpen())
+            return false;
+        DbError error;
+        if (body(WorkRecordset, error))
+            return true;
+        if (error.failed())
+            report(error);
+        return false;
+    });
+}
+
 void PasswordStore::ensureParameters() {
     if (Parameters.kind.empty())
         Parameters = {text::kDbKindAccess, databasePath(), text::kPasswordTable, "", ""};
@@ -158,19 +175,8 @@ bool PasswordStore::DeleteRecord(const std::string& password) {
     Operation op(*this);
     if (!OpenPasswordDatabase())
         return false;
-    ReopenConnection();
-    return inTransaction([&] {
-        OpenRecordset(PasswordConnection, WorkRecordset, 1, DefaultSQL);
-        if (!WorkRecordset.isOpen())
-            return false;
-        if (!WorkRecordset.findPassword(password))
-            return true;
-        DbError error;
-        if (!WorkRecordset.deleteCurrent(error) || !WorkRecordset.requery(error)) {
-            report(error);
-            return false;
-        }
-        return true;
+    return changeTable(1, false, [&](Recordset& rs, DbError& error) {
+        return !rs.findPassword(password) || (rs.deleteCurrent(error) && rs.requery(error));
     });
 }
 
@@ -247,64 +253,30 @@ bool PasswordStore::SavePasswordRecord(const std::string& password, bool active)
 
 bool PasswordStore::ClearActiveFlags() {
     Operation op(*this);
-    WorkRecordset.close();
-    ReopenConnection();
     if (view_)
         view_->clearRows();
-    return inTransaction([&] {
-        OpenRecordset(PasswordConnection, WorkRecordset, 1, DefaultSQL);
-        if (!WorkRecordset.isOpen())
-            return false;
-        DbError error;
-        for (WorkRecordset.moveFirst(); !WorkRecordset.eof(); WorkRecordset.moveNext()) {
-            if (!WorkRecordset.setActive(false, error)) {
-                report(error);
+    return changeTable(1, false, [&](Recordset& rs, DbError& error) {
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            if (!rs.setActive(false, error))
                 return false;
-            }
-        }
-        if (!WorkRecordset.requery(error)) {
-            report(error);
+        if (!rs.requery(error))
             return false;
-        }
-        WorkRecordset.close();
+        rs.close();
         return true;
     });
 }
 
 bool PasswordStore::UpdateActiveFlag(const std::string& password, bool active) {
     Operation op(*this);
-    WorkRecordset.close();
-    ReopenConnection();
-    return inTransaction([&] {
-        OpenRecordset(PasswordConnection, WorkRecordset, 1, DefaultSQL);
-        if (!WorkRecordset.isOpen())
-            return false;
-        if (!WorkRecordset.findPassword(password))
-            return true;
-        DbError error;
-        if (!WorkRecordset.setActive(active, error)) {
-            report(error);
-            return false;
-        }
-        return true;
+    return changeTable(1, false, [&](Recordset& rs, DbError& error) {
+        return !rs.findPassword(password) || rs.setActive(active, error);
     });
 }
 
 bool PasswordStore::AddPasswordRecord(const std::string& password, bool active) {
     Operation op(*this);
-    WorkRecordset.close();
-    ReopenConnection();
-    return inTransaction([&] {
-        UseCustomSQL = true;
-        OpenRecordset(PasswordConnection, WorkRecordset, 3, DefaultSQL);
-        if (!WorkRecordset.isOpen())
-            return false;
-        DbError error;
-        if (!WorkRecordset.addNew(password, active, error) || !WorkRecordset.requery(error)) {
-            report(error);
-            return false;
-        }
-        return true;
+    return changeTable(3, true, [&](Recordset& rs, DbError& error) {
+        return rs.addNew(password, active, error) && rs.requery(error);
     });
 }
 

@@ -122,6 +122,9 @@ public:
 private:
     class Operation;
     template <typename Body> bool inTransaction(Body&& body);
+    // One change of the table: a fresh connection, then in one transaction the working recordset
+    // opened in `mode` and handed to `body`, which returns false (with the error, if any) to undo it all.
+    template <typename Body> bool changeTable(int mode, bool customSql, Body&& body);
     void report(const DbError& error);
     void ensureParameters();
     bool fillList(bool reinitialize);

@@ -2,22 +2,11 @@
 #include "passworddb.h"
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 using namespace orvex;
 using namespace orvex::test;
-
-namespace {
-
-std::vector<std::string> folderListing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-} // namespace
 
 TEST(CreatePasswordDb, MakesAnEmptyOwnerOnlyDatabase) {
     TempDir dir;

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -16,14 +15,6 @@ using namespace orvex;
 using namespace orvex::test;
 
 namespace {
-
-std::vector<std::string> folderListing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Marks the file as written by a newer file format: SQLite then may read it but not write it. This
 // makes a read-only database even for root, whom permission bits do not stop.
@@ -123,17 +114,12 @@ TEST_F(PasswordDb, ReadOnlyFileIsReadButNotChanged) {
         std::function<void()> make;
     } ways[] = {
         {"write version too new", [&] { markWriteVersionTooNew(db); }},
-        {"no write permission",
-         [&] {
-             if (::geteuid() == 0)
-                 return; // root writes regardless of permission bits
-             ::chmod(db.c_str(), 0400);
-         }},
+        {"no write permission", [&] { ::chmod(db.c_str(), 0400); }},
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(w.name);
         if (std::string(w.name) == "no write permission" && ::geteuid() == 0)
-            continue;
+            continue; // root writes whatever the permission bits say
         create("INSERT INTO EncDecPasswords VALUES('a',1),('b',0);");
         w.make();
         const auto before = table();
@@ -314,18 +300,9 @@ TEST_F(PasswordDb, DatabaseAndJournalAreOwnerOnly) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST(PasswordConnection, OpenConnectionReportsFailuresInItsBox) {
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
+TEST_F(PasswordDb, OpenConnectionReportsFailuresInItsBox) {
+    create();
     ctx.AppTitle = "Title";
-    TempDir dir;
-    const std::string db = dir / "p.mdb";
-    ASSERT_EQ(runCommand({createPasswordDbScript(), db}).exitCode, 0);
-
     Connection ok = OpenConnection(ctx, "MSACCESS", db, "", "");
     EXPECT_EQ(ok.state(), 1);
     EXPECT_TRUE(boxes.shown.empty());
@@ -343,5 +320,5 @@ TEST(PasswordConnection, OpenConnectionReportsFailuresInItsBox) {
         EXPECT_EQ(boxes.shown[0].text, "14  unable to open database file");
         EXPECT_EQ(boxes.shown[0].title, "Title");
     }
-    EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"p.mdb"});
+    EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"ZIVavevazud.mdb"});
 }

@@ -1,6 +1,8 @@
 #include "passworddb.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace orvex::test {
 
@@ -29,6 +31,14 @@ std::string sqlQuote(const std::string& text) {
 
 std::string createPasswordDbScript() {
     return std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db";
+}
+
+std::vector<std::string> folderListing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 PasswordDb::PasswordDb() : db(dir / text::kPasswordFileName) {

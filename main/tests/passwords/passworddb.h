@@ -36,6 +36,8 @@ std::vector<std::string> splitLines(const std::string& text);
 // 'text' with its quotes doubled, for the peer's SQL.
 std::string sqlQuote(const std::string& text);
 std::string createPasswordDbScript();
+// The names in a folder, sorted.
+std::vector<std::string> folderListing(const std::string& folder);
 
 class PasswordDb : public ::testing::Test {
 protected:
