@@ -2,5 +2,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 orvex_add_test(pwwin_tests GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/pwwin/passwordwindow_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/passwords/passworddb.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/passwords/passworddb.h
     LIBS orvex_gui_passwords Qt6::Test
 )
+target_include_directories(pwwin_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/passwords)

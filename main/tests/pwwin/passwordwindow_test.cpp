@@ -1,20 +1,14 @@
 // The password editor window against a real database made by scripts/create-password-db, with scripted
 // answers to its boxes. The table is read back with the sqlite3 command after each step.
 
-#include "context.h"
-#include "fakes.h"
 #include "frmzivavevazud.h"
-#include "passwordstore.h"
+#include "passworddb.h"
 #include "passwordwindow.h"
-#include "peers.h"
-#include "tempdir.h"
-#include "texts.h"
 #include "twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,7 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
-#include <gtest/gtest.h>
+#include <functional>
 #include <regex>
 
 using namespace orvex;
@@ -74,22 +68,11 @@ std::ostream& operator<<(std::ostream& os, const State& s) {
 // Passwords the tests use; none of them may reach the run log or the status displays.
 const std::vector<std::string> kSecrets = {"alpha", "Alpha", "beta", "gamma", "it's", "solo", "fresh"};
 
-std::string sqlQuote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-}
-
-class PasswordWindowTest : public ::testing::Test {
+class PasswordWindowTest : public PasswordDb {
 protected:
     void SetUp() override {
-        ctx.DataFolder = dir.path();
-        ctx.AppTitle = text::kProductName;
-        ctx.view = &view;
-        const CommandResult made =
-            runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", database()});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
+        ctx.view = &status;
+        create();
         qApp->installEventFilter(&showSpy);
     }
 
@@ -102,18 +85,11 @@ protected:
         for (const std::string& secret : kSecrets) {
             for (const std::string& line : ctx.runLog.lines())
                 EXPECT_EQ(line.find(secret), std::string::npos) << line;
-            for (const std::string& shown : view.shown)
+            for (const std::string& shown : status.shown)
                 EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
         }
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            EXPECT_EQ(entry.path().filename().string(), text::kPasswordFileName);
-    }
-
-    std::string database() const { return dir / text::kPasswordFileName; }
-
-    void sql(const std::string& statements) {
-        const CommandResult r = sqlite(database(), statements);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const std::string& name : folderListing(dir.path()))
+            EXPECT_EQ(name, text::kPasswordFileName);
     }
 
     void seed(const std::vector<std::pair<std::string, int>>& rows) {
@@ -121,25 +97,7 @@ protected:
         for (const auto& [password, active] : rows)
             statements += "INSERT INTO EncDecPasswords (Password, Active) VALUES (" + sqlQuote(password) + ", " +
                           std::to_string(active) + ");";
-        sql(statements);
-    }
-
-    // The table as the sqlite3 command reads it, in row order: "password|active".
-    std::vector<std::string> table() {
-        const CommandResult r =
-            sqlite(database(), "SELECT Password || '|' || Active FROM EncDecPasswords ORDER BY rowid;");
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::vector<std::string> rows;
-        std::string line;
-        for (char c : r.out) {
-            if (c == '\n') {
-                rows.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        return rows;
+        peer(statements);
     }
 
     frmZIVavevazud* form() { return window.form(); }
@@ -202,16 +160,8 @@ protected:
 
     MessageBoxRequest lastBox() const { return boxes.shown.empty() ? MessageBoxRequest{} : boxes.shown.back(); }
 
-    TempDir dir;
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
-    FakeStatusView view;
+    FakeStatusView status;
     ShowSpy showSpy;
-    PasswordStore store{ctx};
     PasswordWindow window{ctx, store};
 };
 
@@ -504,8 +454,8 @@ TEST_F(PasswordWindowTest, FindRecordStateTable) {
 
 TEST_F(PasswordWindowTest, AFailedWriteShowsTheErrorAndLeavesTableAndListAlike) {
     seed({{"alpha", 1}, {"beta", 0}});
-    sql("CREATE TRIGGER refuse_insert BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-        "CREATE TRIGGER refuse_delete BEFORE DELETE ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    peer("CREATE TRIGGER refuse_insert BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+         "CREATE TRIGGER refuse_delete BEFORE DELETE ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     open();
     const std::regex errorBox(R"(^\d+  .*refused.*)");
 
@@ -583,7 +533,7 @@ TEST_F(PasswordWindowTest, LookupWhileTheEditorAsksClosesItAndSavesNothing) {
 }
 
 TEST_F(PasswordWindowTest, MissingDatabaseClosesTheWindowWithOneBox) {
-    std::filesystem::remove(database());
+    std::filesystem::remove(db);
     mnuPasswords_Click(window);
     ASSERT_EQ(boxes.shown.size(), 1u);
     expectBox(lastBox(), text::kMissingDataBase, text::kProductName, Buttons::Ok, Answer::Ok);
@@ -610,7 +560,7 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {
     expectBox(lastBox(), "beta", text::kProductName, Buttons::Ok, Answer::Ok);
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_EQ(timerOff, 0);
-    EXPECT_TRUE(view.shown.empty());
+    EXPECT_TRUE(status.shown.empty());
     EXPECT_FALSE(ctx.FormLoading);
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(ctx.runLog.lines().empty());
@@ -625,12 +575,12 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordWithoutAnActivePassword) {
     boxes.duringNextBox([&] { loadingDuringBox = ctx.FormLoading; });
     mnuCurrentPass_Click(ctx, window, [&] {
         ++timerOff;
-        EXPECT_EQ(view.label, text::kNoActivePasswordLabel); // the label first, then the timer
+        EXPECT_EQ(status.label, text::kNoActivePasswordLabel); // the label first, then the timer
     });
     ASSERT_EQ(boxes.shown.size(), 1u);
     expectBox(lastBox(), text::kNoActivePasswordBox, text::kProductName, Buttons::Ok, Answer::Ok);
     EXPECT_TRUE(loadingDuringBox);
-    EXPECT_EQ(view.label, text::kNoActivePasswordLabel);
+    EXPECT_EQ(status.label, text::kNoActivePasswordLabel);
     EXPECT_EQ(timerOff, 1);
     EXPECT_EQ(ctx.CurrentPassword, "");
     EXPECT_FALSE(ctx.FormLoading);
@@ -640,7 +590,7 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordWithoutAnActivePassword) {
     EXPECT_EQ(table(), std::vector<std::string>{"alpha|0"});
 
     // The reload after a restore is the same, without showing a password when there is one.
-    sql("UPDATE EncDecPasswords SET Active = 1;");
+    peer("UPDATE EncDecPasswords SET Active = 1;");
     boxes.clear();
     EXPECT_TRUE(ReloadCurrentPassword(ctx, window, [&] { ++timerOff; }));
     EXPECT_TRUE(boxes.shown.empty());
