@@ -1,6 +1,7 @@
 // Runs the built Orvex on the offscreen platform with its folders pointed at a temporary folder, then
 // ends it the way a desktop session would: SIGTERM.
 #include "peers.h"
+#include "settingsfile.h"
 #include "tempdir.h"
 
 #include <QDate>
@@ -133,9 +134,15 @@ TEST(OrvexBlackBox, EncryptsWhatIsInTheSourceFolder) {
                "INSERT INTO EncDecPasswords VALUES('old', 0); INSERT INTO EncDecPasswords VALUES('s3cret pass', 1);")
             .exitCode,
         0);
-    writeFile(o.data() + "/Orvex.cfg", "\"" + (o.dir / "src") + "\",#FALSE#,\"" + (o.dir / "dst") + "\",\"" +
-                                           (o.dir / "done") + "\",#TRUE#,65535,0,0,0,\"\",0,#TRUE#,\"" +
-                                           (o.dir / "rej") + "\",#FALSE#,#FALSE#\r\n");
+    orvex::Settings settings;
+    settings.SourceFolder = o.dir / "src";
+    settings.DestinationFolder = o.dir / "dst";
+    settings.DoneFolder = o.dir / "done";
+    settings.RejectFolder = o.dir / "rej";
+    settings.RunNormalAtStartup = true;
+    settings.RunAtStartup = true;
+    settings.ScanInterval = 65535;
+    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(settings) + "\r\n");
     const std::vector<std::pair<std::string, std::string>> files = {
         {"a.txt", "alpha"}, {"b.bin", std::string(70000, '\x07')}, {"empty", ""}};
     const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
