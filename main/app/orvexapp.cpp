@@ -7,7 +7,10 @@
 #include "frmmain.h"
 #include "launcher.h"
 #include "messageboxes.h"
+#include "passwordstore.h"
+#include "passwordwindow.h"
 #include "pathhelpers.h"
+#include "registry.h"
 #include "singleinstance.h"
 #include "systeminfo.h"
 #include "texts.h"
@@ -45,6 +48,9 @@ struct OrvexApp::Parts {
     SingleInstance instance;
     Context ctx{boxes, clock, env, sysInfo, launcher};
     DayLog dayLog{ctx};
+    FileRegistry registry{env};
+    PasswordStore store{ctx};
+    PasswordWindow passwords{ctx, store};
     std::unique_ptr<frmMain> window;
 };
 
@@ -67,6 +73,7 @@ int OrvexApp::run() {
     p.window = std::make_unique<frmMain>(p.ctx, p.tray);
     p.boxes.setParent(p.window.get());
     frmMain& window = *p.window;
+    window.connectCommands(p.registry, p.store, p.passwords);
     window.endProgram = [this] {
         std::fflush(nullptr);
         parts_->instance.release();

@@ -1,10 +1,12 @@
 #include "frmmain.h"
 
+#include "backups.h"
 #include "datafolder.h"
 #include "daylog.h"
 #include "frmserverlog.h"
 #include "logview.h"
 #include "numericedit.h"
+#include "options.h"
 #include "pathhelpers.h"
 #include "scanpass.h"
 #include "settingsfile.h"

@@ -3,6 +3,7 @@
 // icon. It owns the scan pass and its timers and forwards its commands to the core.
 
 #include "mainview.h"
+#include "optionsview.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -22,12 +23,17 @@ class QTimer;
 namespace orvex {
 
 class ArclabFileIOSystemToolbox;
+class BackupCommands;
 class frmServerLog;
+class OptionCommands;
+class PasswordStore;
+class PasswordWindow;
+class Registry;
 class NumericEdit;
 class ScanPass;
 class TrayIcon;
 
-class frmMain : public QMainWindow, public MainView {
+class frmMain : public QMainWindow, public MainView, public OptionsView {
     Q_OBJECT
 public:
     frmMain(Context& ctx, TrayIcon& tray, QWidget* parent = nullptr);
@@ -35,6 +41,13 @@ public:
 
     Context& context() { return ctx_; }
     ScanPass& scanPass() { return *pass_; }
+
+    // Connects the menus, buttons and editor to their commands, and the exit steps, the restores and the
+    // scan pass to the password store, the password window and the registry. All three must outlive the
+    // window.
+    void connectCommands(Registry& registry, PasswordStore& store, PasswordWindow& passwords);
+    OptionCommands& options() { return *options_; }
+    BackupCommands& backups() { return *backups_; }
 
     // ---- Start-up ----
     // Everything start-up does after the single-instance check, in order. EndSilently when the program
@@ -75,9 +88,9 @@ public:
     static constexpr int kHeightWithLogTwips = 9600;
     // Puts the window into its normal state, brings it forward, gives it its usual size unless it is
     // minimised, and shows it.
-    void restoreWindow();
+    void restoreWindow() override;
     // Minimises the window and hides it; the tray icon (or the task bar without a tray) brings it back.
-    void minimizeToTray();
+    void minimizeToTray() override;
 
     // ---- MainView ----
     void setLabel2(const std::string& text) override;
@@ -102,6 +115,14 @@ public:
     void mOk() override;
     void enableModeTimer() override;
 
+    // ---- OptionsView ----
+    void setChecked(OptionMark item, bool checked) override;
+    bool isChecked(OptionMark item) const override;
+    bool chkActivateSF() const override;
+    std::string ctNEdit1Text() const override;
+    void setCtNEdit1Text(const std::string& text) override;
+    void setScanTimerInterval(int32_t milliseconds) override;
+
     // Menu items and widgets other parts of the program wire up.
     QAction* action(const char* objectName) const;
     QMenu* trayMenu() const { return mPopupSys_; }
@@ -119,6 +140,7 @@ private:
     void buildMenus();
     void showFolders();
     void setCheckMarks();
+    QAction* markAction(OptionMark item) const;
     void runExitSteps();
     void Form_Unload();
     void endNow();
@@ -127,6 +149,8 @@ private:
     TrayIcon& tray_;
     std::unique_ptr<ArclabFileIOSystemToolbox> toolbox_; // ArclabFileIOSystemToolbox1
     std::unique_ptr<ScanPass> pass_;
+    std::unique_ptr<OptionCommands> options_;
+    std::unique_ptr<BackupCommands> backups_;
 
     QLabel* Label2_ = nullptr;
     QLabel* panel1_ = nullptr;

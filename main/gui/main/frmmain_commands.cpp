@@ -1,0 +1,106 @@
+// The main window's commands: what each menu item, button and editor event runs, and the window's side
+// of the option commands.
+#include "backups.h"
+#include "frmmain.h"
+#include "numericedit.h"
+#include "options.h"
+#include "passwordstore.h"
+#include "passwordwindow.h"
+#include "registry.h"
+#include "scanpass.h"
+#include "startup.h"
+
+#include <QAction>
+#include <QCheckBox>
+
+namespace orvex {
+
+void frmMain::connectCommands(Registry& registry, PasswordStore& store, PasswordWindow& passwords) {
+    Context& ctx = ctx_;
+    auto timerOff = [this] { pass_->TurnOffTimRun(); };
+
+    // The password lookup of the scan pass goes through the hidden password window.
+    pass_->setPasswordLookup(passwords.lookupHook());
+
+    // Exit steps.
+    onCloseConfigBackup = [&ctx] { OnCloseConfigBackup(ctx); };
+    removeFromStartup = [&registry] { RemoveFromStartup(registry); };
+    closePasswordDatabase = [&passwords, &store] {
+        passwords.Unload();
+        store.close();
+    };
+
+    // Option commands. A menu item has flipped its own mark when `triggered` arrives.
+    options_ = std::make_unique<OptionCommands>(ctx, *this, registry);
+    OptionCommands& o = *options_;
+    connect(action("mnuStartOnLoad"), &QAction::triggered, this, [&o](bool now) { o.mnuStartOnLoad_Click(!now); });
+    connect(action("mnmax"), &QAction::triggered, this, [&o](bool now) { o.mnmax_Click(!now); });
+    connect(action("mnOW"), &QAction::triggered, this, [&o](bool now) { o.mnOW_Click(!now); });
+    connect(action("mnLogOffOn"), &QAction::triggered, this, [&o](bool now) { o.mnLogOffOn_Click(!now); });
+    connect(chkActivateSF_, &QCheckBox::toggled, this, [&o] { o.chkActivateSF_Click(); });
+    connect(ctNEdit1_, &NumericEdit::spin, this, [&o](int direction) { o.SpinInterval(direction); });
+    connect(ctNEdit1_, &NumericEdit::appliedOnKey, this, [&o] { o.ApplyIntervalOnKey(); });
+    connect(ctNEdit1_, &NumericEdit::appliedOnMouse, this, [&o] { o.ApplyIntervalOnMouse(); });
+    connect(action("mnAddtoStartup"), &QAction::triggered, this, [&o] { o.mnAddtoStartup_Click(); });
+    connect(action("mnuRemoveFromStartup"), &QAction::triggered, this, [&o] { o.mnuRemoveFromStartup_Click(); });
+
+    // Backups and restores.
+    BackupCommands::Hooks hooks;
+    hooks.applyConfiguration = [this] { ApplyConfiguration(); };
+    hooks.closePasswordDatabase = [&store] { store.close(); };
+    hooks.reloadPassword = [&ctx, &passwords, timerOff] { ReloadCurrentPassword(ctx, passwords, timerOff); };
+    backups_ = std::make_unique<BackupCommands>(ctx, std::move(hooks));
+    BackupCommands& b = *backups_;
+    connect(action("mnBackup"), &QAction::triggered, this, [&b] { b.mnBackup_Click(); });
+    connect(action("mnONLBackup"), &QAction::triggered, this, [&b] { b.mnONLBackup_Click(); });
+    connect(action("mnuNBU"), &QAction::triggered, this, [&b] { b.mnuNBU_Click(); });
+    connect(action("mnuRPassOn"), &QAction::triggered, this, [&b] { b.mnuRPassOn_Click(); });
+    connect(action("mnuPassNormal"), &QAction::triggered, this, [&b] { b.mnuPassNormal_Click(); });
+
+    // The password window's commands.
+    connect(action("mnuPasswords"), &QAction::triggered, this, [&passwords] { mnuPasswords_Click(passwords); });
+    connect(action("mnuCurrentPass"), &QAction::triggered, this,
+            [&ctx, &passwords, timerOff] { mnuCurrentPass_Click(ctx, passwords, timerOff); });
+
+    connect(action("mnLog"), &QAction::triggered, this, [this] {
+        // The item flips its own mark; the handler decides from the mark as it was.
+        QAction* item = action("mnLog");
+        item->setChecked(!item->isChecked());
+        mnLog_Click();
+    });
+}
+
+QAction* frmMain::markAction(OptionMark item) const {
+    switch (item) {
+    case OptionMark::mnuStartOnLoad:
+        return action("mnuStartOnLoad");
+    case OptionMark::mnmax:
+        return action("mnmax");
+    case OptionMark::mnOW:
+        return action("mnOW");
+    case OptionMark::mnLogOffOn:
+        return action("mnLogOffOn");
+    }
+    return nullptr;
+}
+
+void frmMain::setChecked(OptionMark item, bool checked) {
+    markAction(item)->setChecked(checked);
+}
+bool frmMain::isChecked(OptionMark item) const {
+    return markAction(item)->isChecked();
+}
+bool frmMain::chkActivateSF() const {
+    return chkActivateSF_->isChecked();
+}
+std::string frmMain::ctNEdit1Text() const {
+    return ctNEdit1_->text().toStdString();
+}
+void frmMain::setCtNEdit1Text(const std::string& text) {
+    ctNEdit1_->setText(QString::fromStdString(text));
+}
+void frmMain::setScanTimerInterval(int32_t milliseconds) {
+    pass_->timRun().setInterval(milliseconds);
+}
+
+} // namespace orvex
