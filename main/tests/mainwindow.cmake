@@ -1,5 +1,6 @@
 orvex_add_test(mainwindow_tests GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/mainwindow/frmmain_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/mainwindow/commands_test.cpp
     LIBS orvex_gui)
 orvex_add_test(mainwindow_blackbox_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/mainwindow/orvex_blackbox_test.cpp)

@@ -1,0 +1,162 @@
+// The main window's menus and editor, driven the way the operator drives them, down to the files.
+#include "daylog.h"
+#include "fakes.h"
+#include "frmmain.h"
+#include "numericedit.h"
+#include "passwordstore.h"
+#include "passwordwindow.h"
+#include "peers.h"
+#include "registry.h"
+#include "scanpass.h"
+#include "settingsfile.h"
+#include "tempdir.h"
+#include "texts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace orvex;
+using namespace orvex::test;
+
+namespace {
+
+struct CommandsTest : ::testing::Test {
+    TempDir dir;
+    FakeMessageBoxes boxes;
+    FakeClock clock{QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0))};
+    FakeEnvironment env{{"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path(), "XDG_CONFIG_HOME=" + (dir / "config")},
+                        dir / "prog dir $x"};
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    FakeTray tray;
+    Context ctx{boxes, clock, env, sys, launcher};
+    DayLog dayLog{ctx};
+    FileRegistry registry{env};
+    PasswordStore store{ctx};
+    PasswordWindow passwords{ctx, store};
+    std::unique_ptr<frmMain> window;
+
+    std::string data() const { return dir.path() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
+    std::string db() const { return data() + "/ZIVavevazud.mdb"; }
+    std::string cfg() const { return readFile(data() + "/Orvex.cfg"); }
+
+    void SetUp() override {
+        ctx.logWriter = &dayLog;
+        for (const char* f : {"src", "dst", "done", "rej"})
+            makeDir(dir / f);
+        std::filesystem::create_directories(data());
+        ASSERT_EQ(runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", db()}).exitCode, 0);
+        ASSERT_EQ(sqlite(db(), "INSERT INTO EncDecPasswords VALUES('pw-one', 1);").exitCode, 0);
+        Settings s;
+        s.SourceFolder = dir / "src";
+        s.DestinationFolder = dir / "dst";
+        s.DoneFolder = dir / "done";
+        s.RejectFolder = dir / "rej";
+        s.ScanInterval = 65535;
+        s.RunAtStartup = true;
+        s.RunNormalAtStartup = true;
+        writeFile(data() + "/Orvex.cfg", *formatSettingsLine(s) + "\r\n");
+
+        window = std::make_unique<frmMain>(ctx, tray);
+        window->endProgram = [] {};
+        window->connectCommands(registry, store, passwords);
+        ASSERT_EQ(window->Form_Load(), frmMain::LoadResult::Loaded);
+        boxes.clear();
+    }
+
+    void TearDown() override {
+        window.reset();
+        for (const auto& line : ctx.runLog.lines())
+            EXPECT_EQ(line.find("pw-"), std::string::npos) << line;
+    }
+
+    // Triggers a menu item as a click does: the item flips its own mark first.
+    void click(const char* name) { window->action(name)->trigger(); }
+};
+
+} // namespace
+
+TEST_F(CommandsTest, OverwriteOptionAskedAndSaved) {
+    ASSERT_FALSE(window->action("mnOW")->isChecked());
+    boxes.answer(Answer::No);
+    click("mnOW");
+    EXPECT_FALSE(window->action("mnOW")->isChecked());
+    EXPECT_FALSE(ctx.settings.OverwriteFiles);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, text::kOverwriteOptionsTitle);
+
+    boxes.answer(Answer::Yes);
+    click("mnOW");
+    EXPECT_TRUE(window->action("mnOW")->isChecked());
+    EXPECT_NE(cfg().find("#TRUE#,#FALSE#\r\n"), std::string::npos); // fields 14 and 15
+
+    click("mnOW"); // off: no question
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_FALSE(ctx.settings.OverwriteFiles);
+}
+
+TEST_F(CommandsTest, CheckBoxAndIntervalEditorSaveAtOnce) {
+    window->includeSubfolders()->click();
+    EXPECT_TRUE(ctx.settings.IncludeSubfolders);
+    EXPECT_EQ(cfg().substr(cfg().find(",") + 1, 6), "#TRUE#");
+
+    window->intervalEditor()->stepBy(1);
+    EXPECT_EQ(window->intervalEditor()->text(), "2");
+    EXPECT_EQ(window->scanPass().timRun().interval(), 131070);
+    EXPECT_NE(cfg().find(",131070,"), std::string::npos);
+    EXPECT_TRUE(window->scanPass().timRun().enabled()); // the interval does not switch the timer
+}
+
+TEST_F(CommandsTest, StartAtLoginWritesAndRemovesTheAutostartEntry) {
+    const std::string entry = dir / "config/autostart/Varn-Orvex.desktop";
+    click("mnAddtoStartup");
+    ASSERT_TRUE(exists(entry));
+    EXPECT_NE(readFile(entry).find("Exec=\"" + (dir / "prog dir \\\\$x") + "/Orvex\""), std::string::npos)
+        << readFile(entry);
+    EXPECT_EQ(boxes.texts().back(), text::kAddedToStartup);
+
+    click("mnuRemoveFromStartup");
+    EXPECT_FALSE(exists(entry));
+    EXPECT_EQ(boxes.texts().back(), text::kRemovedFromStartup);
+}
+
+TEST_F(CommandsTest, BackupThenRestoreReappliesTheSettings) {
+    click("mnBackup");
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{text::kConfigBackedUp, text::kPasswordBackedUp}));
+    EXPECT_EQ(modeOf(data() + "/Config Backup/ZIVavevazud.mdb"), 0600u);
+
+    boxes.answer(Answer::Yes);
+    click("mnOW"); // changes the live settings after the backup
+    ASSERT_TRUE(ctx.settings.OverwriteFiles);
+
+    boxes.clear();
+    click("mnuNBU");
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{text::kConfigRestored});
+    EXPECT_FALSE(ctx.settings.OverwriteFiles);
+    EXPECT_FALSE(window->action("mnOW")->isChecked()); // re-applied to the window
+}
+
+TEST_F(CommandsTest, PasswordRestoreWhileTheDatabaseIsOpenReloadsThePassword) {
+    click("mnBackup");
+    window->action("mnuPasswords")->trigger(); // the operator has the editor open: the database is held
+    ASSERT_TRUE(passwords.IsFormLoaded());
+    ASSERT_EQ(sqlite(db(), "UPDATE EncDecPasswords SET Active = 0;").exitCode, 0);
+
+    boxes.clear();
+    click("mnuPassNormal");
+    EXPECT_EQ(boxes.texts()[0], text::kPasswordRestored);
+    EXPECT_EQ(ctx.CurrentPassword, "pw-one");
+    EXPECT_FALSE(passwords.IsFormLoaded()); // the lookup closed the editor
+    EXPECT_EQ(sqlite(db(), "SELECT Password, Active FROM EncDecPasswords;").out, "pw-one|1\n");
+}
+
+TEST_F(CommandsTest, ViewCurrentPasswordWithoutAnActivePasswordStopsTheTimer) {
+    ASSERT_EQ(sqlite(db(), "UPDATE EncDecPasswords SET Active = 0;").exitCode, 0);
+    ASSERT_TRUE(window->scanPass().timRun().enabled());
+    click("mnuCurrentPass");
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{text::kNoActivePasswordBox});
+    EXPECT_EQ(window->label2(), std::string(text::kNoActivePasswordBox) + ".");
+    EXPECT_FALSE(window->scanPass().timRun().enabled());
+}
