@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -16,13 +18,18 @@ namespace {
 
 class FakeUtilityView final : public UtilityView {
 public:
-    void setProgressConvert(int percent) override { progress.push_back(percent); }
+    void setProgressConvert(int percent) override {
+        progress.push_back(percent);
+        if (onProgress)
+            onProgress(percent);
+    }
     void countProcessedFile() override { ++counted; }
     void setScanTimerEnabled(bool on) override { timer.push_back(on); }
     void minimizeWindow() override { ++minimized; }
     void setBusyPointer(bool busy) override { pointer.push_back(busy); }
 
     std::vector<int> progress;
+    std::function<void(int)> onProgress; // runs as the wait shows a value
     int counted = 0;
     std::vector<bool> timer;
     int minimized = 0;
@@ -61,11 +68,15 @@ TEST_F(UtilitiesTest, WaitWithNoConversionRunningReturnsAtOnce) {
 TEST_F(UtilitiesTest, WaitFollowsProgressUntilDoneAndCountsTheFile) {
     util.flgConvert = 1;
     during(0, [&] { util.SetConversionProgress(30); });
-    during(5, [&] {
-        clock.advanceSecs(120); // with progress reported, the time-out does not count
-        util.SetConversionProgress(70);
-    });
-    during(10, [&] { util.SetConversionProgress(100); });
+    // Each value is reported only once the wait has shown the one before.
+    view.onProgress = [&](int shown) {
+        if (shown == 30) {
+            clock.advanceSecs(120); // with progress reported, the time-out does not count
+            during(0, [&] { util.SetConversionProgress(70); });
+        } else if (shown == 70) {
+            during(0, [&] { util.SetConversionProgress(100); });
+        }
+    };
     util.WaitForConversion("x.doc");
     ASSERT_FALSE(view.progress.empty());
     EXPECT_EQ(view.progress.back(), 0); // the bar goes back to 0
