@@ -178,8 +178,8 @@ void frmMain::buildWidgets() {
 
     // The clock and the weekly-delete schedule.
     lblcurTime_ = makeLabel(central, "lblcurTime", {}, {8, 280, 200, 22});
-    lbSched_ = makeLabel(central, "lbSched", {}, {220, 280, 360, 22});
-    cmdSched_ = makeButton(central, "cmdSched", text::kWeeklyScheduler, {586, 276, 180, 28});
+    lbSched_ = makeLabel(central, "lbSched", {}, {220, 280, 320, 22});
+    cmdSched_ = makeButton(central, "cmdSched", text::kWeeklyScheduler, {546, 276, 220, 28});
 
     cmdStartDir_ = makeButton(central, "cmdStartDir", text::kManualStart, {8, 318, 160, 34});
     cmdStopDir_ = makeButton(central, "cmdStopDir", text::kManualStop, {8, 318, 160, 34});
