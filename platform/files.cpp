@@ -21,20 +21,6 @@ fs::path folderOf(const fs::path& p) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // rename(2) that refuses to replace: renameat2(RENAME_NOREPLACE), or link+unlink where the file system
 // does not support it.
 int renameExclusive(const fs::path& from, const fs::path& to) {
@@ -50,7 +36,37 @@ int renameExclusive(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
-AtomicFile::~AtomicFile() { discard(); }
+void UniqueFd::reset(int fd) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+ssize_t readSome(int fd, void* buffer, size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+AtomicFile::~AtomicFile() {
+    discard();
+}
 
 bool AtomicFile::open(const fs::path& target, mode_t mode) {
     discard();
@@ -78,7 +94,7 @@ bool AtomicFile::open(const fs::path& target, mode_t mode) {
 bool AtomicFile::write(const void* data, size_t size) {
     if (fd_ < 0 || failed_)
         return false;
-    if (!writeAll(fd_, static_cast<const char*>(data), size))
+    if (!writeAll(fd_, data, size))
         failed_ = true;
     return !failed_;
 }
@@ -101,9 +117,13 @@ bool AtomicFile::finish(bool replace) {
     return true;
 }
 
-bool AtomicFile::commit() { return finish(true); }
+bool AtomicFile::commit() {
+    return finish(true);
+}
 
-bool AtomicFile::commitNoReplace() { return finish(false); }
+bool AtomicFile::commitNoReplace() {
+    return finish(false);
+}
 
 void AtomicFile::discard() {
     if (fd_ >= 0) {
@@ -135,9 +155,7 @@ bool streamInto(const fs::path& source, AtomicFile& out, struct stat& st) {
     std::vector<char> buf(kCopyBlock);
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(in, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readSome(in, buf.data(), buf.size());
         if (n < 0) {
             ok = false;
             break;

@@ -16,6 +16,25 @@
 
 namespace orvex {
 
+// Owns an open file descriptor and closes it.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1);
+
+private:
+    int fd_;
+};
+
+// read(2) that carries on when interrupted: the bytes read (0 at the end of the file), or -1.
+ssize_t readSome(int fd, void* buffer, size_t size);
+// Writes all of `size` bytes, carrying on when interrupted.
+bool writeAll(int fd, const void* data, size_t size);
+
 class AtomicFile {
 public:
     AtomicFile() = default;

@@ -21,17 +21,6 @@ constexpr size_t kBlock = 64 * 1024;
 constexpr char kLineEnd[] = "\r\n";
 
 // Closes a descriptor when it goes out of scope.
-struct Fd {
-    explicit Fd(int fd) : fd(fd) {}
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int fd;
-};
-
 // Opens an existing day file without following a link, and without blocking on anything that is not a
 // regular file.
 int openDayFile(const std::string& path, int flags) {
@@ -51,9 +40,7 @@ template <typename Sink> bool streamLines(int fd, Sink&& sink, uint64_t& bytesRe
     bool pendingCr = false;
     bool midLine = false;
     for (;;) {
-        const ssize_t n = ::read(fd, in.data(), in.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readSome(fd, in.data(), in.size());
         if (n < 0)
             return false;
         if (n == 0)
@@ -124,14 +111,14 @@ void DayLog::LoadTodaysLog(std::string& dayBuffer) {
     if (ctx_.DataFolder.empty())
         return;
     LogFilePath = dayLogPath(ctx_, ctx_.clock.now().date());
-    const Fd in(openDayFile(LogFilePath, O_RDONLY));
+    const UniqueFd in(openDayFile(LogFilePath, O_RDONLY));
     struct stat st {};
-    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     const size_t start = dayBuffer.size();
     uint64_t bytesRead = 0;
     const bool ok = streamLines(
-        in.fd,
+        in.get(),
         [&](std::string_view block) {
             dayBuffer.append(block);
             return true;
@@ -169,32 +156,24 @@ void DayLog::writetofile() {
 }
 
 bool DayLog::append(const std::string& path, FileState& state, size_t upTo) {
-    const Fd out(openDayFile(path, O_WRONLY | O_APPEND));
+    const UniqueFd out(openDayFile(path, O_WRONLY | O_APPEND));
     struct stat st {};
-    if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || !isWritableRegular(st))
+    if (out.get() < 0 || ::fstat(out.get(), &st) != 0 || !isWritableRegular(st))
         return false;
     // Check the file that is open, not just the name: it must still be the one this run last wrote.
     if (st.st_dev != state.dev || st.st_ino != state.ino || st.st_size != state.size ||
         !sameTime(st.st_mtim, state.mtime))
         return false;
     const bool ok = streamRunLines(ctx_.runLog, state.linesWritten, upTo, [&](std::string_view block) {
-        while (!block.empty()) {
-            const ssize_t n = ::write(out.fd, block.data(), block.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            block.remove_prefix(static_cast<size_t>(n));
-        }
-        return true;
+        return writeAll(out.get(), block.data(), block.size());
     });
     if (!ok) {
         // Leave no partial line behind; the lines stay pending.
-        if (::ftruncate(out.fd, state.size) != 0)
+        if (::ftruncate(out.get(), state.size) != 0)
             state.known = false;
         return false;
     }
-    if (::fstat(out.fd, &st) != 0) {
+    if (::fstat(out.get(), &st) != 0) {
         state.known = false;
         return false;
     }
@@ -205,14 +184,14 @@ bool DayLog::append(const std::string& path, FileState& state, size_t upTo) {
 }
 
 bool DayLog::rewrite(const std::string& path, FileState& state, size_t upTo) {
-    const Fd in(openDayFile(path, O_RDONLY));
-    if (in.fd < 0 && errno != ENOENT)
+    const UniqueFd in(openDayFile(path, O_RDONLY));
+    if (in.get() < 0 && errno != ENOENT)
         return false; // there is something we cannot read: keep it
     size_t from = state.linesWritten;
     mode_t mode = 0600;
     struct stat st {};
-    if (in.fd >= 0) {
-        if (::fstat(in.fd, &st) != 0 || !isWritableRegular(st))
+    if (in.get() >= 0) {
+        if (::fstat(in.get(), &st) != 0 || !isWritableRegular(st))
             return false;
         mode = st.st_mode & 0777;
     } else {
@@ -223,12 +202,12 @@ bool DayLog::rewrite(const std::string& path, FileState& state, size_t upTo) {
     if (!out.open(path, mode))
         return false;
     const auto write = [&](std::string_view block) { return out.write(block); };
-    if (in.fd >= 0) {
+    if (in.get() >= 0) {
         uint64_t bytesRead = 0;
-        if (!streamLines(in.fd, write, bytesRead))
+        if (!streamLines(in.get(), write, bytesRead))
             return false;
         // A file that grew while it was copied would lose its new end: leave it for the next write.
-        if (::fstat(in.fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != bytesRead)
+        if (::fstat(in.get(), &st) != 0 || static_cast<uint64_t>(st.st_size) != bytesRead)
             return false;
     }
     if (!streamRunLines(ctx_.runLog, from, upTo, write))

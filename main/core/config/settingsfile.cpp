@@ -205,9 +205,7 @@ bool readSettingsFile(const std::string& path, Settings& settings) {
     size_t got = 0;
     bool ok = true;
     while (got < buffer.size()) {
-        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readSome(fd, buffer.data() + got, buffer.size() - got);
         if (n < 0) {
             ok = false;
             break;

@@ -120,33 +120,6 @@ std::string errnoText(const char* prefix, int error) {
     return std::string(prefix) + std::strerror(error) + ".";
 }
 
-bool readSome(int fd, unsigned char* buf, size_t size, size_t& got) {
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, size);
-        if (n >= 0) {
-            got = static_cast<size_t>(n);
-            return true;
-        }
-        if (errno != EINTR)
-            return false;
-    }
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 AesFileEncryptor::~AesFileEncryptor() {
@@ -239,7 +212,7 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
         return fail(kSourceError, errnoText(text::kAesErrSourceOpen, errno));
     if (!S_ISREG(st.st_mode))
         return fail(kSourceError, text::kAesErrSourceNotRegular);
-    Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0)
         return fail(kSourceError, errnoText(text::kAesErrSourceOpen, errno));
     if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -278,11 +251,12 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
     off_t written = sizeof kMagic - 1 + sizeof salt; // bytes written
     off_t flushedTo = 0;
     for (;;) {
-        size_t got = 0;
-        if (!readSome(in.get(), plain.data(), plain.size(), got))
+        const ssize_t bytesRead = readSome(in.get(), plain.data(), plain.size());
+        if (bytesRead < 0)
             return fail(kSourceError, errnoText(text::kAesErrSourceRead, errno));
-        if (got == 0)
+        if (bytesRead == 0)
             break;
+        const auto got = static_cast<size_t>(bytesRead);
         total += static_cast<off_t>(got);
         size_t n = 0;
         if (!cipher.update(plain.data(), got, sealed.data(), n))
