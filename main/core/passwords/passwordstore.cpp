@@ -5,6 +5,8 @@
 #include "pathhelpers.h"
 #include "texts.h"
 
+#include <utility>
+
 namespace orvex {
 
 // Marks a public operation. The outermost one starts with a clean slate: the first error it meets is
@@ -42,7 +44,16 @@ void PasswordStore::report(const DbError& error) {
     if (transaction_)
         deferred_ = error;
     else
-        ShowDatabaseError(ctx_, error);
+        showError(error);
+}
+
+void PasswordStore::showError(const DbError& error) {
+    // The box lets window events run: an operation started from one of them (the scan timer's password
+    // lookup, say) is an operation of its own, not part of the one that failed.
+    const int depth = std::exchange(depth_, 0);
+    ShowDatabaseError(ctx_, error);
+    depth_ = depth;
+    failed_ = true;
 }
 
 template <typename Body> bool PasswordStore::inTransaction(Body&& body) {
@@ -67,7 +78,7 @@ template <typename Body> bool PasswordStore::inTransaction(Body&& body) {
         WorkRecordset.close(); // its rows may hold what was rolled back
     }
     if (deferred_.failed()) {
-        ShowDatabaseError(ctx_, deferred_);
+        showError(deferred_);
         deferred_ = {};
     }
     return ok;

@@ -133,6 +133,8 @@ private:
     PasswordListView* view_ = nullptr;
     int commandTimeoutMs_ = kCommandTimeoutMs;
 
+    void showError(const DbError& error);
+
     int depth_ = 0;            // nesting of public operations
     bool failed_ = false;      // an error was shown in the current operation
     bool transaction_ = false; // a transaction of ours is open

@@ -227,6 +227,21 @@ TEST_F(PasswordDb, ChangeRefusedHalfwayLeavesTheTableAsItWas) {
     }
 }
 
+TEST_F(PasswordDb, ALookupWhileAnErrorBoxIsOpenIsAnOperationOfItsOwn) {
+    create("INSERT INTO EncDecPasswords VALUES('live',1);"
+           "CREATE TRIGGER t BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'no new passwords'); END;");
+    // A scan tick runs while the operator reads the box of a failed save.
+    std::string foundDuringBox;
+    boxes.duringNextBox([&] {
+        store.FindCurrentPassword();
+        foundDuringBox = ctx.CurrentPassword;
+    });
+    EXPECT_FALSE(store.SavePasswordRecord("new", false));
+    EXPECT_EQ(foundDuringBox, "live");
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"1811  no new passwords"});
+    EXPECT_EQ(table(), std::vector<std::string>{"live|1"});
+}
+
 TEST_F(PasswordDb, NothingIsHeldBetweenOperations) {
     create("INSERT INTO EncDecPasswords VALUES('a',1),('b',0);");
     const std::vector<std::function<void()>> operations = {
