@@ -97,6 +97,36 @@ struct Orvex {
     }
 };
 
+// All four folders made and set in the settings, scanning at start-up, and a password database holding
+// what `passwordsSql` inserts.
+void seedConfigured(Orvex& o, const std::string& passwordsSql) {
+    for (const char* f : {"src", "dst", "done", "rej"})
+        makeDir(o.dir / f);
+    fs::create_directories(o.data());
+    ASSERT_EQ(runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", o.data() + "/ZIVavevazud.mdb"})
+                  .exitCode,
+              0);
+    if (!passwordsSql.empty()) {
+        ASSERT_EQ(sqlite(o.data() + "/ZIVavevazud.mdb", passwordsSql).exitCode, 0);
+    }
+    orvex::Settings settings;
+    settings.SourceFolder = o.dir / "src";
+    settings.DestinationFolder = o.dir / "dst";
+    settings.DoneFolder = o.dir / "done";
+    settings.RejectFolder = o.dir / "rej";
+    settings.RunNormalAtStartup = true;
+    settings.RunAtStartup = true;
+    settings.ScanInterval = 65535;
+    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(settings) + "\r\n");
+}
+
+size_t countFiles(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        n += e.is_regular_file() ? 1 : 0;
+    return n;
+}
+
 const std::string kEmptyRecord = "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
 
 } // namespace
@@ -123,26 +153,8 @@ TEST(OrvexBlackBox, FirstRun) {
 
 TEST(OrvexBlackBox, EncryptsWhatIsInTheSourceFolder) {
     Orvex o;
-    for (const char* f : {"src", "dst", "done", "rej"})
-        makeDir(o.dir / f);
-    fs::create_directories(o.data());
-    ASSERT_EQ(runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", o.data() + "/ZIVavevazud.mdb"})
-                  .exitCode,
-              0);
-    ASSERT_EQ(
-        sqlite(o.data() + "/ZIVavevazud.mdb",
-               "INSERT INTO EncDecPasswords VALUES('old', 0); INSERT INTO EncDecPasswords VALUES('s3cret pass', 1);")
-            .exitCode,
-        0);
-    orvex::Settings settings;
-    settings.SourceFolder = o.dir / "src";
-    settings.DestinationFolder = o.dir / "dst";
-    settings.DoneFolder = o.dir / "done";
-    settings.RejectFolder = o.dir / "rej";
-    settings.RunNormalAtStartup = true;
-    settings.RunAtStartup = true;
-    settings.ScanInterval = 65535;
-    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(settings) + "\r\n");
+    seedConfigured(
+        o, "INSERT INTO EncDecPasswords VALUES('old', 0); INSERT INTO EncDecPasswords VALUES('s3cret pass', 1);");
     const std::vector<std::pair<std::string, std::string>> files = {
         {"a.txt", "alpha"}, {"b.bin", std::string(70000, '\x07')}, {"empty", ""}};
     const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
@@ -206,4 +218,52 @@ TEST(OrvexBlackBox, SecondInstanceStartsOpenedMsgAndLeavesTheFirstAlone) {
     EXPECT_EQ(readFile(o.dir / "KillOrvex.exe.ran"), "started\n"); // once
     EXPECT_EQ(readFile(o.dir / "OpenedMsg.exe.ran"), "started\n");
     EXPECT_EQ(cfgBefore, kEmptyRecord);
+}
+
+TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
+    Orvex o;
+    o.useOwnProgramFolder();
+    o.addMarkerProgram("KillOrvex.exe");
+    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('inactive', 0);");
+    writeFile(o.dir / "src/waiting.txt", "w");
+    o.start();
+    // With no active password the first pass stops at a modal box: "There is no active password.  ...".
+    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Daily Activity Logs"); }));
+    QThread::msleep(800);
+    ASSERT_EQ(o.process.state(), QProcess::Running);
+    EXPECT_EQ(o.terminate(), 0);
+    EXPECT_TRUE(exists(o.data() + "/Last Config Backup/Orvex.cfg"));
+    EXPECT_TRUE(exists(o.data() + "/Last Config Backup/ZIVavevazud.mdb"));
+    EXPECT_TRUE(waitFor([&] { return exists(o.dir / "KillOrvex.exe.ran"); }, 5000));
+    QThread::msleep(200);
+    EXPECT_EQ(readFile(o.dir / "KillOrvex.exe.ran"), "started\n");
+    EXPECT_TRUE(exists(o.dir / "src/waiting.txt")); // untouched
+    EXPECT_NE(readFile(o.dayLog()).find("Loaded"), std::string::npos);
+}
+
+TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
+    Orvex o;
+    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pass word', 1);");
+    const int count = 200; // each costs a key derivation: the pass takes seconds
+    for (int i = 0; i < count; ++i)
+        writeFile(o.dir / ("src/f" + std::to_string(1000 + i)), "content " + std::to_string(i));
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return countFiles(o.dir / "done") >= 3; }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    const size_t done = countFiles(o.dir / "done");
+    const size_t left = countFiles(o.dir / "src");
+    EXPECT_LT(done, size_t(count)) << "the pass finished before the signal";
+    EXPECT_EQ(done + left, size_t(count));      // every file is in exactly one place
+    EXPECT_EQ(countFiles(o.dir / "dst"), done); // no output without its original in done, no temporary left
+    for (const auto& e : fs::directory_iterator(o.dir / "done")) {
+        const std::string name = e.path().filename().string();
+        const std::string plain = o.dir.path() + "/check-" + name;
+        ASSERT_EQ(opensslDecrypt(o.dir.path() + "/dst/" + name + ".enc", plain, "pass word").exitCode, 0) << name;
+        EXPECT_EQ(readFile(plain), readFile(e.path().string()));
+    }
+    EXPECT_TRUE(exists(o.data() + "/Last Config Backup/Orvex.cfg"));
+    const std::string log = readFile(o.dayLog());
+    EXPECT_NE(log.find("Encryped:  "), std::string::npos);
+    EXPECT_EQ(log.find("PAUSED"), std::string::npos); // the pass did not reach its end
 }
