@@ -19,7 +19,9 @@ int RunLog::subscribe(Listener listener) {
     return id;
 }
 
-void RunLog::unsubscribe(int id) { listeners_.erase(id); }
+void RunLog::unsubscribe(int id) {
+    listeners_.erase(id);
+}
 
 namespace {
 
@@ -63,6 +65,17 @@ void appendHex(std::string& out, unsigned char c) {
     out += kHex[c & 0xF];
 }
 
+// True for a valid sequence that is a C1 control character (U+0080..U+009F) or one of the line and
+// paragraph separators (U+2028, U+2029), which the log boxes show as a line break.
+bool breaksOrControls(const std::string& s, size_t i, size_t len) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    if (len == 2)
+        return b(0) == 0xC2 && b(1) <= 0x9F;
+    if (len == 3)
+        return b(0) == 0xE2 && b(1) == 0x80 && (b(2) == 0xA8 || b(2) == 0xA9);
+    return false;
+}
+
 } // namespace
 
 std::string escapeLogText(const std::string& text) {
@@ -76,13 +89,21 @@ std::string escapeLogText(const std::string& text) {
             ++i;
             continue;
         }
+        if (breaksOrControls(text, i, len)) {
+            for (size_t k = 0; k < len; ++k)
+                appendHex(out, static_cast<unsigned char>(text[i + k]));
+            i += len;
+            continue;
+        }
         out.append(text, i, len);
         i += len;
     }
     return out;
 }
 
-void AddToDebugLog(Context& ctx, const std::string& line) { ctx.runLog.append(escapeLogText(line)); }
+void AddToDebugLog(Context& ctx, const std::string& line) {
+    ctx.runLog.append(escapeLogText(line));
+}
 
 void logLine(Context& ctx, const std::string& text) {
     AddToDebugLog(ctx, generalDateTime(ctx.clock.now()).toStdString() + " " + text);

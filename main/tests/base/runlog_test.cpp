@@ -36,8 +36,8 @@ TEST_F(RunLogTest, StatusLineGoesToItsDisplayAndTheLog) {
     EXPECT_EQ(view.label, "Orvex Is Running");
     EXPECT_EQ(view.panel, "File x did not encrypt!");
     EXPECT_EQ(ctx.runLog.lines(), (std::vector<std::string>{"2026-01-02 03:04:05 Orvex Is Running",
-                                                             "2026-01-02 03:04:05 File x did not encrypt!",
-                                                             "2026-01-02 03:04:05 only logged"}));
+                                                            "2026-01-02 03:04:05 File x did not encrypt!",
+                                                            "2026-01-02 03:04:05 only logged"}));
     EXPECT_TRUE(ctx.StatusText.empty());
 
     view.label.clear();
@@ -65,11 +65,15 @@ TEST(LogEscaping, ControlCharactersAndBadBytesCannotForgeLines) {
         {"plain name.txt", "plain name.txt"},
         {"evil\r\n2026-01-01 00:00:00 forged", "evil\\x0D\\x0A2026-01-01 00:00:00 forged"},
         {"tab\there", "tab\\x09here"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},        // valid UTF-8 stays
-        {"bad\xFFname", "bad\\xFFname"},       // a byte that is not UTF-8 is escaped
+        {"caf\xC3\xA9", "caf\xC3\xA9"},  // valid UTF-8 stays
+        {"bad\xFFname", "bad\\xFFname"}, // a byte that is not UTF-8 is escaped
         {"trunc\xC3", "trunc\\xC3"},
         {std::string("nul\0x", 5), "nul\\x00x"},
         {"del\x7F", "del\\x7F"},
+        {"nel\xC2\x85x", "nel\\xC2\\x85x"},                                     // C1 control characters
+        {"c1\xC2\x9F\xC2\xA0", "c1\\xC2\\x9F\xC2\xA0"},                         // U+00A0 is not one
+        {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "ls\\xE2\\x80\\xA8ps\\xE2\\x80\\xA9"}, // line and paragraph separators
+        {"dash\xE2\x80\x94", "dash\xE2\x80\x94"},                               // other punctuation stays
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(escapeLogText(in), out);
