@@ -119,8 +119,13 @@ bool writeKey(const fs::path& file, const std::string& key, const Values& values
     std::string content(1, '[');
     content += escapeField(key);
     content += "]\n";
-    for (const auto& [name, data] : values)
-        content += escapeField(name) + "=" + escapeField(data) + "\n";
+    for (const auto& [name, data] : values) {
+        std::string field = escapeField(name);
+        // A line that starts with "[" is a key line: a name that starts so is escaped.
+        if (!field.empty() && field.front() == '[')
+            field.insert(0, 1, '\\');
+        content += field + "=" + escapeField(data) + "\n";
+    }
     return atomicWrite(file, content, 0600);
 }
 

@@ -67,6 +67,7 @@ TEST_F(RegistryTest, StoreKeepsValuesPerKeyInOneFileEach) {
     ASSERT_TRUE(reg.setValue(key, "Path", "/usr/bin/msinfo"));
     ASSERT_TRUE(reg.setValue(key, "Odd=Name", "line1\nline2\\end=\r"));
     ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Other", "Path", "other"));
+    ASSERT_TRUE(reg.setValue(key, "[Bracketed]", "kept"));
 
     // Names compare without regard to case; a second set replaces the value.
     EXPECT_EQ(reg.queryValue("hkey_local_machine\\software\\microsoft\\shared tools\\msinfo", "PATH"),
@@ -79,6 +80,7 @@ TEST_F(RegistryTest, StoreKeepsValuesPerKeyInOneFileEach) {
     // A fresh store reads the same from disk; the key file is private and no temporary file is left.
     FileRegistry again(env);
     EXPECT_EQ(again.queryValue(key, "Path"), "/opt/msinfo");
+    EXPECT_EQ(again.queryValue(key, "[Bracketed]"), "kept"); // not taken for a key line
     EXPECT_EQ(modeOf(again.keyFile(key).string()), 0600u);
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(reg.storeFolder())) {
