@@ -278,9 +278,10 @@ void frmZIVavevazud::FindRecord() {
     const RecordLookup lookup = store_.FindRecord(typed);
     if (unloaded_)
         return;
-    // A table that cannot be read changes nothing. An empty one is read like any other, so that after
-    // the last password is deleted a typed text offers "Add >>" again.
-    if (!lookup.hasRecords && !store_.WorkRecordset.isOpen())
+    // A table that cannot be read changes nothing, and neither does an emptied text on an empty table.
+    // Otherwise an empty table is read like any other, so that after the last password is deleted a
+    // typed text offers "Add >>" again.
+    if (!lookup.hasRecords && (!store_.WorkRecordset.isOpen() || typed.empty()))
         return;
     if (lookup.found) {
         setActiveOwn(lookup.active);

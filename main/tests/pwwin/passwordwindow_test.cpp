@@ -257,6 +257,12 @@ TEST_F(PasswordWindowTest, EmptyTableOffersAddAtOnce) {
     EXPECT_EQ(state(), kNewUnchecked);
     EXPECT_TRUE(rows().empty());
 
+    // With the table empty, emptying the text again leaves the window as it is.
+    type("x");
+    EXPECT_EQ(state(), kNewUnchecked);
+    txt()->clear();
+    EXPECT_EQ(state(), kNewUnchecked);
+
     press("cmdAdd"); // nothing typed
     ASSERT_EQ(boxes.shown.size(), 1u);
     expectBox(lastBox(), text::kPwMustBeEntered, text::kProductName, Buttons::Ok, Answer::Ok);
