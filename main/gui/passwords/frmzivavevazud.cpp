@@ -186,6 +186,18 @@ void frmZIVavevazud::DeleteRecord() {
     store_.DeleteRecord(typedText());
 }
 
+void frmZIVavevazud::ListView_SetColumnWidth(QTreeWidget* listView, std::optional<int> iCol,
+                                             std::optional<QString> vTxt) {
+    if (!listView || !iCol || !vTxt || *iCol < 0 || *iCol >= listView->columnCount())
+        return;
+    bool isNumber = false;
+    const double number = vTxt->toDouble(&isNumber);
+    const QWidget* parent = listView->parentWidget() ? listView->parentWidget() : listView;
+    const int width = isNumber ? qRound(number) : parent->fontMetrics().horizontalAdvance(*vTxt);
+    const int fiveMillimetres = qRound(5.0 / 25.4 * listView->logicalDpiX());
+    listView->setColumnWidth(*iCol, width + fiveMillimetres);
+}
+
 // ---- The list ----
 
 void frmZIVavevazud::clearRows() {

@@ -13,6 +13,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -55,6 +56,11 @@ public:
     void FindCurrentPassword();
     // Deletes the record whose Password equals the text of txtpassword.
     void DeleteRecord();
+    // Sets the width of column `iCol` of a list in report view to the width of the text `vTxt` in the
+    // window's font, or to `vTxt` itself when it is a number of pixels, plus 5 mm. Without `iCol` or
+    // `vTxt`, or for a column the list does not have, nothing changes.
+    void ListView_SetColumnWidth(QTreeWidget* listView, std::optional<int> iCol = std::nullopt,
+                                 std::optional<QString> vTxt = std::nullopt);
 
     // ---- Handlers ----
     void txtpassword_Change();

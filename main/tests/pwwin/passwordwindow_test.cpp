@@ -252,6 +252,28 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(PasswordWindowTest, ListViewColumnWidth) {
+    seed({{"alpha", 1}});
+    open();
+    QTreeWidget* l = list();
+    const int defaults[] = {l->columnWidth(0), l->columnWidth(1)};
+    const int fiveMillimetres = qRound(5.0 / 25.4 * l->logicalDpiX());
+
+    // In report view a column and a text are both needed; a column the list lacks changes nothing.
+    form()->ListView_SetColumnWidth(l);
+    form()->ListView_SetColumnWidth(l, 1);
+    form()->ListView_SetColumnWidth(l, std::nullopt, QStringLiteral("text"));
+    form()->ListView_SetColumnWidth(l, 2, QStringLiteral("120"));
+    EXPECT_EQ(l->columnWidth(0), defaults[0]);
+    EXPECT_EQ(l->columnWidth(1), defaults[1]);
+
+    form()->ListView_SetColumnWidth(l, 1, QStringLiteral("120")); // a number is the width in pixels
+    EXPECT_EQ(l->columnWidth(1), 120 + fiveMillimetres);
+    const QString wide = QStringLiteral("A rather long password text");
+    form()->ListView_SetColumnWidth(l, 0, wide);
+    EXPECT_EQ(l->columnWidth(0), form()->fontMetrics().horizontalAdvance(wide) + fiveMillimetres);
+}
+
 TEST_F(PasswordWindowTest, EmptyTableOffersAddAtOnce) {
     open();
     EXPECT_EQ(state(), kNewUnchecked);
