@@ -67,8 +67,8 @@ void ShowModuleError(Context& ctx, const std::string& module, const std::string&
                      const std::string& description) {
     if (number == 58)
         return;
-    const std::string message = "Error in module: " + module + ", Procedure: " + procedure + ".  " + "Error " +
-                                std::to_string(number) + ": " + description;
+    const std::string message = text::kModuleErrorModule + module + text::kModuleErrorProcedure + procedure +
+                                text::kModuleErrorNumber + std::to_string(number) + ": " + description;
     ctx.boxes.show({message, text::kModuleErrorTitle, Buttons::Ok, Answer::Ok, Icon::Critical});
 }
 

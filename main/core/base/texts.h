@@ -20,6 +20,9 @@ inline constexpr char kKillOrvexExe[] = "KillOrvex.exe";
 inline constexpr char kUnknownExtension[] = "Unknown";
 inline constexpr char kErrorDeletingFile[] = "Error deleting File";
 inline constexpr char kModuleErrorTitle[] = "Error.";
+inline constexpr char kModuleErrorModule[] = "Error in module: ";
+inline constexpr char kModuleErrorProcedure[] = ", Procedure: ";
+inline constexpr char kModuleErrorNumber[] = ".  Error ";
 
 } // namespace orvex::text
 
