@@ -30,7 +30,13 @@ int renameExclusive(const fs::path& from, const fs::path& to) {
         return -1;
     if (::link(from.c_str(), to.c_str()) != 0)
         return -1;
-    ::unlink(from.c_str());
+    if (::unlink(from.c_str()) != 0) {
+        // Never leave the file in both places.
+        const int error = errno;
+        ::unlink(to.c_str());
+        errno = error;
+        return -1;
+    }
     return 0;
 }
 
