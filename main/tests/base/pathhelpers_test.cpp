@@ -1,4 +1,5 @@
 #include "context.h"
+#include "fakecontext.h"
 #include "fakes.h"
 #include "pathhelpers.h"
 #include "tempdir.h"
@@ -62,14 +63,7 @@ TEST(PathHelpers, CreateFolderIfMissingMakesOneLevelOnly) {
     EXPECT_TRUE(IsFolderPresent(dir / "a"));
 }
 
-struct HelperContext : ::testing::Test {
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
-};
+struct HelperContext : orvex::test::FakeServices, ::testing::Test {};
 
 TEST_F(HelperContext, KillFileDeletesOrSaysSo) {
     TempDir dir;

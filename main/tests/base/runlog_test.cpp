@@ -1,4 +1,5 @@
 #include "context.h"
+#include "fakecontext.h"
 #include "fakes.h"
 #include "runlog.h"
 
@@ -16,13 +17,9 @@ struct FakeStatusView : StatusView {
     std::string label, panel;
 };
 
-struct RunLogTest : ::testing::Test {
-    FakeMessageBoxes boxes;
-    FakeClock clock{QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))};
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
+struct RunLogTest : orvex::test::FakeServices, ::testing::Test {
+    RunLogTest() { clock.set(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))); }
+
     FakeStatusView view;
 };
 

@@ -1,4 +1,5 @@
 #include "context.h"
+#include "fakecontext.h"
 #include "fakes.h"
 #include "settingsfile.h"
 #include "tempdir.h"
@@ -83,13 +84,7 @@ Settings firstFields(const Settings& from, Settings rest, int n) {
     return rest;
 }
 
-struct SettingsFileTest : ::testing::Test {
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
+struct SettingsFileTest : orvex::test::FakeServices, ::testing::Test {
     TempDir dir;
 
     SettingsFileTest() { ctx.ConfigPath = dir / text::kSettingsFileName; }

@@ -1,5 +1,6 @@
 #include "context.h"
 #include "encryptstep.h"
+#include "fakecontext.h"
 #include "fakes.h"
 #include "peers.h"
 #include "tempdir.h"
@@ -35,13 +36,7 @@ struct CountingLogWriter : LogWriter {
     int writes = 0;
 };
 
-struct EncryptStep : ::testing::Test {
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
+struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
     FakeStatusView view;
     CountingLogWriter writer;
     TempDir dir;

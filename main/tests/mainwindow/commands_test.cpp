@@ -1,5 +1,6 @@
 // The main window's menus and editor, driven the way the operator drives them, down to the files.
 #include "daylog.h"
+#include "fakecontext.h"
 #include "fakes.h"
 #include "frmmain.h"
 #include "numericedit.h"
@@ -22,21 +23,22 @@ using namespace orvex::test;
 
 namespace {
 
-struct CommandsTest : ::testing::Test {
+struct CommandsTest : FakeServices, ::testing::Test {
     TempDir dir;
-    FakeMessageBoxes boxes;
-    FakeClock clock{QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0))};
-    FakeEnvironment env{{"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path(), "XDG_CONFIG_HOME=" + (dir / "config")},
-                        dir / "prog dir $x"};
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
     FakeTray tray;
-    Context ctx{boxes, clock, env, sys, launcher};
     DayLog dayLog{ctx};
-    FileRegistry registry{env};
+    FileRegistry registry{startedEnvironment()}; // reads the environment as it is built
     PasswordStore store{ctx};
     PasswordWindow passwords{ctx, store};
     std::unique_ptr<frmMain> window;
+
+    // The start time and environment, set before the registry reads them.
+    const Environment& startedEnvironment() {
+        clock.set(QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0)));
+        env.set({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path(), "XDG_CONFIG_HOME=" + (dir / "config")});
+        env.setProgramFolder(dir / "prog dir $x");
+        return env;
+    }
 
     std::string data() const { return dir.path() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
     std::string db() const { return data() + "/ZIVavevazud.mdb"; }

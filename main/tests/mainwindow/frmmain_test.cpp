@@ -1,5 +1,6 @@
 // The main window in-process, with fake services.
 #include "daylog.h"
+#include "fakecontext.h"
 #include "fakes.h"
 #include "frmmain.h"
 #include "numericedit.h"
@@ -23,15 +24,15 @@ using namespace orvex::test;
 
 namespace {
 
-struct MainWindowTest : ::testing::Test {
+struct MainWindowTest : FakeServices, ::testing::Test {
+    MainWindowTest() {
+        clock.set(QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0)));
+        env.set({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path()});
+        env.setProgramFolder(dir.path());
+    }
+
     TempDir dir;
-    FakeMessageBoxes boxes;
-    FakeClock clock{QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0))};
-    FakeEnvironment env{{"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path()}, dir.path()};
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
     FakeTray tray;
-    Context ctx{boxes, clock, env, sys, launcher};
     DayLog dayLog{ctx};
     std::unique_ptr<frmMain> window;
     int ended = 0;

@@ -6,6 +6,7 @@
 namespace orvex::test {
 
 OptionsFixture::OptionsFixture() {
+    clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 30, 0)));
     data = tmp / "Bin";
     makeDir(data);
     config = tmp / "config";

@@ -3,6 +3,7 @@
 // scripted boxes and a main window without widgets.
 
 #include "context.h"
+#include "fakecontext.h"
 #include "fakes.h"
 #include "optionsview.h"
 #include "tempdir.h"
@@ -51,7 +52,7 @@ private:
     const Context& ctx_;
 };
 
-class OptionsFixture : public ::testing::Test {
+class OptionsFixture : public FakeServices, public ::testing::Test {
 protected:
     OptionsFixture();
 
@@ -65,12 +66,6 @@ protected:
     TempDir tmp;
     std::string data;   // the data folder
     std::string config; // $XDG_CONFIG_HOME
-    FakeMessageBoxes boxes;
-    FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(9, 30, 0))};
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
     RecordingLogWriter logWriter{ctx};
 };
 

@@ -3,6 +3,7 @@
 // the peer that seeds and reads the table.
 
 #include "context.h"
+#include "fakecontext.h"
 #include "fakes.h"
 #include "passwordstore.h"
 #include "peers.h"
@@ -39,7 +40,7 @@ std::string createPasswordDbScript();
 // The names in a folder, sorted.
 std::vector<std::string> folderListing(const std::string& folder);
 
-class PasswordDb : public ::testing::Test {
+class PasswordDb : public FakeServices, public ::testing::Test {
 protected:
     PasswordDb();
 
@@ -55,12 +56,6 @@ protected:
     // A peer that waits for no lock can take the file exclusively: nothing of ours holds it.
     bool peerCanLockExclusively();
 
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
     TempDir dir;
     std::string db;
     RecordingView view;

@@ -6,6 +6,7 @@
 
 #include "context.h"
 #include "daylog.h"
+#include "fakecontext.h"
 #include "fakemainview.h"
 #include "fakes.h"
 #include "scanpass.h"
@@ -20,7 +21,7 @@
 
 namespace orvex::test {
 
-class ScanPassTest : public ::testing::Test {
+class ScanPassTest : public FakeServices, public ::testing::Test {
 protected:
     static constexpr char kPassword[] = "Tr0ub4dor&3 \"quoted\"";
 
@@ -51,12 +52,6 @@ protected:
 
     TempDir tmp;
     std::string src, dst, done, reject, data, dbPath;
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env;
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx{boxes, clock, env, sys, launcher};
     DayLog dayLog{ctx};
     FakeMainView view;
     ArclabFileIOSystemToolbox toolbox;
