@@ -9,7 +9,7 @@
 #include "peers.h"
 #include "registry.h"
 #include "scanpass.h"
-#include "settingsfile.h"
+#include "seed.h"
 #include "tempdir.h"
 #include "texts.h"
 
@@ -46,20 +46,8 @@ struct CommandsTest : FakeServices, ::testing::Test {
 
     void SetUp() override {
         ctx.logWriter = &dayLog;
-        for (const char* f : {"src", "dst", "done", "rej"})
-            makeDir(dir / f);
-        std::filesystem::create_directories(data());
-        ASSERT_EQ(runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", db()}).exitCode, 0);
-        ASSERT_EQ(sqlite(db(), "INSERT INTO EncDecPasswords VALUES('pw-one', 1);").exitCode, 0);
-        Settings s;
-        s.SourceFolder = dir / "src";
-        s.DestinationFolder = dir / "dst";
-        s.DoneFolder = dir / "done";
-        s.RejectFolder = dir / "rej";
-        s.ScanInterval = 65535;
-        s.RunAtStartup = true;
-        s.RunNormalAtStartup = true;
-        writeFile(data() + "/Orvex.cfg", *formatSettingsLine(s) + "\r\n");
+        seedConfiguredDataFolder(dir.path(), data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
+        seedPasswordDb(db(), "INSERT INTO EncDecPasswords VALUES('pw-one', 1);");
 
         window = std::make_unique<frmMain>(ctx, tray);
         window->endProgram = [] {};

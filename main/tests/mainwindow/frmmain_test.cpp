@@ -5,7 +5,7 @@
 #include "frmmain.h"
 #include "numericedit.h"
 #include "scanpass.h"
-#include "settingsfile.h"
+#include "seed.h"
 #include "tempdir.h"
 #include "texts.h"
 #include "twips.h"
@@ -43,20 +43,7 @@ struct MainWindowTest : FakeServices, ::testing::Test {
 
     // Writes a settings file before start-up, with all four folders made.
     void seedSettings(bool runAtStartup, bool runNormal) {
-        for (const char* f : {"src", "dst", "done", "rej"})
-            makeDir(dir / f);
-        makeDir(dir / "Corrin Engineering, Inc");
-        makeDir(dir / "Corrin Engineering, Inc/Pellmark Folvance");
-        makeDir(dataFolder());
-        Settings s;
-        s.SourceFolder = dir / "src";
-        s.DestinationFolder = dir / "dst";
-        s.DoneFolder = dir / "done";
-        s.RejectFolder = dir / "rej";
-        s.ScanInterval = 65535;
-        s.RunAtStartup = runAtStartup;
-        s.RunNormalAtStartup = runNormal;
-        writeFile(dataFolder() + "/Orvex.cfg", *formatSettingsLine(s) + "\r\n");
+        seedConfiguredDataFolder(dir.path(), dataFolder(), runAtStartup, runNormal);
     }
 
     frmMain& load() {

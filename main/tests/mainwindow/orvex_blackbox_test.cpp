@@ -1,7 +1,7 @@
 // Runs the built Orvex on the offscreen platform with its folders pointed at a temporary folder, then
 // ends it the way a desktop session would: SIGTERM.
 #include "peers.h"
-#include "settingsfile.h"
+#include "seed.h"
 #include "tempdir.h"
 
 #include <QDate>
@@ -100,24 +100,8 @@ struct Orvex {
 // All four folders made and set in the settings, scanning at start-up, and a password database holding
 // what `passwordsSql` inserts.
 void seedConfigured(Orvex& o, const std::string& passwordsSql) {
-    for (const char* f : {"src", "dst", "done", "rej"})
-        makeDir(o.dir / f);
-    fs::create_directories(o.data());
-    ASSERT_EQ(runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", o.data() + "/ZIVavevazud.mdb"})
-                  .exitCode,
-              0);
-    if (!passwordsSql.empty()) {
-        ASSERT_EQ(sqlite(o.data() + "/ZIVavevazud.mdb", passwordsSql).exitCode, 0);
-    }
-    orvex::Settings settings;
-    settings.SourceFolder = o.dir / "src";
-    settings.DestinationFolder = o.dir / "dst";
-    settings.DoneFolder = o.dir / "done";
-    settings.RejectFolder = o.dir / "rej";
-    settings.RunNormalAtStartup = true;
-    settings.RunAtStartup = true;
-    settings.ScanInterval = 65535;
-    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(settings) + "\r\n");
+    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
+    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwordsSql);
 }
 
 size_t countFiles(const std::string& folder) {
