@@ -3,10 +3,10 @@
 //
 // Usage: daylog_bench [count...]   (default: 5000 10000 20000)
 
-#include "context.h"
-#include "daylog.h"
-#include "fakes.h"
-#include "runlog.h"
+#include "core/base/context.h"
+#include "core/config/daylog.h"
+#include "platform/fakes/fakes.h"
+#include "core/base/runlog.h"
 
 #include <chrono>
 #include <cstdio>

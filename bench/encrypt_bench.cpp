@@ -7,7 +7,7 @@
 //
 // The work folder (default: a new folder under /tmp) is removed afterwards.
 
-#include "aesfileencryptor.h"
+#include "core/files/aesfileencryptor.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "autostart.h"
+#include "platform/autostart.h"
 
-#include "environment.h"
-#include "files.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 #include <QStringDecoder>
 

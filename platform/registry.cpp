@@ -1,7 +1,7 @@
-#include "registry.h"
+#include "platform/registry.h"
 
-#include "environment.h"
-#include "files.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 #include <fstream>
 #include <system_error>

@@ -7,7 +7,7 @@
 // autostart folder (see autostart.h) whose Exec line starts the program the value names, so the desktop
 // starts it at login. The value's data is taken as the program's path.
 
-#include "autostart.h"
+#include "platform/autostart.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,5 +1,5 @@
 // Orvex: watches a folder and encrypts what arrives in it.
-#include "orvexapp.h"
+#include "app/orvexapp.h"
 
 #include <QApplication>
 

@@ -3,7 +3,6 @@ add_library(orvex_options_test_fixture STATIC
     ${CMAKE_CURRENT_LIST_DIR}/options/optionsfixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/options/optionsfixture.h
 )
-target_include_directories(orvex_options_test_fixture PUBLIC ${CMAKE_CURRENT_LIST_DIR}/options)
 target_link_libraries(orvex_options_test_fixture PUBLIC orvex_test_support orvex_core_options GTest::gtest)
 
 orvex_add_test(options_tests SOURCES

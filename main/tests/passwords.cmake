@@ -9,4 +9,3 @@ orvex_add_test(passwords_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/passwords/createdb_test.cpp
     LIBS orvex_core_passwords Threads::Threads
 )
-target_include_directories(passwords_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/passwords)

@@ -6,4 +6,3 @@ orvex_add_test(pwwin_tests GUI
             ${CMAKE_CURRENT_LIST_DIR}/passwords/passworddb.h
     LIBS orvex_gui_passwords Qt6::Test
 )
-target_include_directories(pwwin_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/passwords)

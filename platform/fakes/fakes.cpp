@@ -1,4 +1,4 @@
-#include "fakes.h"
+#include "platform/fakes/fakes.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,11 +1,11 @@
 #pragma once
 // Test doubles for the platform seams.
 
-#include "clock.h"
-#include "environment.h"
-#include "launcher.h"
-#include "messageboxes.h"
-#include "systeminfo.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
+#include "platform/launcher.h"
+#include "platform/messageboxes.h"
+#include "platform/systeminfo.h"
 
 #include <deque>
 #include <functional>
@@ -89,7 +89,7 @@ public:
 
 } // namespace orvex
 
-#include "tray.h"
+#include "platform/tray.h"
 
 namespace orvex {
 

@@ -2,8 +2,8 @@
 // The program's process-wide state and the services it reaches the outside world through.
 // One Context lives for the whole run; tests make their own with fakes.
 
-#include "runlog.h"
-#include "settings.h"
+#include "core/base/runlog.h"
+#include "core/base/settings.h"
 
 #include <string>
 

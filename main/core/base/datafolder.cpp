@@ -1,10 +1,10 @@
-#include "datafolder.h"
+#include "core/base/datafolder.h"
 
-#include "context.h"
-#include "environment.h"
-#include "pathhelpers.h"
-#include "systeminfo.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "platform/environment.h"
+#include "core/base/pathhelpers.h"
+#include "platform/systeminfo.h"
+#include "core/base/texts.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "pathhelpers.h"
+#include "core/base/pathhelpers.h"
 
-#include "context.h"
-#include "messageboxes.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "platform/messageboxes.h"
+#include "core/base/texts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "runlog.h"
+#include "core/base/runlog.h"
 
-#include "clock.h"
-#include "context.h"
+#include "platform/clock.h"
+#include "core/base/context.h"
 
 namespace orvex {
 

@@ -1,10 +1,10 @@
-#include "daylog.h"
+#include "core/config/daylog.h"
 
-#include "clock.h"
-#include "files.h"
-#include "pathhelpers.h"
-#include "runlog.h"
-#include "texts.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/runlog.h"
+#include "core/base/texts.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -11,7 +11,7 @@
 // atomically: its current content streamed (line ends made CR LF), then the lines it lacks. When the folder
 // or the file cannot be read or written, nothing is replaced and the lines wait for the next write.
 
-#include "context.h"
+#include "core/base/context.h"
 
 #include <QDate>
 #include <cstddef>

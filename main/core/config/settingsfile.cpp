@@ -1,8 +1,8 @@
-#include "settingsfile.h"
+#include "core/config/settingsfile.h"
 
-#include "context.h"
-#include "files.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "platform/files.h"
+#include "core/base/texts.h"
 
 #include <array>
 #include <cerrno>

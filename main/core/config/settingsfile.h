@@ -3,7 +3,7 @@
 // settings record, ended by CR LF. Texts are written between double quotes (nothing escaped), flags as
 // #TRUE# or #FALSE#, integers in decimal. The order of the fields is the whole format.
 
-#include "settings.h"
+#include "core/base/settings.h"
 
 #include <cstddef>
 #include <optional>

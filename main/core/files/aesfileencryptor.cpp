@@ -1,7 +1,7 @@
-#include "aesfileencryptor.h"
+#include "core/files/aesfileencryptor.h"
 
-#include "files.h"
-#include "texts.h"
+#include "platform/files.h"
+#include "core/base/texts.h"
 
 #include <cerrno>
 #include <climits>

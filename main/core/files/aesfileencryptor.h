@@ -11,7 +11,7 @@
 // output whose name does not end in ".enc"; it is renamed into place only when complete and removed on
 // failure. Key material is wiped when replaced and when the object goes; it never appears in an error text.
 
-#include "filestamp.h"
+#include "core/files/filestamp.h"
 
 #include <array>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "encryptstep.h"
+#include "core/files/encryptstep.h"
 
-#include "aesfileencryptor.h"
-#include "context.h"
-#include "files.h"
-#include "messageboxes.h"
-#include "pathhelpers.h"
-#include "runlog.h"
-#include "texts.h"
-#include "toolbox.h"
+#include "core/files/aesfileencryptor.h"
+#include "core/base/context.h"
+#include "platform/files.h"
+#include "platform/messageboxes.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/runlog.h"
+#include "core/base/texts.h"
+#include "core/files/toolbox.h"
 
 #include <cerrno>
 #include <cstdio>

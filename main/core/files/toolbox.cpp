@@ -1,6 +1,6 @@
-#include "toolbox.h"
+#include "core/files/toolbox.h"
 
-#include "files.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cerrno>

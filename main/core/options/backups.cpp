@@ -1,12 +1,12 @@
-#include "backups.h"
+#include "core/options/backups.h"
 
-#include "context.h"
-#include "files.h"
-#include "messageboxes.h"
-#include "pathhelpers.h"
-#include "settingsfile.h"
-#include "texts.h"
-#include "toolbox.h"
+#include "core/base/context.h"
+#include "platform/files.h"
+#include "platform/messageboxes.h"
+#include "core/base/pathhelpers.h"
+#include "core/config/settingsfile.h"
+#include "core/base/texts.h"
+#include "core/files/toolbox.h"
 
 #include <sqlite3.h>
 

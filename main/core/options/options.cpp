@@ -1,11 +1,11 @@
-#include "options.h"
+#include "core/options/options.h"
 
-#include "context.h"
-#include "messageboxes.h"
-#include "runlog.h"
-#include "settingsfile.h"
-#include "startup.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "platform/messageboxes.h"
+#include "core/base/runlog.h"
+#include "core/config/settingsfile.h"
+#include "core/options/startup.h"
+#include "core/base/texts.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 // it was before the click and sets the mark itself to what the setting then is: a "No" answer leaves
 // it as it was. While FormLoading is set the option handlers change nothing.
 
-#include "optionsview.h"
+#include "core/options/optionsview.h"
 
 #include <cstdint>
 #include <string>

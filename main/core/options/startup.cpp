@@ -1,9 +1,9 @@
-#include "startup.h"
+#include "core/options/startup.h"
 
-#include "context.h"
-#include "environment.h"
-#include "registry.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "platform/environment.h"
+#include "platform/registry.h"
+#include "core/base/texts.h"
 
 namespace orvex {
 

@@ -1,13 +1,13 @@
-#include "utilities.h"
+#include "core/options/utilities.h"
 
-#include "clock.h"
-#include "context.h"
-#include "files.h"
-#include "messageboxes.h"
-#include "pathhelpers.h"
-#include "runlog.h"
-#include "settingsfile.h"
-#include "texts.h"
+#include "platform/clock.h"
+#include "core/base/context.h"
+#include "platform/files.h"
+#include "platform/messageboxes.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/runlog.h"
+#include "core/config/settingsfile.h"
+#include "core/base/texts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

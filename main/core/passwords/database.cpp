@@ -1,8 +1,8 @@
-#include "database.h"
+#include "core/passwords/database.h"
 
-#include "context.h"
-#include "messageboxes.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "platform/messageboxes.h"
+#include "core/base/texts.h"
 
 #include <sqlite3.h>
 

@@ -1,9 +1,9 @@
-#include "passwordstore.h"
+#include "core/passwords/passwordstore.h"
 
-#include "context.h"
-#include "messageboxes.h"
-#include "pathhelpers.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "platform/messageboxes.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/texts.h"
 
 #include <utility>
 

@@ -13,7 +13,7 @@
 // - Each operation shows at most one error box; after an error it touches the database no more.
 // - Between operations no transaction is open and no lock is held, so the file can be copied at any time.
 
-#include "database.h"
+#include "core/passwords/database.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // hides, the pointer, and a way to let pending window events run between files. The main window
 // implements it; tests use a plain fake. Label2 and panel 1 of the status bar come from StatusView.
 
-#include "context.h"
+#include "core/base/context.h"
 
 #include <string>
 

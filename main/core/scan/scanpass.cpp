@@ -1,16 +1,16 @@
-#include "scanpass.h"
+#include "core/scan/scanpass.h"
 
-#include "clock.h"
-#include "context.h"
-#include "messageboxes.h"
-#include "pathhelpers.h"
-#include "runlog.h"
-#include "texts.h"
+#include "platform/clock.h"
+#include "core/base/context.h"
+#include "platform/messageboxes.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/runlog.h"
+#include "core/base/texts.h"
 
-#include "encryptstep.h"
-#include "passwordstore.h"
-#include "settingsfile.h"
-#include "toolbox.h"
+#include "core/files/encryptstep.h"
+#include "core/passwords/passwordstore.h"
+#include "core/config/settingsfile.h"
+#include "core/files/toolbox.h"
 
 #include <QDateTime>
 

@@ -9,8 +9,8 @@
 // in Context (InPass, PassRunning, StopRequested, OnePass, ContinuousStart) keep the pass from running
 // twice at once and let a stop take effect at the next file.
 
-#include "mainview.h"
-#include "scantimer.h"
+#include "core/scan/mainview.h"
+#include "core/scan/scantimer.h"
 
 #include <cstdint>
 #include <functional>

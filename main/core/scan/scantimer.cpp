@@ -1,4 +1,4 @@
-#include "scantimer.h"
+#include "core/scan/scantimer.h"
 
 namespace orvex {
 

@@ -1,14 +1,14 @@
 // The main window's commands: what each menu item, button and editor event runs, and the window's side
 // of the option commands.
-#include "backups.h"
-#include "frmmain.h"
-#include "numericedit.h"
-#include "options.h"
-#include "passwordstore.h"
-#include "passwordwindow.h"
-#include "registry.h"
-#include "scanpass.h"
-#include "startup.h"
+#include "core/options/backups.h"
+#include "gui/main/frmmain.h"
+#include "gui/main/numericedit.h"
+#include "core/options/options.h"
+#include "core/passwords/passwordstore.h"
+#include "gui/passwords/passwordwindow.h"
+#include "platform/registry.h"
+#include "core/scan/scanpass.h"
+#include "core/options/startup.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "frmserverlog.h"
+#include "gui/main/frmserverlog.h"
 
-#include "logview.h"
-#include "texts.h"
-#include "twips.h"
+#include "gui/main/logview.h"
+#include "core/base/texts.h"
+#include "platform/twips.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

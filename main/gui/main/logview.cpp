@@ -1,6 +1,6 @@
-#include "logview.h"
+#include "gui/main/logview.h"
 
-#include "runlog.h"
+#include "core/base/runlog.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "numericedit.h"
+#include "gui/main/numericedit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "frmzivavevazud.h"
+#include "gui/passwords/frmzivavevazud.h"
 
-#include "context.h"
-#include "messageboxes.h"
-#include "texts.h"
-#include "twips.h"
+#include "core/base/context.h"
+#include "platform/messageboxes.h"
+#include "core/base/texts.h"
+#include "platform/twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

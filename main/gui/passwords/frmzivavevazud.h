@@ -9,7 +9,7 @@
 // a timer closes the window). The window then stays alive, hidden and cut off from the database, until
 // the handler has returned; each handler stops after any call that may have unloaded the window.
 
-#include "passwordstore.h"
+#include "core/passwords/passwordstore.h"
 
 #include <QWidget>
 #include <functional>

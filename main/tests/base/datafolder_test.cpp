@@ -1,7 +1,7 @@
-#include "context.h"
-#include "datafolder.h"
-#include "fakes.h"
-#include "tempdir.h"
+#include "core/base/context.h"
+#include "core/base/datafolder.h"
+#include "platform/fakes/fakes.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

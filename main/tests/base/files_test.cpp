@@ -1,5 +1,5 @@
-#include "files.h"
-#include "tempdir.h"
+#include "platform/files.h"
+#include "tests/support/tempdir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

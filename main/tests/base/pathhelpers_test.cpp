@@ -1,9 +1,9 @@
-#include "context.h"
-#include "fakecontext.h"
-#include "fakes.h"
-#include "pathhelpers.h"
-#include "tempdir.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "tests/support/fakecontext.h"
+#include "platform/fakes/fakes.h"
+#include "core/base/pathhelpers.h"
+#include "tests/support/tempdir.h"
+#include "core/base/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "context.h"
-#include "fakecontext.h"
-#include "fakes.h"
-#include "runlog.h"
+#include "core/base/context.h"
+#include "tests/support/fakecontext.h"
+#include "platform/fakes/fakes.h"
+#include "core/base/runlog.h"
 
 #include <gtest/gtest.h>
 

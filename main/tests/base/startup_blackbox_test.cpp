@@ -1,6 +1,6 @@
 // Runs the built program itself.
-#include "peers.h"
-#include "tempdir.h"
+#include "tests/support/peers.h"
+#include "tests/support/tempdir.h"
 
 #include <QElapsedTimer>
 #include <filesystem>

@@ -1,9 +1,9 @@
-#include "context.h"
-#include "daylog.h"
-#include "fakes.h"
-#include "runlog.h"
-#include "tempdir.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "core/config/daylog.h"
+#include "platform/fakes/fakes.h"
+#include "core/base/runlog.h"
+#include "tests/support/tempdir.h"
+#include "core/base/texts.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "context.h"
-#include "fakecontext.h"
-#include "fakes.h"
-#include "settingsfile.h"
-#include "tempdir.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "tests/support/fakecontext.h"
+#include "platform/fakes/fakes.h"
+#include "core/config/settingsfile.h"
+#include "tests/support/tempdir.h"
+#include "core/base/texts.h"
 
 #include <chrono>
 #include <filesystem>

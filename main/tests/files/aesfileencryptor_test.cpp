@@ -1,7 +1,7 @@
-#include "aesfileencryptor.h"
-#include "peers.h"
-#include "tempdir.h"
-#include "texts.h"
+#include "core/files/aesfileencryptor.h"
+#include "tests/support/peers.h"
+#include "tests/support/tempdir.h"
+#include "core/base/texts.h"
 
 #include <atomic>
 #include <dirent.h>

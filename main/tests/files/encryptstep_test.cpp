@@ -1,10 +1,10 @@
-#include "context.h"
-#include "encryptstep.h"
-#include "fakecontext.h"
-#include "fakes.h"
-#include "peers.h"
-#include "tempdir.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "core/files/encryptstep.h"
+#include "tests/support/fakecontext.h"
+#include "platform/fakes/fakes.h"
+#include "tests/support/peers.h"
+#include "tests/support/tempdir.h"
+#include "core/base/texts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "tempdir.h"
-#include "toolbox.h"
+#include "tests/support/tempdir.h"
+#include "core/files/toolbox.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

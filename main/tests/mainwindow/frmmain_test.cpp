@@ -1,14 +1,14 @@
 // The main window in-process, with fake services.
-#include "daylog.h"
-#include "fakecontext.h"
-#include "fakes.h"
-#include "frmmain.h"
-#include "numericedit.h"
-#include "scanpass.h"
-#include "seed.h"
-#include "tempdir.h"
-#include "texts.h"
-#include "twips.h"
+#include "core/config/daylog.h"
+#include "tests/support/fakecontext.h"
+#include "platform/fakes/fakes.h"
+#include "gui/main/frmmain.h"
+#include "gui/main/numericedit.h"
+#include "core/scan/scanpass.h"
+#include "tests/support/seed.h"
+#include "tests/support/tempdir.h"
+#include "core/base/texts.h"
+#include "platform/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Runs the built Orvex on the offscreen platform with its folders pointed at a temporary folder, then
 // ends it the way a desktop session would: SIGTERM.
-#include "peers.h"
-#include "seed.h"
-#include "tempdir.h"
+#include "tests/support/peers.h"
+#include "tests/support/seed.h"
+#include "tests/support/tempdir.h"
 
 #include <QDate>
 #include <QDeadlineTimer>

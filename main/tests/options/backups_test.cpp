@@ -1,11 +1,11 @@
 // Backups of the settings file and the password database, and the restores from them, on a real data
 // folder; the sqlite3 command reads what ends up in the database files.
-#include "backups.h"
-#include "optionsfixture.h"
-#include "passwordstore.h"
-#include "peers.h"
-#include "settingsfile.h"
-#include "texts.h"
+#include "core/options/backups.h"
+#include "tests/options/optionsfixture.h"
+#include "core/passwords/passwordstore.h"
+#include "tests/support/peers.h"
+#include "core/config/settingsfile.h"
+#include "core/base/texts.h"
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // The option commands: questions, answers, check marks and the settings line each one leaves.
-#include "options.h"
-#include "optionsfixture.h"
-#include "registry.h"
-#include "settingsfile.h"
-#include "texts.h"
+#include "core/options/options.h"
+#include "tests/options/optionsfixture.h"
+#include "platform/registry.h"
+#include "core/config/settingsfile.h"
+#include "core/base/texts.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "optionsfixture.h"
+#include "tests/options/optionsfixture.h"
 
-#include "settingsfile.h"
-#include "texts.h"
+#include "core/config/settingsfile.h"
+#include "core/base/texts.h"
 
 namespace orvex::test {
 

@@ -2,11 +2,11 @@
 // The option commands on a real settings file and a real autostart folder in a temporary home, with
 // scripted boxes and a main window without widgets.
 
-#include "context.h"
-#include "fakecontext.h"
-#include "fakes.h"
-#include "optionsview.h"
-#include "tempdir.h"
+#include "core/base/context.h"
+#include "tests/support/fakecontext.h"
+#include "platform/fakes/fakes.h"
+#include "core/options/optionsview.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <map>

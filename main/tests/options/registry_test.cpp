@@ -1,9 +1,9 @@
 // The registry store and the login autostart entry behind the Run key.
-#include "autostart.h"
-#include "fakes.h"
-#include "peers.h"
-#include "registry.h"
-#include "tempdir.h"
+#include "platform/autostart.h"
+#include "platform/fakes/fakes.h"
+#include "tests/support/peers.h"
+#include "platform/registry.h"
+#include "tests/support/tempdir.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,8 +1,8 @@
 // The main window's utility procedures. The conversion wait runs a real event loop; time comes from
 // the fake clock, moved on by timers that fire inside the wait.
-#include "optionsfixture.h"
-#include "texts.h"
-#include "utilities.h"
+#include "tests/options/optionsfixture.h"
+#include "core/base/texts.h"
+#include "core/options/utilities.h"
 
 #include <QTimer>
 

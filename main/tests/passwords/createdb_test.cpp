@@ -1,5 +1,5 @@
 // scripts/create-password-db: the empty database the program expects, made without replacing anything.
-#include "passworddb.h"
+#include "tests/passwords/passworddb.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,7 +1,7 @@
 // The password database when things go wrong: a missing, damaged, read-only or locked file, a change
 // refused halfway, and the state the file is left in between operations.
-#include "passworddb.h"
-#include "sqlitesession.h"
+#include "tests/passwords/passworddb.h"
+#include "tests/passwords/sqlitesession.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "passworddb.h"
+#include "tests/passwords/passworddb.h"
 
 #include <algorithm>
 #include <cstdio>

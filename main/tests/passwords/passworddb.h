@@ -2,13 +2,13 @@
 // A password store on a real database file in a temporary data folder, with the sqlite3 command as
 // the peer that seeds and reads the table.
 
-#include "context.h"
-#include "fakecontext.h"
-#include "fakes.h"
-#include "passwordstore.h"
-#include "peers.h"
-#include "tempdir.h"
-#include "texts.h"
+#include "core/base/context.h"
+#include "tests/support/fakecontext.h"
+#include "platform/fakes/fakes.h"
+#include "core/passwords/passwordstore.h"
+#include "tests/support/peers.h"
+#include "tests/support/tempdir.h"
+#include "core/base/texts.h"
 
 #include <gtest/gtest.h>
 #include <string>

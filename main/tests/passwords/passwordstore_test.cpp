@@ -1,5 +1,5 @@
 // The password list on a real database: the active-password rule, saving and deleting, the list.
-#include "passworddb.h"
+#include "tests/passwords/passworddb.h"
 
 #include <functional>
 

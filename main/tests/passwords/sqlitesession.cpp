@@ -1,4 +1,4 @@
-#include "sqlitesession.h"
+#include "tests/passwords/sqlitesession.h"
 
 #include <cerrno>
 #include <chrono>

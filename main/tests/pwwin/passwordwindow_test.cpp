@@ -1,10 +1,10 @@
 // The password editor window against a real database made by scripts/create-password-db, with scripted
 // answers to its boxes. The table is read back with the sqlite3 command after each step.
 
-#include "frmzivavevazud.h"
-#include "passworddb.h"
-#include "passwordwindow.h"
-#include "twips.h"
+#include "gui/passwords/frmzivavevazud.h"
+#include "tests/passwords/passworddb.h"
+#include "gui/passwords/passwordwindow.h"
+#include "platform/twips.h"
 
 #include <QApplication>
 #include <QCheckBox>

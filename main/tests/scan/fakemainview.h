@@ -2,7 +2,7 @@
 // A main window without widgets: remembers what the scan pass showed, with a history of the status
 // texts, and lets a test act from inside "let pending window events run".
 
-#include "mainview.h"
+#include "core/scan/mainview.h"
 
 #include <functional>
 #include <string>

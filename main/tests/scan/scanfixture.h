@@ -4,14 +4,14 @@
 // that each plain file it made is in exactly one of source, done or reject, and that every ".enc" file
 // decrypts (with the openssl command) to its original.
 
-#include "context.h"
-#include "daylog.h"
-#include "fakecontext.h"
-#include "fakemainview.h"
-#include "fakes.h"
-#include "scanpass.h"
-#include "tempdir.h"
-#include "toolbox.h"
+#include "core/base/context.h"
+#include "core/config/daylog.h"
+#include "tests/support/fakecontext.h"
+#include "tests/scan/fakemainview.h"
+#include "platform/fakes/fakes.h"
+#include "core/scan/scanpass.h"
+#include "tests/support/tempdir.h"
+#include "core/files/toolbox.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,7 +1,7 @@
-#include "scanfixture.h"
+#include "tests/scan/scanfixture.h"
 
-#include "peers.h"
-#include "texts.h"
+#include "tests/support/peers.h"
+#include "core/base/texts.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #pragma once
 // The fake services a test runs the program against, and the context over them.
 
-#include "context.h"
-#include "fakes.h"
+#include "core/base/context.h"
+#include "platform/fakes/fakes.h"
 
 namespace orvex::test {
 

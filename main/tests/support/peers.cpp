@@ -1,4 +1,4 @@
-#include "peers.h"
+#include "tests/support/peers.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

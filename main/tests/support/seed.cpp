@@ -1,8 +1,8 @@
-#include "seed.h"
+#include "tests/support/seed.h"
 
-#include "peers.h"
-#include "settingsfile.h"
-#include "tempdir.h"
+#include "tests/support/peers.h"
+#include "core/config/settingsfile.h"
+#include "tests/support/tempdir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
