@@ -1,8 +1,11 @@
 #include "gui/passwords/frmzivavevazud.h"
 
 #include "core/base/context.h"
-#include "platform/messageboxes.h"
 #include "core/base/texts.h"
+#include "core/files/aesfileencryptor.h"
+#include "gui/widgets/gridlines.h"
+#include "gui/widgets/windowfit.h"
+#include "platform/messageboxes.h"
 #include "platform/twips.h"
 
 #include <QCheckBox>
@@ -11,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -36,6 +40,21 @@ void setBoldSansSerif(QLabel* label) {
     font.setBold(true);
     label->setFont(font);
 }
+
+// The password list: every click on it, on a row or on the empty space below the rows, reaches the
+// window once the list has updated its selection.
+class ReportList final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QTreeWidget::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && onClick && viewport()->rect().contains(event->position().toPoint()))
+            onClick();
+    }
+};
 
 } // namespace
 
@@ -86,7 +105,9 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     setBoldSansSerif(Label3_);
 
     // A report view with grid lines: one row per password, its Active flag in the second column.
-    ListView1_ = place(new QTreeWidget(this), "ListView1", 3960, 480, 3015, 3375);
+    auto* list = new ReportList(this);
+    list->onClick = [this] { ListView1_Click(); };
+    ListView1_ = place(list, "ListView1", 3960, 480, 3015, 3375);
     ListView1_->setColumnCount(2);
     ListView1_->setHeaderLabels({qs(text::kPwColumnPassword), qs(text::kPwColumnActive)});
     ListView1_->setRootIsDecorated(false);
@@ -97,8 +118,7 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     ListView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1_->header()->setSectionsMovable(false);
-    ListView1_->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                             "border-bottom: 1px solid palette(mid); }"));
+    ListView1_->setItemDelegate(new GridLinesDelegate(ListView1_));
 
     setTabOrder(txtpassword_, chkActive_);
     setTabOrder(chkActive_, cmdAdd_);
@@ -108,13 +128,14 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     setTabOrder(ExitButton_, ListView1_);
 
     connect(txtpassword_, &QLineEdit::textChanged, this, [this] { txtpassword_Change(); });
-    connect(ListView1_, &QTreeWidget::itemClicked, this, [this] { ListView1_Click(); });
     // `clicked` comes only from the operator (mouse or keyboard); the window's own changes never emit it.
     connect(chkActive_, &QCheckBox::clicked, this, [this](bool checked) { chkActive_Click(checked); });
     connect(cmdAdd_, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdEdit_, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
     connect(cmdDelete_, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(ExitButton_, &QPushButton::clicked, this, [this] { ExitButton_Click(); });
+
+    fitCaptions(this);
 }
 
 frmZIVavevazud::~frmZIVavevazud() {
@@ -290,10 +311,9 @@ void frmZIVavevazud::FindRecord() {
     const RecordLookup lookup = store_.FindRecord(typed);
     if (unloaded_)
         return;
-    // A table that cannot be read changes nothing, and neither does an emptied text on an empty table.
-    // Otherwise an empty table is read like any other, so that after the last password is deleted a
-    // typed text offers "Add >>" again.
-    if (!lookup.hasRecords && (!store_.WorkRecordset.isOpen() || typed.empty()))
+    // An empty table, or one that cannot be read, changes nothing: after the last password is deleted
+    // the window offers "Add >>" again only when it is opened again.
+    if (!lookup.hasRecords)
         return;
     if (lookup.found) {
         setActiveOwn(lookup.active);
@@ -340,6 +360,15 @@ void frmZIVavevazud::chkActive_Click(bool checked) {
 bool frmZIVavevazud::addSteps() {
     if (typedText().empty()) {
         ctx_.boxes.show({text::kPwMustBeEntered, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+        if (unloaded_)
+            return false;
+        txtpassword_->setFocus();
+        return false;
+    }
+    // A password the encryption would refuse is never stored: every file would go to the reject folder.
+    if (const KeyTextFault fault = keyTextFault(typedText()); fault != KeyTextFault::None) {
+        ctx_.boxes.show({fault == KeyTextFault::Nul ? text::kPwHoldsNul : text::kPwNotAscii, ctx_.AppTitle,
+                         Buttons::Ok, Answer::Ok, Icon::None});
         if (unloaded_)
             return false;
         txtpassword_->setFocus();
