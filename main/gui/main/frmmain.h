@@ -25,6 +25,7 @@ namespace orvex {
 class ArclabFileIOSystemToolbox;
 class BackupCommands;
 class frmServerLog;
+class HistoryViewer;
 class OptionCommands;
 class PasswordStore;
 class PasswordWindow;
@@ -81,6 +82,7 @@ public:
     void mnviewCL_Click();
     void mnLog_Click();
     frmServerLog* serverLog() const { return serverLog_; }
+    HistoryViewer& history() { return *history_; }
 
     // The restored window size, in twips.
     static constexpr int kWidthTwips = 11655;
@@ -151,6 +153,7 @@ private:
     std::unique_ptr<ScanPass> pass_;
     std::unique_ptr<OptionCommands> options_;
     std::unique_ptr<BackupCommands> backups_;
+    std::unique_ptr<HistoryViewer> history_;
 
     QLabel* Label2_ = nullptr;
     QLabel* panel1_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/texts.h"
 #include "core/files/aesfileencryptor.h"
+#include "gui/widgets/clicks.h"
 #include "gui/widgets/gridlines.h"
 #include "gui/widgets/windowfit.h"
 #include "platform/messageboxes.h"
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -22,13 +22,6 @@
 namespace orvex {
 
 namespace {
-
-// Places a control at a position given in twips (left, top, width, height).
-template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
-    return widget;
-}
 
 QString qs(const char* text) {
     return QString::fromUtf8(text);
@@ -40,21 +33,6 @@ void setBoldSansSerif(QLabel* label) {
     font.setBold(true);
     label->setFont(font);
 }
-
-// The password list: every click on it, on a row or on the empty space below the rows, reaches the
-// window once the list has updated its selection.
-class ReportList final : public QTreeWidget {
-public:
-    using QTreeWidget::QTreeWidget;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        QTreeWidget::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && onClick && viewport()->rect().contains(event->position().toPoint()))
-            onClick();
-    }
-};
 
 } // namespace
 
@@ -79,35 +57,35 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     setWindowTitle(qs(text::kPwCaption));
     resize(twips(7095), twips(4155));
 
-    Label1_ = place(new QLabel(qs(text::kPwHeading), this), "Label1", 120, 120, 3255, 375);
+    Label1_ = placeTwips(new QLabel(qs(text::kPwHeading), this), "Label1", 120, 120, 3255, 375);
     setBoldSansSerif(Label1_);
 
-    Frame1_ = place(new QGroupBox(this), "Frame1", 0, 480, 3855, 2415);
-    Label2_ = place(new QLabel(qs(text::kPwEnterHere), Frame1_), "Label2", 120, 360, 1695, 255);
-    txtpassword_ = place(new QLineEdit(Frame1_), "txtpassword", 120, 600, 2295, 375);
-    Label4_ = place(new QLabel(qs(text::kPwCaseNote), Frame1_), "Label4", 120, 960, 1575, 255);
+    Frame1_ = placeTwips(new QGroupBox(this), "Frame1", 0, 480, 3855, 2415);
+    Label2_ = placeTwips(new QLabel(qs(text::kPwEnterHere), Frame1_), "Label2", 120, 360, 1695, 255);
+    txtpassword_ = placeTwips(new QLineEdit(Frame1_), "txtpassword", 120, 600, 2295, 375);
+    Label4_ = placeTwips(new QLabel(qs(text::kPwCaseNote), Frame1_), "Label4", 120, 960, 1575, 255);
     QPalette red = Label4_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label4_->setPalette(red);
-    chkActive_ = place(new QCheckBox(qs(text::kPwActive), Frame1_), "chkActive", 1440, 1200, 855, 495);
+    chkActive_ = placeTwips(new QCheckBox(qs(text::kPwActive), Frame1_), "chkActive", 1440, 1200, 855, 495);
     chkActive_->setVisible(false);
-    cmdAdd_ = place(new QPushButton(qs(text::kPwAdd), Frame1_), "cmdAdd", 2640, 360, 1095, 495);
+    cmdAdd_ = placeTwips(new QPushButton(qs(text::kPwAdd), Frame1_), "cmdAdd", 2640, 360, 1095, 495);
     cmdAdd_->setVisible(false);
-    cmdDelete_ = place(new QPushButton(qs(text::kPwDelete), Frame1_), "cmdDelete", 2640, 1080, 1095, 495);
+    cmdDelete_ = placeTwips(new QPushButton(qs(text::kPwDelete), Frame1_), "cmdDelete", 2640, 1080, 1095, 495);
     cmdDelete_->setToolTip(qs(text::kPwDeleteTip));
     cmdDelete_->setVisible(false);
-    cmdEdit_ = place(new QPushButton(qs(text::kPwEdit), Frame1_), "cmdEdit", 720, 1800, 1095, 495);
+    cmdEdit_ = placeTwips(new QPushButton(qs(text::kPwEdit), Frame1_), "cmdEdit", 720, 1800, 1095, 495);
     cmdEdit_->setVisible(false);
     cmdEdit_->setEnabled(false);
 
-    ExitButton_ = place(new QPushButton(qs(text::kPwExit), this), "ExitButton", 1320, 3120, 1215, 375);
-    Label3_ = place(new QLabel(qs(text::kPwSelectBelow), this), "Label3", 3960, 240, 2535, 255);
+    ExitButton_ = placeTwips(new QPushButton(qs(text::kPwExit), this), "ExitButton", 1320, 3120, 1215, 375);
+    Label3_ = placeTwips(new QLabel(qs(text::kPwSelectBelow), this), "Label3", 3960, 240, 2535, 255);
     setBoldSansSerif(Label3_);
 
     // A report view with grid lines: one row per password, its Active flag in the second column.
-    auto* list = new ReportList(this);
+    auto* list = new ReportsClicks<QTreeWidget>(this); // a click below the rows counts too
     list->onClick = [this] { ListView1_Click(); };
-    ListView1_ = place(list, "ListView1", 3960, 480, 3015, 3375);
+    ListView1_ = placeTwips(list, "ListView1", 3960, 480, 3015, 3375);
     ListView1_->setColumnCount(2);
     ListView1_->setHeaderLabels({qs(text::kPwColumnPassword), qs(text::kPwColumnActive)});
     ListView1_->setRootIsDecorated(false);

@@ -2,11 +2,22 @@
 // Windows whose controls sit at fixed positions, made readable in whatever fonts the desktop uses, and
 // placed where the operator can see them.
 
-#include <QPoint>
+#include "platform/twips.h"
 
-class QWidget;
+#include <QPoint>
+#include <QString>
+#include <QWidget>
 
 namespace orvex {
+
+// Names a control and places it at a position given in twips (left, top, width, height); no name leaves
+// the control unnamed.
+template <typename W> W* placeTwips(W* widget, const char* name, int left, int top, int width, int height) {
+    if (name)
+        widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
+    return widget;
+}
 
 // Grows a window laid out at fixed positions until every caption (label, button, check box and frame
 // texts) shows whole in its widget's font: every position and size, and the window's own size, are
