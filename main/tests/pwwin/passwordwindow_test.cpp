@@ -383,7 +383,7 @@ TEST_F(PasswordWindowTest, EditSetsTheFlagOfTheTypedPassword) {
 
 TEST_F(PasswordWindowTest, DeletingTheActivePasswordAsksFirstAndKeepsTheCache) {
     seed({{"alpha", 1}, {"beta", 0}});
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     ASSERT_EQ(ctx.CurrentPassword, "alpha");
     open();
 
@@ -512,19 +512,18 @@ TEST_F(PasswordWindowTest, LookupClosesAnEditorTheOperatorHasOpen) {
     type("gamma");
     QPointer<frmZIVavevazud> editor = form();
 
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(editor.isNull());
-    EXPECT_FALSE(ctx.FormLoading);
     EXPECT_FALSE(store.PasswordConnection.isOpen());
     EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|1"}));
 
-    // The hook the scan pass runs leaves FormLoading to the pass, and never shows the window.
+    // The lookup leaves FormLoading to its caller, and never shows the window.
     const int shows = showSpy.shows;
     ctx.CurrentPassword.clear();
     ctx.FormLoading = true;
-    window.lookupHook()();
+    window.FindCurrentPassword();
     EXPECT_TRUE(ctx.FormLoading);
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_FALSE(window.IsFormLoaded());
@@ -539,7 +538,7 @@ TEST_F(PasswordWindowTest, LookupWhileTheEditorAsksClosesItAndSavesNothing) {
     QPointer<frmZIVavevazud> editor = form();
     boxes.duringNextBox([&] {
         ctx.CurrentPassword.clear();
-        window.LookUpCurrentPassword(); // a scan pass ticks while the question is open
+        window.FindCurrentPassword(); // a scan pass ticks while the question is open
         EXPECT_EQ(ctx.CurrentPassword, "alpha");
         EXPECT_FALSE(window.IsFormLoaded());
     });
@@ -570,12 +569,11 @@ TEST_F(PasswordWindowTest, MissingDatabaseClosesTheWindowWithOneBox) {
 
     boxes.clear();
     ctx.CurrentPassword = "stale";
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(lastBox().text, text::kMissingDataBase);
     EXPECT_EQ(ctx.CurrentPassword, "");
     EXPECT_FALSE(window.IsFormLoaded());
-    EXPECT_FALSE(ctx.FormLoading);
 }
 
 TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {
