@@ -191,7 +191,7 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowModality(), Qt::NonModal);
-    EXPECT_EQ(w->size(), QSize(twips(7095), twips(4155)));
+    EXPECT_EQ(w->size(), QSize(twipsToPixels(7095), twipsToPixels(4155)));
 
     struct Control {
         const char* name;
@@ -220,7 +220,8 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
         QWidget* widget = control<QWidget>(c.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget(), c.inFrame ? frame : w);
-        EXPECT_EQ(widget->geometry(), QRect(twips(c.left), twips(c.top), twips(c.width), twips(c.height)));
+        EXPECT_EQ(widget->geometry(),
+                  QRect(twipsToPixels(c.left), twipsToPixels(c.top), twipsToPixels(c.width), twipsToPixels(c.height)));
         QString caption;
         if (auto* label = qobject_cast<QLabel*>(widget))
             caption = label->text();
