@@ -121,6 +121,11 @@ TEST_F(ComliteRegistration, CreatesTheRegisteredClassAndCallsItLateBound) {
     EXPECT_EQ(counter->Invoke(testserver::kName, InvokeKind::PropertyGet, result), S_OK);
     EXPECT_FALSE(GetErrorInfo());
     EXPECT_EQ(counter->Invoke(99, InvokeKind::Method, result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(counter->Invoke(testserver::kFail, InvokeKind::PropertyGet, result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(counter->Invoke(testserver::kAdd, InvokeKind::Method, result), DISP_E_BADPARAMCOUNT)
+        << "a required argument left out";
+    Variant tooMany[] = {Variant(int32_t{1}), Variant(int32_t{2}), Variant(int32_t{3})};
+    EXPECT_EQ(counter->Invoke(testserver::kAdd, InvokeKind::Method, tooMany, result), DISP_E_BADPARAMCOUNT);
 
     // Events reach a sink written on this side of the library boundary.
     struct Sink final : Dispatch {

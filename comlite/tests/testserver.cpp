@@ -57,23 +57,24 @@ public:
 
 protected:
     HRESULT callMember(DISPID dispid, InvokeKind kind, std::span<Variant> args, Variant& result) override {
-        if (dispid == kAdd && kind == InvokeKind::Method && (args.size() == 1 || args.size() == 2)) {
-            const int32_t b = args.size() == 2 ? args[1].changeType(VT_I4).asInt32() : 1;
-            result = args[0].changeType(VT_I4).asInt32() + b;
+        const MemberInfo& member = library().interfaces.front().requireMember(dispid, kind);
+        const std::vector<Variant> bound = member.bindArguments(args);
+        switch (dispid) {
+        case kAdd:
+            result = bound[0].asInt32() + bound[1].asInt32();
             return S_OK;
-        }
-        if (dispid == kName && kind == InvokeKind::PropertyGet && args.empty()) {
-            result = name_;
+        case kName:
+            if (kind == InvokeKind::PropertyGet) {
+                result = name_;
+            } else {
+                name_ = bound[0].asString();
+                Variant event[] = {Variant(name_)};
+                sinks_.raise(kRenamed, event);
+            }
             return S_OK;
-        }
-        if (dispid == kName && kind == InvokeKind::PropertyPut && args.size() == 1) {
-            name_ = args[0].changeType(VT_BSTR).asString();
-            Variant event[] = {Variant(name_)};
-            sinks_.raise(kRenamed, event);
-            return S_OK;
-        }
-        if (dispid == kFail && kind == InvokeKind::Method)
+        case kFail:
             throw AutomationError(kFailNumber, "Counter", "Failed on purpose", "counter.hlp", 42);
+        }
         return DISP_E_MEMBERNOTFOUND;
     }
 

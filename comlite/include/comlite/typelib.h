@@ -7,6 +7,7 @@
 #include <comlite/variant.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,11 @@ struct MemberInfo {
     std::vector<ArgumentInfo> arguments{}; // in declaration order
     VARTYPE result = VT_EMPTY;           // VT_EMPTY: no result
     std::string helpString{};
+
+    // The arguments the member works with: each given one converted to its declared type (as given for
+    // VT_VARIANT), each left-out optional one as its default. Throws AutomationError: DISP_E_BADPARAMCOUNT
+    // for too many arguments or a missing required one, else the conversion's error.
+    std::vector<Variant> bindArguments(std::span<const Variant> args) const;
 };
 
 struct InterfaceInfo {
@@ -42,6 +48,8 @@ struct InterfaceInfo {
 
     const MemberInfo* member(DISPID dispid, InvokeKind kind) const;
     const MemberInfo* member(std::string_view name, InvokeKind kind) const;
+    // The member; throws AutomationError DISP_E_MEMBERNOTFOUND when the interface has none.
+    const MemberInfo& requireMember(DISPID dispid, InvokeKind kind) const;
 };
 
 struct EnumInfo {
