@@ -1,6 +1,7 @@
 // The block copy engine: CopyFile and CopyAllFiles, their events, results, errors and files afterwards.
 
 #include "copyfixture.h"
+#include "progress.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -225,6 +226,14 @@ TEST_F(CopyFileTest, ASourceTooLongForTheByteCountsIsRefused) {
     EXPECT_EQ(errorText(), "Overflow");
     EXPECT_TRUE(sink->events.empty());
     EXPECT_EQ(files(), std::vector<std::string>{"src"});
+}
+
+TEST_F(CopyFileTest, WithoutAnApplicationTheWindowIsLeftOutAndTheCopyWorks) {
+    const std::string bytes = write("src", 70000);
+    d->UseGUI(true);
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst")));
+    EXPECT_EQ(read("dst"), bytes);
+    EXPECT_EQ(detail::progressHost().window(), nullptr);
 }
 
 class CopyAllFilesTest : public test::CopyFixture {};
