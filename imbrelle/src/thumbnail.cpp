@@ -74,6 +74,11 @@ PropertyItems copiedItems(const PropertyItems& items)
 
 }  // namespace
 
+bool hasEncoder(ThumbnailFormat format)
+{
+    return encoderFor(format).has_value();
+}
+
 Size resizeToFit(Size image, Size box)
 {
     const double W = image.width;

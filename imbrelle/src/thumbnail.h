@@ -28,6 +28,9 @@ enum class SaveOutcome {
     NotSaved,         // the file could not be written
 };
 
+// Whether an encoder answers to the format's MIME type exactly.
+bool hasEncoder(ThumbnailFormat format);
+
 // The largest thumbnail made, in pixels.
 inline constexpr int64_t kMaxThumbnailPixels = int64_t{64} * 1024 * 1024;
 
