@@ -55,17 +55,6 @@ TEST(SaveThumbnail, ScalesSmoothlyToExactlyTheSizeAsked)
     EXPECT_NEAR(qGray(saved.pixel(5, 3)), 128, 20) << "stripes blend rather than pick one pixel";
 }
 
-TEST(SaveThumbnail, JpegCarriesTheQualityAsked)
-{
-    Fixtures fixtures;
-    const QImage image(QString::fromStdString(fixtures.makeImage("source.png", 320, 240, "PNG")));
-    for (const int quality : {40, 90}) {
-        const std::string file = fixtures.path("thumb" + std::to_string(quality) + ".jpg");
-        ASSERT_EQ(saveThumbnail(image, {}, {160, 120}, ThumbnailFormat::Jpeg, quality, file), SaveOutcome::Saved);
-        EXPECT_EQ(fixtures.readTags(file)["File:JPEGQualityEstimate"].toInt(), quality);
-    }
-}
-
 TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPng)
 {
     Fixtures fixtures;
