@@ -217,6 +217,19 @@ bool moveNoReplace(const fs::path& source, const fs::path& target) {
     return true;
 }
 
+bool moveReplace(const fs::path& source, const fs::path& target) {
+    if (::rename(source.c_str(), target.c_str()) == 0) {
+        syncFolder(folderOf(target));
+        return true;
+    }
+    if (errno != EXDEV || !copyReplace(source, target))
+        return false;
+    if (::unlink(source.c_str()) != 0)
+        return false; // both copies remain
+    syncFolder(folderOf(source));
+    return true;
+}
+
 void syncFolder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {

@@ -6,6 +6,7 @@
 // - copyReplace: a copy that replaces its target atomically.
 // - moveNoReplace: a move or rename that fails instead of replacing an existing target; across file
 //   systems it copies, syncs, renames into place and only then removes the source.
+// - moveReplace: a move that replaces its target in one step.
 
 #include <cstdint>
 #include <filesystem>
@@ -76,10 +77,10 @@ bool copyReplace(const std::filesystem::path& source, const std::filesystem::pat
 // Moves `source` to `target`; fails (and leaves the source where it was) when `target` exists.
 bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Renames without replacing; the same operation as moveNoReplace.
-inline bool renameNoReplace(const std::filesystem::path& source, const std::filesystem::path& target) {
-    return moveNoReplace(source, target);
-}
+// Moves `source` over an existing `target`. The target is replaced in one step by a complete file, so it
+// is never lost when the move fails: a rename within one file system, else a synced copy renamed over it,
+// after which the source is removed.
+bool moveReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Syncs a folder so a rename inside it survives a crash.
 void syncFolder(const std::filesystem::path& folder);

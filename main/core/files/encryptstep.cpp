@@ -9,9 +9,6 @@
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,26 +38,6 @@ bool askOverwrite(Context& ctx, const std::string& question) {
 std::string questionTail(const Context& ctx) {
     return std::string(kCrLf) + kCrLf + text::kEncryptOverwriteQuestion + kCrLf + text::kEncryptIfNoMovedTo +
            ctx.settings.RejectFolder + text::kEncryptQuestionEnd;
-}
-
-// Moves `source` over an existing `target`. The target is replaced in one step by a complete file, so it
-// is never lost when the move fails: a rename within one file system, else a synced copy renamed over it,
-// after which the source is removed.
-bool moveReplacing(const std::string& source, const std::string& target) {
-    const auto folderOf = [](const std::string& p) {
-        const auto parent = std::filesystem::path(p).parent_path();
-        return parent.empty() ? std::filesystem::path(".") : parent;
-    };
-    if (::rename(source.c_str(), target.c_str()) == 0) {
-        syncFolder(folderOf(target));
-        return true;
-    }
-    if (errno != EXDEV || !copyReplace(source, target))
-        return false;
-    if (::unlink(source.c_str()) != 0)
-        return false; // both copies remain
-    syncFolder(folderOf(source));
-    return true;
 }
 
 } // namespace
@@ -158,7 +135,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     }
 
     const bool moved = replaceDone
-                           ? moveReplacing(ctx.SourceFilePath, ctx.TargetFilePath)
+                           ? moveReplace(ctx.SourceFilePath, ctx.TargetFilePath)
                            : ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
     if (!moved) {
         statusLine(ctx, StatusDisplay::Panel1, text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone);

@@ -55,10 +55,10 @@ frmAbout::frmAbout(const AboutServices& services, QWidget* owner)
     : QWidget(owner, Qt::Dialog | Qt::WindowStaysOnTopHint), services_(services) {
     setObjectName(QString::fromLatin1(text::kAboutWindowName));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(twips(5730), twips(3210));
+    resize(twipsToPixels(5730), twipsToPixels(3210));
 
     auto* icon = placeTwips(new QLabel(this), "picIcon", 240, 240, 540, 540);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(twips(480)));
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(twipsToPixels(480)));
     lblTitle_ = label(this, "lblTitle", {}, 1050, 240, 3885, 480);
     QFont big = lblTitle_->font();
     big.setBold(true);

@@ -54,7 +54,7 @@ frmHistory::frmHistory(Context& ctx, QWidget* mainWindow)
     setObjectName(QString::fromLatin1(text::kHistoryWindowName));
     setWindowTitle(QString::fromUtf8(text::kHistoryCaption));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(twips(4650), twips(6060));
+    resize(twipsToPixels(4650), twipsToPixels(6060));
 
     auto* grid = new HistoryGrid(0, 2, this);
     grid->onClick = [this] { GridDetails_Click(); };
@@ -79,8 +79,8 @@ void frmHistory::Form_Load() {
         placeOnScreen(this, mainWindow_->pos());
     GridDetails_->setHorizontalHeaderItem(kNameColumn, new QTableWidgetItem(QString::fromUtf8(text::kHistoryFilesHeader)));
     GridDetails_->setHorizontalHeaderItem(kCheckColumn, new QTableWidgetItem);
-    GridDetails_->setColumnWidth(kNameColumn, twips(4000));
-    GridDetails_->setColumnWidth(kCheckColumn, std::max(twips(250), checkMark().availableSizes().value(0).width() + 4));
+    GridDetails_->setColumnWidth(kNameColumn, twipsToPixels(4000));
+    GridDetails_->setColumnWidth(kCheckColumn, std::max(twipsToPixels(250), checkMark().availableSizes().value(0).width() + 4));
     SetHeaderCheck();
     LoadLogFileList();
 }

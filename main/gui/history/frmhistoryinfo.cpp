@@ -39,7 +39,7 @@ frmHistoryInfo::frmHistoryInfo(Context& ctx, QWidget* mainWindow)
     setObjectName(QString::fromLatin1(text::kHistoryInfoWindowName));
     setWindowTitle(QString::fromUtf8(text::kHistoryInfoCaption));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(twips(12315), twips(6390));
+    resize(twipsToPixels(12315), twipsToPixels(6390));
     txtScrollingHistory_ = placeTwips(new QPlainTextEdit(this), "txtScrollingHistory", 0, 0, 12135, 5295);
     txtScrollingHistory_->setReadOnly(true);
     txtScrollingHistory_->setUndoRedoEnabled(false);

@@ -14,6 +14,9 @@
 #include "core/config/settingsfile.h"
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
+#include "core/schedule/weeklydelete.h"
+#include "gui/folders/mk1.h"
+#include "gui/schedule/frmweeklydelete.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
 
@@ -85,12 +88,13 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), tray_(tray), toolbox_(std::make_unique<ArclabFileIOSystemToolbox>()),
       pass_(std::make_unique<ScanPass>(ctx, *this, *toolbox_)),
+      weekly_(std::make_unique<WeeklyDelete>(ctx, *pass_, *toolbox_)), MK11_(std::make_unique<MK1>(ctx)),
       history_(std::make_unique<HistoryViewer>(ctx, this)) {
     setObjectName("frmMain");
     setWindowIcon(programIcon());
     buildWidgets();
     buildMenus();
-    resize(twips(kWidthTwips), twips(kHeightTwips));
+    resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
 
     // The window timers that start with the window.
     timMax_ = new QTimer(this);
@@ -104,6 +108,12 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
     tmchkTimer_->setInterval(50);
     connect(tmchkTimer_, &QTimer::timeout, this, [this] { pass_->tmchkTimer_Timer(); });
     tmchkTimer_->start();
+
+    timCurTime_ = new QTimer(this);
+    timCurTime_->setObjectName("timCurTime");
+    timCurTime_->setInterval(25);
+    connect(timCurTime_, &QTimer::timeout, this, &frmMain::timCurTime_Timer);
+    timCurTime_->start();
 
     tray_.onEvent = [this](int code) { Form_MouseMove(code); };
 
@@ -125,6 +135,7 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+    delete weeklyDialog_;
     if (ctx_.view == this)
         ctx_.view = nullptr;
     tray_.onEvent = nullptr;
@@ -200,7 +211,7 @@ void frmMain::buildWidgets() {
     txtDebug_->setObjectName("txtDebug");
     txtDebug_->setReadOnly(true);
     txtDebug_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtDebug_->setGeometry(0, twips(6000) - 24, twips(11415), twips(2775));
+    txtDebug_->setGeometry(0, twipsToPixels(6000) - 24, twipsToPixels(11415), twipsToPixels(2775));
     txtDebug_->setVisible(false);
     new RunLogBinding(ctx_.runLog, txtDebug_);
 
@@ -215,6 +226,9 @@ void frmMain::buildWidgets() {
     connect(cmdStartDir_, &QPushButton::clicked, this, [this] { pass_->cmdStartDir_Click(); });
     connect(cmdStopDir_, &QPushButton::clicked, this, [this] { pass_->cmdStopDir_Click(); });
     connect(cmdExit_, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    connect(cmdSched_, &QPushButton::clicked, this, &frmMain::cmdSched_Click);
+    for (int i = 0; i < 4; ++i)
+        connect(cmdSelectSource_[i], &QPushButton::clicked, this, [this, i] { cmdSelectSource_Click(i + 1); });
 }
 
 void frmMain::buildMenus() {
@@ -254,6 +268,7 @@ void frmMain::buildMenus() {
 
     QAction* deleteDone = menuBar()->addAction(text::kMenuDeleteDone);
     deleteDone->setObjectName("mnDeleteDone");
+    connect(deleteDone, &QAction::triggered, this, &frmMain::mnDeleteDone_Click);
     QAction* about = menuBar()->addAction(text::kMenuAbout);
     about->setObjectName("mnuabout");
     connect(about, &QAction::triggered, this, [this] { showAboutBox(this); });
@@ -339,7 +354,7 @@ void frmMain::showFolders() {
             if (fields[i]->empty()) {
                 setWindowStateNormal();
                 if (!isMinimized())
-                    resize(twips(kWidthTwips), twips(kHeightTwips));
+                    resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
                 SaveConfig(ctx_);
             }
             pathBoxes_[i]->setText(QString::fromStdString(fields[i]->empty() ? ctx_.PersonalFolder : *fields[i]));
@@ -409,7 +424,7 @@ void frmMain::restoreWindow() {
     raise();
     activateWindow();
     if (!isMinimized())
-        resize(twips(kWidthTwips), twips(kHeightTwips));
+        resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
     show();
 }
 
@@ -545,10 +560,10 @@ void frmMain::exitProgram() {
 
 void frmMain::mnviewCL_Click() {
     if (txtDebug_->isHidden()) {
-        resize(width(), twips(kHeightWithLogTwips));
+        resize(width(), twipsToPixels(kHeightWithLogTwips));
         txtDebug_->show();
     } else {
-        resize(width(), twips(kHeightTwips));
+        resize(width(), twipsToPixels(kHeightTwips));
         txtDebug_->hide();
     }
 }
@@ -556,8 +571,8 @@ void frmMain::mnviewCL_Click() {
 void frmMain::mnLog_Click() {
     QAction* item = action("mnLog");
     if (!item->isChecked()) {
-        if (auto* dayLog = dynamic_cast<DayLog*>(ctx_.logWriter))
-            dayLog->LoadTodaysLog(dayBuffer_);
+        if (ctx_.logWriter)
+            ctx_.logWriter->LoadTodaysLog(dayBuffer_);
         txtDebug_->setPlainText(QString::fromStdString(dayBuffer_) + txtDebug_->toPlainText());
         dayBuffer_.clear();
         if (!serverLog_)

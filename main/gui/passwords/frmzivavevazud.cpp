@@ -55,7 +55,7 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), ctx_(ctx), store_(store) {
     setObjectName(qs(text::kPwWindowName));
     setWindowTitle(qs(text::kPwCaption));
-    resize(twips(7095), twips(4155));
+    resize(twipsToPixels(7095), twipsToPixels(4155));
 
     Label1_ = placeTwips(new QLabel(qs(text::kPwHeading), this), "Label1", 120, 120, 3255, 375);
     setBoldSansSerif(Label1_);

@@ -15,7 +15,7 @@ namespace orvex {
 template <typename W> W* placeTwips(W* widget, const char* name, int left, int top, int width, int height) {
     if (name)
         widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
+    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
     return widget;
 }
 

@@ -194,11 +194,11 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
     EXPECT_EQ(w->windowModality(), Qt::NonModal);
     EXPECT_TRUE(captionsFit(w));
     // The layout keeps its proportions, grown by one factor as far as the desktop's fonts need.
-    const double scale = double(w->width()) / twips(7095);
+    const double scale = double(w->width()) / twipsToPixels(7095);
     EXPECT_GE(scale, 1.0);
-    EXPECT_NEAR(w->height(), twips(4155) * scale, 1.0);
+    EXPECT_NEAR(w->height(), twipsToPixels(4155) * scale, 1.0);
     const auto scaled = [scale](int left, int top, int width, int height) {
-        return QRectF(twips(left) * scale, twips(top) * scale, twips(width) * scale, twips(height) * scale);
+        return QRectF(twipsToPixels(left) * scale, twipsToPixels(top) * scale, twipsToPixels(width) * scale, twipsToPixels(height) * scale);
     };
 
     struct Control {
@@ -396,7 +396,7 @@ TEST_F(PasswordWindowTest, EditSetsTheFlagOfTheTypedPassword) {
 
 TEST_F(PasswordWindowTest, DeletingTheActivePasswordAsksFirstAndKeepsTheCache) {
     seed({{"alpha", 1}, {"beta", 0}});
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     ASSERT_EQ(ctx.CurrentPassword, "alpha");
     open();
 
@@ -565,19 +565,18 @@ TEST_F(PasswordWindowTest, LookupClosesAnEditorTheOperatorHasOpen) {
     type("gamma");
     QPointer<frmZIVavevazud> editor = form();
 
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(editor.isNull());
-    EXPECT_FALSE(ctx.FormLoading);
     EXPECT_FALSE(store.PasswordConnection.isOpen());
     EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|1"}));
 
-    // The hook the scan pass runs leaves FormLoading to the pass, and never shows the window.
+    // The lookup leaves FormLoading to its caller, and never shows the window.
     const int shows = showSpy.shows;
     ctx.CurrentPassword.clear();
     ctx.FormLoading = true;
-    window.lookupHook()();
+    window.FindCurrentPassword();
     EXPECT_TRUE(ctx.FormLoading);
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_FALSE(window.IsFormLoaded());
@@ -592,7 +591,7 @@ TEST_F(PasswordWindowTest, LookupWhileTheEditorAsksClosesItAndSavesNothing) {
     QPointer<frmZIVavevazud> editor = form();
     boxes.duringNextBox([&] {
         ctx.CurrentPassword.clear();
-        window.LookUpCurrentPassword(); // a scan pass ticks while the question is open
+        window.FindCurrentPassword(); // a scan pass ticks while the question is open
         EXPECT_EQ(ctx.CurrentPassword, "alpha");
         EXPECT_FALSE(window.IsFormLoaded());
     });
@@ -623,12 +622,11 @@ TEST_F(PasswordWindowTest, MissingDatabaseClosesTheWindowWithOneBox) {
 
     boxes.clear();
     ctx.CurrentPassword = "stale";
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(lastBox().text, text::kMissingDataBase);
     EXPECT_EQ(ctx.CurrentPassword, "");
     EXPECT_FALSE(window.IsFormLoaded());
-    EXPECT_FALSE(ctx.FormLoading);
 }
 
 TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {
