@@ -3,6 +3,8 @@ BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
 SANITIZE   ?= OFF
 JOBS       ?= $(shell nproc)
+# The build's own make runs print no "Entering/Leaving directory" lines.
+MAKEFLAGS  += --no-print-directory
 
 .PHONY: run test build configure deps clean
 

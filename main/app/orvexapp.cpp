@@ -66,6 +66,7 @@ int OrvexApp::run() {
         const std::string opened = p.env.programFolder() + "/" + text::kOpenedMsgExe;
         if (IsFilePresent(opened))
             p.launcher.startDetached(opened);
+        std::fprintf(stderr, "%s\n", text::kAlreadyRunning);
         return 0;
     }
 

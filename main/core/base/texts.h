@@ -15,6 +15,7 @@ inline constexpr char kXpAppData[] = "/Application Data";
 inline constexpr char kWinXP[] = "WinXP";
 inline constexpr char kOpenedMsgExe[] = "OpenedMsg.exe";
 inline constexpr char kKillOrvexExe[] = "KillOrvex.exe";
+inline constexpr char kAlreadyRunning[] = "Orvex is already running";
 
 // ---- Path and file helpers ----
 inline constexpr char kUnknownExtension[] = "Unknown";

@@ -14,7 +14,13 @@ QString NumericEdit::text() const {
 }
 
 void NumericEdit::setText(const QString& text) {
+    const QString before = lineEdit()->text();
     lineEdit()->setText(text);
+    // A number put in place of what the operator typed (a "1" for an emptied box, a step of the spin
+    // button) is selected, so the next digit replaces it; a text the program only shortened keeps the
+    // cursor at its end.
+    if (!before.startsWith(text))
+        lineEdit()->selectAll();
 }
 
 void NumericEdit::stepBy(int steps) {

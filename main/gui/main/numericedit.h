@@ -12,6 +12,7 @@ public:
     explicit NumericEdit(QWidget* parent = nullptr);
 
     QString text() const;
+    // Sets the text; a number that replaces another is selected, so the next digit typed replaces it.
     void setText(const QString& text);
 
     void stepBy(int steps) override;

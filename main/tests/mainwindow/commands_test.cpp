@@ -14,6 +14,8 @@
 #include "core/base/texts.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -97,6 +99,24 @@ TEST_F(CommandsTest, CheckBoxAndIntervalEditorSaveAtOnce) {
     EXPECT_EQ(window->scanPass().timRun().interval(), 131070);
     EXPECT_NE(cfg().find(",131070,"), std::string::npos);
     EXPECT_TRUE(window->scanPass().timRun().enabled()); // the interval does not switch the timer
+}
+
+TEST_F(CommandsTest, IntervalEditorTakesTheNextDigitAfterPuttingOneBack) {
+    NumericEdit* editor = window->intervalEditor();
+    const auto key = [editor](Qt::Key k, const char* text) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(editor, &release);
+    };
+    editor->selectAll();
+    key(Qt::Key_Backspace, ""); // emptied: the editor puts 1 back
+    EXPECT_EQ(editor->text(), "1");
+    key(Qt::Key_5, "5"); // replaces the 1
+    EXPECT_EQ(editor->text(), "5");
+    key(Qt::Key_2, "2"); // typed on
+    EXPECT_EQ(editor->text(), "52");
+    EXPECT_EQ(window->scanPass().timRun().interval(), 52 * 65535);
 }
 
 TEST_F(CommandsTest, StartAtLoginWritesAndRemovesTheAutostartEntry) {

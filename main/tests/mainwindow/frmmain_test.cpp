@@ -9,6 +9,7 @@
 #include "tests/support/tempdir.h"
 #include "core/base/texts.h"
 #include "platform/twips.h"
+#include "testing/captionfit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +65,7 @@ TEST_F(MainWindowTest, FirstRunShowsTheMissingFolderTextsAndLogsFourLines) {
     EXPECT_EQ(w.windowTitle().toStdString(), text::kMainCaption);
     EXPECT_EQ(w.panel1(), "Orvex Folder = ");
     EXPECT_EQ(w.size(), QSize(twipsToPixels(11655), twipsToPixels(6780)));
+    EXPECT_TRUE(captionsFit(&w)); // the missing-folder texts included
     EXPECT_EQ(readFile(dataFolder() + "/Orvex.cfg"),
               "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n");
     const std::string stamp = "2026-05-04 10:00:00 ";
@@ -97,6 +99,7 @@ TEST_F(MainWindowTest, StartupWithFoldersArmsTheTimerAndTheTickRunsThePass) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.action("mnmax")->isChecked());
     EXPECT_FALSE(w.scanPass().FirstTick); // the pass ran
+    EXPECT_TRUE(captionsFit(&w));
 }
 
 TEST_F(MainWindowTest, TrayEvents) {
@@ -117,6 +120,7 @@ TEST_F(MainWindowTest, TrayEvents) {
     tray.fire(kTrayRightUp);
     EXPECT_EQ(boxes.menusShown, std::vector<std::string>{text::kMenuSysTray});
     EXPECT_EQ(w.size(), QSize(twipsToPixels(11655), twipsToPixels(6780)));
+    EXPECT_TRUE(captionsFit(&w)); // the missing-folder texts included
     EXPECT_EQ(ended, 0);
 
     tray.fire(999); // any other code: nothing

@@ -1,5 +1,6 @@
 // Runs the built Orvex on the offscreen platform with its folders pointed at a temporary folder, then
 // ends it the way a desktop session would: SIGTERM.
+#include "core/base/texts.h"
 #include "core/config/settingsfile.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
@@ -193,6 +194,8 @@ TEST(OrvexBlackBox, SecondInstanceStartsOpenedMsgAndLeavesTheFirstAlone) {
     second.start(QString::fromStdString(o.program), {});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_NE(second.readAllStandardError().toStdString().find(std::string(orvex::text::kAlreadyRunning) + "\n"),
+              std::string::npos);
     EXPECT_TRUE(waitFor([&] { return exists(o.dir / "OpenedMsg.exe.ran"); }, 5000));
     EXPECT_EQ(o.process.state(), QProcess::Running);
     EXPECT_FALSE(exists(o.dir / "KillOrvex.exe.ran"));
