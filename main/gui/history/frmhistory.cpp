@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace orvex {
@@ -79,8 +80,12 @@ void frmHistory::Form_Load() {
         placeOnScreen(this, mainWindow_->pos());
     GridDetails_->setHorizontalHeaderItem(kNameColumn, new QTableWidgetItem(QString::fromUtf8(text::kHistoryFilesHeader)));
     GridDetails_->setHorizontalHeaderItem(kCheckColumn, new QTableWidgetItem);
-    GridDetails_->setColumnWidth(kNameColumn, twipsToPixels(4000));
-    GridDetails_->setColumnWidth(kCheckColumn, std::max(twipsToPixels(250), checkMark().availableSizes().value(0).width() + 4));
+    // The check column holds its mark; the names take the rest of the grid, up to their own width.
+    const int check = std::max(twipsToPixels(250), checkMark().availableSizes().value(0).width() + 4);
+    const int room = GridDetails_->width() - 2 * GridDetails_->frameWidth() -
+                     GridDetails_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, GridDetails_) - check;
+    GridDetails_->setColumnWidth(kNameColumn, std::min(room, twipsToPixels(4000)));
+    GridDetails_->setColumnWidth(kCheckColumn, check);
     SetHeaderCheck();
     LoadLogFileList();
 }

@@ -47,27 +47,31 @@ int buttonPadding(const QPushButton* button) {
            style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, nullptr, button) + 2;
 }
 
-// A button caption too long for one line goes onto two, broken at the blank that makes the longer line
-// shortest, when the button is tall enough for two lines (as a button caption always has wrapped).
-void wrapButtonCaption(QPushButton* button) {
-    const QFontMetrics fm = button->fontMetrics();
-    const QString text = button->text();
+// How much a button must grow for a caption of these lines (1 when it fits as it is).
+double growthFor(const QPushButton* button, const QString& caption) {
+    const QSize need = textSize(button->fontMetrics(), shownText(caption));
     const int pad = buttonPadding(button);
-    if (text.contains(QLatin1Char('\n')) || fm.horizontalAdvance(shownText(text)) + 2 * pad <= button->width() ||
-        2 * fm.height() + 2 * pad > button->height())
+    return std::max(double(need.width() + 2 * pad) / std::max(button->width(), 1),
+                    double(need.height() + 2 * pad) / std::max(button->height(), 1));
+}
+
+// A button caption too long for one line goes onto two, broken at the blank that makes the longer line
+// shortest, when the button then needs to grow less (as a button caption always has wrapped).
+void wrapButtonCaption(QPushButton* button) {
+    const QString text = button->text();
+    if (text.contains(QLatin1Char('\n')))
         return;
-    qsizetype best = -1;
-    int bestWidth = fm.horizontalAdvance(shownText(text));
-    for (qsizetype i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
-        const int width = std::max(fm.horizontalAdvance(shownText(text.left(i))),
-                                   fm.horizontalAdvance(shownText(text.mid(i + 1))));
-        if (width < bestWidth) {
-            bestWidth = width;
-            best = i;
+    double least = growthFor(button, text);
+    QString best;
+    for (qsizetype i = text.indexOf(QLatin1Char(' ')); least > 1.0 && i > 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
+        const QString wrapped = text.left(i) + QLatin1Char('\n') + text.mid(i + 1);
+        if (const double growth = growthFor(button, wrapped); growth < least) {
+            least = growth;
+            best = wrapped;
         }
     }
-    if (best > 0)
-        button->setText(text.left(best) + QLatin1Char('\n') + text.mid(best + 1));
+    if (!best.isEmpty())
+        button->setText(best);
 }
 
 // The size a widget needs to show its caption whole; empty when it has no caption to fit.
