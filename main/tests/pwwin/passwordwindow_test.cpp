@@ -24,22 +24,6 @@ using namespace orvex::test;
 
 namespace {
 
-// Every text the main window's two displays were given, in order.
-struct FakeStatusView : StatusView {
-    void setLabel2(const std::string& t) override {
-        label = t;
-        shown.push_back(t);
-    }
-    std::string label2() const override { return label; }
-    void setPanel1(const std::string& t) override {
-        panel = t;
-        shown.push_back(t);
-    }
-    std::string panel1() const override { return panel; }
-    std::string label, panel;
-    std::vector<std::string> shown;
-};
-
 // Counts the times the password window is shown on screen.
 struct ShowSpy : QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -92,13 +76,7 @@ protected:
             EXPECT_EQ(name, text::kPasswordFileName);
     }
 
-    void seed(const std::vector<std::pair<std::string, int>>& rows) {
-        std::string statements;
-        for (const auto& [password, active] : rows)
-            statements += "INSERT INTO EncDecPasswords (Password, Active) VALUES (" + sqlQuote(password) + ", " +
-                          std::to_string(active) + ");";
-        peer(statements);
-    }
+    void seed(const PasswordRows& rows) { seedPasswordDb(db, rows); }
 
     frmZIVavevazud* form() { return window.form(); }
     template <typename T> T* control(const char* name) {
