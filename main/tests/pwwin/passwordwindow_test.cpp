@@ -69,8 +69,10 @@ protected:
         for (const std::string& secret : kSecrets) {
             for (const std::string& line : ctx.runLog.lines())
                 EXPECT_EQ(line.find(secret), std::string::npos) << line;
-            for (const std::string& shown : status.shown)
-                EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+            for (const auto* history : {&status.label2History, &status.panel1History}) {
+                for (const std::string& shown : *history)
+                    EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+            }
         }
         for (const std::string& name : folderListing(dir.path()))
             EXPECT_EQ(name, text::kPasswordFileName);
@@ -565,7 +567,8 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {
     expectBox(lastBox(), "beta", text::kProductName, Buttons::Ok, Answer::Ok);
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_EQ(timerOff, 0);
-    EXPECT_TRUE(status.shown.empty());
+    EXPECT_TRUE(status.label2History.empty());
+    EXPECT_TRUE(status.panel1History.empty());
     EXPECT_FALSE(ctx.FormLoading);
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(ctx.runLog.lines().empty());

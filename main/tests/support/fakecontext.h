@@ -10,21 +10,23 @@
 
 namespace orvex::test {
 
-// The main window's two status displays, with every text they were given in order.
-struct FakeStatusView : StatusView {
+// The main window's two status displays, each with every text it was given in order. `View` is the
+// status view or a view that extends it.
+template <typename View> struct RecordingStatusView : View {
     void setLabel2(const std::string& t) override {
         label = t;
-        shown.push_back(t);
+        label2History.push_back(t);
     }
     std::string label2() const override { return label; }
     void setPanel1(const std::string& t) override {
         panel = t;
-        shown.push_back(t);
+        panel1History.push_back(t);
     }
     std::string panel1() const override { return panel; }
     std::string label, panel;
-    std::vector<std::string> shown;
+    std::vector<std::string> label2History, panel1History;
 };
+using FakeStatusView = RecordingStatusView<StatusView>;
 
 // Counts the writes of the day's log file and keeps the last run-log line each one saw; the file holds
 // nothing to load.
