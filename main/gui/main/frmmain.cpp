@@ -566,8 +566,8 @@ void frmMain::mnviewCL_Click() {
 void frmMain::mnLog_Click() {
     QAction* item = action("mnLog");
     if (!item->isChecked()) {
-        if (auto* dayLog = dynamic_cast<DayLog*>(ctx_.logWriter))
-            dayLog->LoadTodaysLog(dayBuffer_);
+        if (ctx_.logWriter)
+            ctx_.logWriter->LoadTodaysLog(dayBuffer_);
         txtDebug_->setPlainText(QString::fromStdString(dayBuffer_) + txtDebug_->toPlainText());
         dayBuffer_.clear();
         if (!serverLog_)
