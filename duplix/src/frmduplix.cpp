@@ -5,6 +5,7 @@
 #include "library.h"
 #include "texts.h"
 
+#include "avi/animationcontrol.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ frmDuplix::frmDuplix() {
     lblCountdown = placeLabel(this, "lblCountdown", texts::kCountdownCaption, 150, 1830, 3795, 225);
     prgProgress = place<QProgressBar>(this, "prgProgress", 120, 1530, 4305, 195);
     prgProgress->setTextVisible(false);
-    aniCopy = place<QLabel>(this, "aniCopy", 150, 60, 4905, 735);
+    aniCopy = place<AnimationControl>(this, "aniCopy", 150, 60, 4905, 735);
     setTabOrder(cmdCancel, prgProgress);
     connect(cmdCancel, &QPushButton::clicked, this, &frmDuplix::cmdCancel_Click);
 
@@ -117,10 +118,13 @@ frmDuplix::~frmDuplix() = default;
 void frmDuplix::Form_Load() {
     lblCountdown->setText(QString());
     CancelCopy(false);
-    QFile animation(QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile));
+    const QString path = QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile);
+    QFile animation(path);
     if (!animation.open(QIODevice::ReadOnly))
         return; // no animation: the control stays empty
     animation.close();
+    if (aniCopy->Open(path))
+        aniCopy->Play();
 }
 
 void frmDuplix::Form_Activate() {

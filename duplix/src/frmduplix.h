@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace duplixor {
 
+class AnimationControl;
+
 class frmDuplix : public QWidget, public detail::ProgressWindow {
     Q_OBJECT
 public:
@@ -52,7 +54,7 @@ private:
     QPushButton* cmdCancel;
     QLabel* lblCountdown;
     QProgressBar* prgProgress;
-    QWidget* aniCopy;
+    AnimationControl* aniCopy;
 
     int running_ = 0;      // handlers and waits of this window on the stack
     bool unloaded_ = false;
