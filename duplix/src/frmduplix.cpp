@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,9 +51,23 @@ Widget* place(QWidget* parent, const char* name, int left, int top, int width, i
     return widget;
 }
 
+// A label that keeps its whole text but, when the text is wider than the label, shows it shortened in the
+// middle: a long path keeps both of its ends in view. Its tool tip shows the whole text.
+class PathLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+        painter.drawText(contentsRect(), static_cast<int>(alignment()), shown);
+    }
+};
+
 QLabel* placeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
                    int height) {
-    auto* label = place<QLabel>(parent, name, left, top, width, height);
+    auto* label = place<PathLabel>(parent, name, left, top, width, height);
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(caption));
     return label;
@@ -115,6 +131,11 @@ frmDuplix::frmDuplix() {
 
 frmDuplix::~frmDuplix() = default;
 
+// The window goes when the copy is over; Cancel is the way to end a copy early.
+void frmDuplix::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
 void frmDuplix::Form_Load() {
     lblCountdown->setText(QString());
     CancelCopy(false);
@@ -149,8 +170,10 @@ void frmDuplix::CancelCopy(bool cancel) {
 }
 
 void frmDuplix::setCaptions(const std::string& duplixing, const std::string& fromTo) {
-    lblDuplixing->setText(fromBytes(duplixing));
-    lblFromTo->setText(fromBytes(fromTo));
+    for (const auto& [label, text] : {std::pair{lblDuplixing, fromBytes(duplixing)}, std::pair{lblFromTo, fromBytes(fromTo)}}) {
+        label->setText(text);
+        label->setToolTip(text);
+    }
 }
 
 void frmDuplix::restart(int32_t max) {

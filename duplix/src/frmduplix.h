@@ -40,6 +40,9 @@ public:
     using Waiter = std::function<void(int seconds)>;
     static void setWaiter(Waiter waiter);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private slots:
     void cmdCancel_Click();
 
