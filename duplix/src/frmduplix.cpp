@@ -203,7 +203,7 @@ void frmDuplix::WaitSeconds(int seconds) {
         waiter()(seconds);
     else
         waitWithEvents(seconds);
-    leaveHandler();
+    leaveHandler(false);
 }
 
 void frmDuplix::cmdCancel_Click() {
@@ -216,14 +216,18 @@ void frmDuplix::cmdCancel_Click() {
     } catch (...) {
         detail::recordFailure(detail::currentFailure("frmDuplix"));
     }
-    leaveHandler();
+    leaveHandler(true);
 }
 
-// A window unloaded while one of its handlers ran goes once the last of them has ended; it is deleted
-// later, because the handler may be a slot of one of its own buttons.
-void frmDuplix::leaveHandler() {
-    if (--running_ == 0 && unloaded_)
+// A window unloaded while one of its handlers ran goes once the last of them has ended: at once, or, from
+// the slot of its own button, as soon as the button's event is over.
+void frmDuplix::leaveHandler(bool inButtonSlot) {
+    if (--running_ > 0 || !unloaded_)
+        return;
+    if (inButtonSlot)
         deleteLater();
+    else
+        delete this; // the last thing the handler does
 }
 
 } // namespace duplixor

@@ -50,7 +50,7 @@ private:
     void Form_Load();
     void Form_Activate();
     void WaitSeconds(int seconds);
-    void leaveHandler();
+    void leaveHandler(bool inButtonSlot);
 
     QLabel* lblDuplixing;
     QLabel* lblFromTo;

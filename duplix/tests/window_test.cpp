@@ -126,6 +126,18 @@ TEST_F(DuplixWindow, CancelAfterCloseDownRecordsTheMissingObject) {
     EXPECT_EQ(progressWindow(), nullptr);
 }
 
+TEST_F(DuplixWindow, AWindowUnloadedDuringItsOwnWaitGoesSafely) {
+    write("src", 70000);
+    // Another copy ends while this one's window waits after showing, and unloads the window under it.
+    frmDuplix::setWaiter([this](int seconds) {
+        waits.push_back(seconds);
+        if (waits.size() == 1)
+            detail::progressHost().unload();
+    });
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst")));
+    EXPECT_EQ(progressWindow(), nullptr);
+}
+
 TEST_F(DuplixWindow, OffTheWindowThreadNoWindowIsShown) {
     write("src", 10);
     bool copied = false;
