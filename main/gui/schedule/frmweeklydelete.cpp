@@ -102,7 +102,7 @@ void frmweeklyDelete::buildWidgets() {
     // Hidden, and placed outside the client area.
     auto* Command1 = new QPushButton(text::kWdCommand1, this);
     Command1->setObjectName("Command1");
-    Command1->setGeometry(-twips(1500), -twips(600), twips(1215), twips(375));
+    Command1->setGeometry(-twipsToPixels(1500), -twipsToPixels(600), twipsToPixels(1215), twipsToPixels(375));
     Command1->setVisible(false);
     connect(Command1, &QPushButton::clicked, this, &frmweeklyDelete::Command1_Click);
 
@@ -112,7 +112,7 @@ void frmweeklyDelete::buildWidgets() {
 
     // The client area the dialog was drawn at, or what its texts need in the desktop's font.
     const QSize hint = sizeHint();
-    resize(std::max(hint.width(), twips(kWidthTwips)), std::max(hint.height(), twips(kHeightTwips)));
+    resize(std::max(hint.width(), twipsToPixels(kWidthTwips)), std::max(hint.height(), twipsToPixels(kHeightTwips)));
 }
 
 void frmweeklyDelete::Form_Load() {
