@@ -1,0 +1,149 @@
+#pragma once
+// The INI editor window: the sections of one INI file as a tree beside a list of the chosen section's
+// keys and values (or the chosen key's value), with its menus, toolbar, status bar and splitter.
+// Every change is written to the file at once through the INI helpers; the views then follow it.
+
+#include "inieditor/gui/commondialog.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvex {
+class Clock;
+class MessageBoxes;
+} // namespace orvex
+
+namespace orvex::iniedit {
+
+class IniListView;
+
+// What the editor needs from the program around it.
+struct IniEditContext {
+    MessageBoxes& boxes;
+    FileDialogs& dialogs;
+    const Clock& clock;
+    std::function<void(QWidget* owner)> showAbout; // the program's About box
+    std::string appTitle;            // the program's title, shown in the caption
+};
+
+class frmINIEdit final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmINIEdit(IniEditContext context, QWidget* parent = nullptr);
+    ~frmINIEdit() override;
+
+    // Window state.
+    bool FileOpen = false;
+    bool FileIsEmpty = false;
+    QTreeWidgetItem* nodDrag = nullptr;
+    bool CopyNode = false;
+    int sectionCount() const { return SectionCount; }
+
+    // The command line is the path of the file to open; empty shows the open dialog.
+    void Form_Load(const std::string& commandLine);
+    void FilltvTreeView();
+    void tvTreeView_NodeClick(QTreeWidgetItem* node);
+    void CheckFile();
+    void UpdateStatusBar();
+    void tbToolbar_ButtonClick(const QString& key);
+    // Lays the panes out for a splitter position in twips, clamped in place.
+    void SizeControls(double& X);
+
+    // View commands.
+    void mnuViewIcons_Click();
+    void mnuViewSmallIcons_Click();
+    void mnuViewList_Click();
+    void mnuViewDetails_Click();
+    void mnuViewGridlines_Click();
+    void mnuViewStatusbar_Click();
+    void mnuExpande_Click();
+    void mnuExpandeAll_Click();
+    void mnuCollapse_Click();
+    void mnuCollapseAll_Click();
+    void mnuViewRefresh_Click();
+    void mnuFileExit_Click();
+
+    // Splitter drag, positions in twips.
+    void imgSplitter_MouseDown();
+    void imgSplitter_MouseMove(double x);
+    void imgSplitter_MouseUp();
+    double splitterLeft() const { return splitterLeft_; }
+
+    // Keys, with the window seeing them before the tree and the list.
+    void Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void Form_KeyUp(int key, Qt::KeyboardModifiers modifiers);
+
+    // For tests and the launcher.
+    QTreeWidget* tree() const { return tvTreeView; }
+    IniListView* list() const { return lvListView; }
+    QString statusPanel(int panel) const; // 1 to 5
+    QAction* toolbarButton(const QString& key) const;
+    QAction* menuEntry(const char* name) const;
+    const CommonDialog1& commonDialog() const { return CommonDialog1_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildToolbar();
+    QAction* addMenuEntry(QMenu* menu, const char* name, const char* caption, void (frmINIEdit::*handler)(),
+                          const QKeySequence& shortcut = {});
+
+    void EnableFileCommands();
+    void NewINIFile();
+    void OpenINIDialog();
+    void CloseINIFile();
+    void ToggleToolbar();
+    void ShowAbout();
+    void openSystemFile(const char* name);
+    void Form_Resize();
+    void setListStyle(int view, QAction* checked);
+    void setCaptionForFile();
+
+    // Tree helpers: section nodes carry their name as a unique node key (without regard to case).
+    QTreeWidgetItem* makeSectionNode(const QString& name);
+    QTreeWidgetItem* makeKeyNode(const QString& name);
+    QTreeWidgetItem* sectionByKey(const QString& name) const;
+    QTreeWidgetItem* nodeByIndex(int index) const;
+    static int nodeIndex(const QTreeWidgetItem* node);
+    void selectNode(QTreeWidgetItem* node);
+    void setButtonsEnabled(bool enabled);
+    void setButtonEnabled(const char* key, bool enabled);
+
+    IniEditContext ctx_;
+    CommonDialog1 CommonDialog1_;
+    std::string WindowsFolder;
+    int SectionCount = 0;
+    int nextNodeIndex_ = 1;
+    bool quiet_ = false; // selection changes made by the window itself do not click nodes
+    bool SplitterMoving = false;
+    double splitterLeft_ = 3000;
+
+    QWidget* client_ = nullptr;
+    QTreeWidget* tvTreeView = nullptr;
+    IniListView* lvListView = nullptr;
+    QToolBar* tbToolbar = nullptr;
+    QStatusBar* sbStatusBar = nullptr;
+    QLabel* panels_[5] = {};
+    QWidget* imgSplitter = nullptr;
+    QWidget* picSplitter = nullptr;
+    QMenu* mnupop = nullptr;
+};
+
+} // namespace orvex::iniedit
