@@ -100,4 +100,40 @@ inline constexpr char kMenuCollapse[] = "Co&llapse";
 inline constexpr char kMenuCollapseAll[] = "Colla&pse All";
 inline constexpr char kMenuRefresh[] = "Re&fresh";
 
+// ---- Editor window: creating, renaming and deleting entries ----
+inline constexpr char kDeleteSectionAsk[] = "Delete Section '";
+inline constexpr char kDeleteSectionTitle[] = "Delete Section...";
+inline constexpr char kDeleteKeyAsk[] = "Delete Key '";
+inline constexpr char kDeleteKeyTitle[] = "Delete Key...";
+inline constexpr char kDeleteValueAsk[] = "Delete value '";
+inline constexpr char kDeleteValueTitle[] = "Delete value...";
+inline constexpr char kAskEnd[] = "'?";
+inline constexpr char kSectionTaken[] = "Section '";
+inline constexpr char kKeyTaken[] = "Key '";
+inline constexpr char kTakenEnd[] = "' already exists!";
+inline constexpr char kRenameSectionTitle[] = "Rename Section...";
+inline constexpr char kRenameSectionAsk[] = "Change section '";
+inline constexpr char kRenameKeyTitle[] = "Rename Key...";
+inline constexpr char kRenameKeyAsk[] = "Change Key '";
+inline constexpr char kChangeValueTitle[] = "Change Value...";
+inline constexpr char kChangeValueAsk[] = "Change value '";
+inline constexpr char kWith[] = "' with '";
+inline constexpr char kNumberName[] = "Please choose a name with at least a letter!";
+inline constexpr char kNumberNameTitle[] = "Invalid Section...";
+
+// ---- Editor window: drag and drop ----
+inline constexpr char kReplaceAsk[] = "Key '";
+inline constexpr char kReplaceIn[] = "' already exists in '";
+inline constexpr char kReplaceEnd[] = "'!\nReplace?";
+inline constexpr char kReplaceTitle[] = "Replace Key...";
+
+// ---- Editor window: refusals of our own, where a name or a write would damage the file ----
+inline constexpr char kBadSectionName[] =
+    "A section name cannot be empty, begin or end with a blank, or hold \"]\" or a line break.";
+inline constexpr char kBadKeyName[] =
+    "A key name cannot be empty, begin or end with a blank, begin with \";\" or \"[\", or hold \"=\" or a line break.";
+inline constexpr char kBadValue[] = "A value cannot hold a line break.";
+inline constexpr char kWriteFailed[] =
+    "The file could not be changed (it may be read-only, or its folder may be missing). It is shown as it is now.";
+
 } // namespace orvex::initext

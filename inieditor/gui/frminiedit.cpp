@@ -1,6 +1,7 @@
 #include "inieditor/gui/frminiedit.h"
 
 #include "inieditor/gui/iniparse.h"
+#include "inieditor/gui/labeledit.h"
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/layout.h"
 #include "inieditor/profile/inifile.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFile>
 #include <QHash>
 #include <QHeaderView>
@@ -22,6 +24,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
@@ -114,6 +117,49 @@ std::string windowsFolder() {
     return n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
+bool blankAtEnds(const QString& name) {
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    return blank(name.front()) || blank(name.back());
+}
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
+}
+
+// Names that the file can hold and read back as the same name.
+bool goodSectionName(const QString& name) {
+    return !name.isEmpty() && !hasLineBreak(name) && !blankAtEnds(name) && !name.contains(QLatin1Char(']'));
+}
+
+bool goodKeyName(const QString& name) {
+    return !name.isEmpty() && !hasLineBreak(name) && !blankAtEnds(name) && !name.contains(QLatin1Char('=')) &&
+           !name.startsWith(QLatin1Char(';')) && !name.startsWith(QLatin1Char('['));
+}
+
+// The first of base0, base1, ... that no sibling bears, letter case aside (the file does not tell
+// names apart by case either).
+QString freeName(const QString& base, const QStringList& siblings) {
+    for (int n = 0;; ++n) {
+        const QString candidate = base + QString::number(n);
+        if (!siblings.contains(candidate, Qt::CaseInsensitive))
+            return candidate;
+    }
+}
+
+QStringList textsOf(const QList<QTreeWidgetItem*>& nodes) {
+    QStringList texts;
+    for (const QTreeWidgetItem* node : nodes)
+        texts << node->text(0);
+    return texts;
+}
+
+QList<QTreeWidgetItem*> childrenOf(const QTreeWidgetItem* node) {
+    QList<QTreeWidgetItem*> children;
+    for (int i = 0; i < node->childCount(); ++i)
+        children << node->child(i);
+    return children;
+}
+
 } // namespace
 
 frmINIEdit::frmINIEdit(IniEditContext context, QWidget* parent) : QMainWindow(parent), ctx_(std::move(context)) {
@@ -140,16 +186,29 @@ void frmINIEdit::buildControls() {
     tvTreeView->setHeaderHidden(true);
     tvTreeView->setEditTriggers(QAbstractItemView::SelectedClicked);
     tvTreeView->installEventFilter(this);
+    tvTreeView->viewport()->installEventFilter(this);
+    tvTreeView->viewport()->setMouseTracking(false);
     connect(tvTreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (!quiet_)
             tvTreeView_NodeClick(current);
     });
+    treeDelegate_ = new LabelEditDelegate(this, [this](const QModelIndex& index, const QString& text) {
+        QTreeWidgetItem* node = nodeByIndex(index.data(kIndexRole).toInt());
+        return node && tvTreeView_AfterLabelEdit(node, text);
+    });
+    tvTreeView->setItemDelegate(treeDelegate_);
 
     lvListView = new IniListView(client_);
     lvListView->setObjectName(QStringLiteral("lvListView"));
     lvListView->setGridLines(true);
     for (QObject* view : lvListView->findChildren<QAbstractItemView*>())
         view->installEventFilter(this);
+    lvListView->afterLabelEdit = [this](int row, const QString& text) { return lvListView_AfterLabelEdit(row, text); };
+    connect(lvListView, &IniListView::rowActivated, this, &frmINIEdit::OpenListItem);
+    connect(lvListView, &IniListView::keyReleased, this, &frmINIEdit::HandleListKey);
+    connect(lvListView, &IniListView::mousePressed, this, [this](Qt::MouseButton) { lvListView_MouseDown(); });
+    connect(lvListView, &IniListView::mouseReleased, this,
+            [this](Qt::MouseButton button, const QPoint&) { ShowListPopup(button); });
 
     imgSplitter = new QWidget(client_);
     imgSplitter->setObjectName(QStringLiteral("imgSplitter"));
@@ -197,11 +256,11 @@ void frmINIEdit::buildMenus() {
     QMenu* edit = menuBar()->addMenu(qs(kMenuEdit));
     edit->setObjectName(QStringLiteral("mnuEdit"));
     addMenuEntry(edit, "mnuEditEditWordPad", kMenuEditWordPad, nullptr, QKeySequence(Qt::CTRL | Qt::Key_E));
-    addMenuEntry(edit, "mnuEditRename", kMenuEditRename, nullptr, QKeySequence(Qt::Key_F2));
+    addMenuEntry(edit, "mnuEditRename", kMenuEditRename, &frmINIEdit::mnuEditRename_Click, QKeySequence(Qt::Key_F2));
     edit->addSeparator();
     addMenuEntry(edit, "mnuEditFind", kMenuEditFind, nullptr, QKeySequence(Qt::Key_F3));
     edit->addSeparator();
-    addMenuEntry(edit, "mnuEditDelete", kMenuEditDelete, nullptr, QKeySequence(Qt::Key_Delete));
+    addMenuEntry(edit, "mnuEditDelete", kMenuEditDelete, &frmINIEdit::mnuEditDelete_Click, QKeySequence(Qt::Key_Delete));
 
     QMenu* view = menuBar()->addMenu(qs(kMenuView));
     view->setObjectName(QStringLiteral("mnuView"));
@@ -229,14 +288,14 @@ void frmINIEdit::buildMenus() {
     mnupop->setObjectName(QStringLiteral("mnupop"));
     QMenu* create = mnupop->addMenu(qs(kMenuCreate));
     create->setObjectName(QStringLiteral("mnuCreate"));
-    addMenuEntry(create, "mnuCreateSection", kMenuCreateSection, nullptr);
-    addMenuEntry(create, "mnuCreateKeyValue", kMenuCreateKeyValue, nullptr);
-    addMenuEntry(mnupop, "mnuRename", kMenuRename, nullptr);
+    addMenuEntry(create, "mnuCreateSection", kMenuCreateSection, &frmINIEdit::mnuCreateSection_Click);
+    addMenuEntry(create, "mnuCreateKeyValue", kMenuCreateKeyValue, &frmINIEdit::mnuCreateKeyValue_Click);
+    addMenuEntry(mnupop, "mnuRename", kMenuRename, &frmINIEdit::mnuRename_Click);
     QMenu* remove = mnupop->addMenu(qs(kMenuDelete));
     remove->setObjectName(QStringLiteral("mnuDelete"));
-    addMenuEntry(remove, "mnuDeleteSection", kMenuDeleteSection, nullptr);
-    addMenuEntry(remove, "mnuDeleteKey", kMenuDeleteKey, nullptr);
-    addMenuEntry(remove, "mnuDeleteValue", kMenuDeleteValue, nullptr);
+    addMenuEntry(remove, "mnuDeleteSection", kMenuDeleteSection, &frmINIEdit::mnuDeleteSection_Click);
+    addMenuEntry(remove, "mnuDeleteKey", kMenuDeleteKey, &frmINIEdit::mnuDeleteKey_Click);
+    addMenuEntry(remove, "mnuDeleteValue", kMenuDeleteValue, &frmINIEdit::mnuDeleteValue_Click);
     mnupop->addSeparator();
     addMenuEntry(mnupop, "mnuExpande", kMenuExpande, &frmINIEdit::mnuExpande_Click);
     addMenuEntry(mnupop, "mnuExpandeAll", kMenuExpandeAll, &frmINIEdit::mnuExpandeAll_Click);
@@ -515,8 +574,12 @@ void frmINIEdit::tbToolbar_ButtonClick(const QString& key) {
             QKeyEvent up(QEvent::KeyRelease, press, Qt::NoModifier);
             QApplication::sendEvent(tvTreeView, &up);
         }
+    } else if (k == kKeyDelete) {
+        mnuEditDelete_Click();
     } else if (k == kKeyRefresh) {
         mnuViewRefresh_Click();
+    } else if (k == kKeyRename) {
+        mnuEditRename_Click();
     } else if (k == kKeyAbout) {
         ShowAbout();
     }
@@ -644,13 +707,49 @@ void frmINIEdit::mnuViewRefresh_Click() { FilltvTreeView(); }
 
 // ---- keys ----
 
-void frmINIEdit::Form_KeyDown(int, Qt::KeyboardModifiers) {}
+void frmINIEdit::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (!FileOpen || FileIsEmpty)
+        return;
+    if (NodeDragging && key == Qt::Key_Control && modifiers == Qt::ControlModifier) {
+        CopyNode = true;
+        tvTreeView->viewport()->setCursor(Qt::DragCopyCursor);
+    }
+}
 
 void frmINIEdit::Form_KeyUp(int key, Qt::KeyboardModifiers) {
     if (!FileOpen || FileIsEmpty)
         return;
-    if (key == Qt::Key_F1)
+    if (key == Qt::Key_Menu)
+        popup(mnupop);
+    else if (key == Qt::Key_F1)
         ShowAbout();
+    CopyNode = false;
+    if (NodeDragging)
+        tvTreeView->viewport()->setCursor(Qt::DragMoveCursor);
+}
+
+void frmINIEdit::HandleListKey(int key) {
+    if (!FileOpen || FileIsEmpty)
+        return;
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    if (key == Qt::Key_Backspace && node && node->parent()) {
+        QTreeWidgetItem* section = node->parent();
+        selectNode(section);
+        tvTreeView_NodeClick(section);
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        OpenListItem();
+    }
+}
+
+void frmINIEdit::OpenListItem() {
+    if (!FileOpen || FileIsEmpty)
+        return;
+    const int row = lvListView->selectedRow();
+    QTreeWidgetItem* node = row >= 0 ? nodeByIndex(lvListView->tag(row)) : nullptr;
+    if (!node)
+        return;
+    selectNode(node);
+    tvTreeView_NodeClick(node);
 }
 
 void frmINIEdit::keyPressEvent(QKeyEvent* event) {
@@ -671,6 +770,30 @@ bool frmINIEdit::eventFilter(QObject* watched, QEvent* event) {
             imgSplitter_MouseMove(toTwips(static_cast<QMouseEvent*>(event)->position().toPoint().x()));
         else if (event->type() == QEvent::MouseButtonRelease)
             imgSplitter_MouseUp();
+        return false;
+    }
+    if (watched == tvTreeView->viewport()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress) {
+            PickDragNode(mouse->position().toPoint());
+            pressPos_ = mouse->position().toPoint();
+        } else if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::LeftButton && nodDrag &&
+                   nodDrag->parent()) {
+            if (!NodeDragging &&
+                (mouse->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance())
+                StartTreeDrag(mouse->buttons());
+            if (NodeDragging) {
+                tvTreeView_DragOver(mouse->position().toPoint());
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            if (NodeDragging) {
+                tvTreeView_DragOver(mouse->position().toPoint());
+                tvTreeView_DragDrop();
+                return true;
+            }
+            ShowTreePopup(mouse->button());
+        }
         return false;
     }
     // The window sees the keys of the tree and the list first.
@@ -763,6 +886,393 @@ void frmINIEdit::imgSplitter_MouseUp() {
     SizeControls(x);
     picSplitter->hide();
     SplitterMoving = false;
+}
+
+// ---- creating, renaming and deleting ----
+
+bool frmINIEdit::confirm(const QString& text, const char* title) {
+    return ctx_.boxes.show({toBytes(text), title, Buttons::OkCancel, Answer::Ok, Icon::Exclamation}) == Answer::Ok;
+}
+
+void frmINIEdit::tell(const QString& text, const char* title, Icon icon) {
+    ctx_.boxes.show({toBytes(text), title, Buttons::Ok, Answer::Ok, icon});
+}
+
+void frmINIEdit::reportWriteFailure() { tell(qs(kWriteFailed), ctx_.appTitle.c_str(), Icon::Exclamation); }
+
+void frmINIEdit::refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen) {
+    tell(text, title, icon);
+    QTimer::singleShot(0, this, reopen);
+}
+
+void frmINIEdit::editNodeLabel(QTreeWidgetItem* node, const QString& text) {
+    selectNode(node);
+    treeDelegate_->edit(tvTreeView, tvTreeView->currentIndex(), text);
+}
+
+void frmINIEdit::removeNode(QTreeWidgetItem* node) {
+    if (node == nodDrag)
+        nodDrag = nullptr;
+    if (node == dropHighlight_)
+        dropHighlight_ = nullptr;
+    QTreeWidgetItem* parent = node->parent();
+    const int index = parent ? parent->indexOfChild(node) : tvTreeView->indexOfTopLevelItem(node);
+    quiet_ = true;
+    delete node;
+    quiet_ = false;
+    if (tvTreeView->currentItem())
+        return;
+    // The node that took the removed one's place, else the one before it, else its section.
+    const int count = parent ? parent->childCount() : tvTreeView->topLevelItemCount();
+    const int at = std::min(index, count - 1);
+    QTreeWidgetItem* next = at < 0 ? parent : (parent ? parent->child(at) : tvTreeView->topLevelItem(at));
+    if (next)
+        selectNode(next);
+}
+
+void frmINIEdit::mnuCreateSection_Click() {
+    if (!FileOpen)
+        return;
+    QList<QTreeWidgetItem*> sections;
+    for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i)
+        sections << tvTreeView->topLevelItem(i);
+    const QString name = FileIsEmpty ? qs(kNewSection) : freeName(qs(kNewSection), textsOf(sections));
+    if (!WriteINIString(toBytes(name), kNewKey, kNewValue)) {
+        reportWriteFailure();
+        return;
+    }
+    QTreeWidgetItem* section = makeSectionNode(name);
+    tvTreeView->addTopLevelItem(section);
+    section->addChild(makeKeyNode(qs(kNewKey)));
+    if (FileIsEmpty)
+        CheckFile();
+    ++SectionCount;
+    selectNode(section);
+    tvTreeView_NodeClick(section);
+    section->setExpanded(true);
+    editNodeLabel(section);
+}
+
+void frmINIEdit::mnuCreateKeyValue_Click() {
+    if (!FileOpen)
+        return;
+    if (FileIsEmpty) {
+        mnuCreateSection_Click();
+        return;
+    }
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    if (!node)
+        return;
+    QTreeWidgetItem* section = node->parent() ? node->parent() : node;
+    const QString key = section->childCount() > 0 ? freeName(qs(kNewKey), textsOf(childrenOf(section))) : qs(kNewKey);
+    if (!WriteINIString(toBytes(section->text(0)), toBytes(key), kNewValue)) {
+        reportWriteFailure();
+        return;
+    }
+    QTreeWidgetItem* keyNode = makeKeyNode(key);
+    section->addChild(keyNode);
+    section->setExpanded(true);
+    // The list follows the tree, so that the list's commands act on what it shows.
+    selectNode(keyNode);
+    tvTreeView_NodeClick(keyNode);
+    editNodeLabel(keyNode);
+}
+
+void frmINIEdit::mnuDeleteSection_Click() {
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    if (!FileOpen || FileIsEmpty || !node)
+        return;
+    QTreeWidgetItem* section = node->parent() ? node->parent() : node;
+    const QString name = section->text(0);
+    if (!confirm(qs(kDeleteSectionAsk) + name + qs(kAskEnd), kDeleteSectionTitle))
+        return;
+    if (!DeleteINISection(toBytes(name))) {
+        reportWriteFailure();
+        return;
+    }
+    removeNode(section);
+    --SectionCount;
+    if (tvTreeView->topLevelItemCount() == 0) {
+        lvListView->clear();
+        CheckFile();
+        return;
+    }
+    tvTreeView_NodeClick(tvTreeView->currentItem());
+}
+
+void frmINIEdit::mnuDeleteKey_Click() {
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    if (!FileOpen || FileIsEmpty || !node)
+        return;
+    QTreeWidgetItem* target = node;
+    if (!node->parent()) {
+        const int row = lvListView->selectedRow();
+        target = row >= 0 ? nodeByIndex(lvListView->tag(row)) : nullptr;
+    }
+    if (!target || !target->parent())
+        return;
+    const QString section = target->parent()->text(0);
+    const QString key = target->text(0);
+    if (!confirm(qs(kDeleteKeyAsk) + key + qs(kAskEnd), kDeleteKeyTitle))
+        return;
+    if (!DeleteINIKey(toBytes(section), toBytes(key))) {
+        reportWriteFailure();
+        return;
+    }
+    removeNode(target);
+    tvTreeView_NodeClick(tvTreeView->currentItem());
+}
+
+void frmINIEdit::mnuDeleteValue_Click() {
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    const int row = lvListView->selectedRow();
+    if (!FileOpen || FileIsEmpty || !node || row < 0)
+        return;
+    const bool valueRow = lvListView->tag(row) == 0;
+    if (valueRow && !node->parent())
+        return;
+    QTreeWidgetItem* section = valueRow ? node->parent() : node;
+    const QString key = valueRow ? node->text(0) : lvListView->text(row);
+    const QString value = valueRow ? lvListView->text(row) : lvListView->subItem(row);
+    if (!confirm(qs(kDeleteValueAsk) + value + qs(kAskEnd), kDeleteValueTitle))
+        return;
+    if (!ClearINIValue(toBytes(section->text(0)), toBytes(key))) {
+        reportWriteFailure();
+        return;
+    }
+    if (!valueRow) {
+        lvListView->setSubItem(row, QString());
+        return;
+    }
+    lvListView->setText(row, QString());
+    selectNode(section);
+    tvTreeView_NodeClick(section);
+}
+
+void frmINIEdit::mnuEditRename_Click() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!FileOpen || FileIsEmpty || !focus)
+        return;
+    if (focus == tvTreeView || tvTreeView->isAncestorOf(focus)) {
+        if (QTreeWidgetItem* node = tvTreeView->currentItem())
+            editNodeLabel(node);
+    } else if (lvListView->isAncestorOf(focus)) {
+        lvListView->startEdit(lvListView->selectedRow());
+    }
+}
+
+void frmINIEdit::mnuRename_Click() { mnuEditRename_Click(); }
+
+void frmINIEdit::mnuEditDelete_Click() { popup(submenu("mnuDelete")); }
+
+bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
+    const QString old = node->text(0);
+    auto reopen = [this, node, newText] { editNodeLabel(node, newText); };
+    if (!node->parent()) {
+        if (!goodSectionName(newText)) {
+            refuseName(qs(kBadSectionName), kRenameSectionTitle, Icon::Exclamation, reopen);
+            return false;
+        }
+        for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i) {
+            if (tvTreeView->topLevelItem(i)->text(0).compare(newText, Qt::CaseInsensitive) == 0) {
+                refuseName(qs(kSectionTaken) + newText + qs(kTakenEnd), kRenameSectionTitle, Icon::Exclamation, reopen);
+                return false;
+            }
+        }
+        if (!confirm(qs(kRenameSectionAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameSectionTitle))
+            return false;
+        if (readsAsNumber(toBytes(newText))) {
+            refuseName(qs(kNumberName), kNumberNameTitle, Icon::Critical, reopen);
+            return false;
+        }
+        if (!RenameINISection(toBytes(old), toBytes(newText))) {
+            reportWriteFailure();
+            return false;
+        }
+        node->setData(0, kNodeKeyRole, newText.toLower());
+        node->setText(0, newText);
+        return true;
+    }
+    QTreeWidgetItem* section = node->parent();
+    if (!goodKeyName(newText)) {
+        refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
+        return false;
+    }
+    if (section->childCount() > 1 && textsOf(childrenOf(section)).contains(newText, Qt::CaseInsensitive)) {
+        refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
+        return false;
+    }
+    if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
+        return false;
+    if (!RenameINIKey(toBytes(section->text(0)), toBytes(old), toBytes(newText))) {
+        reportWriteFailure();
+        return false;
+    }
+    node->setText(0, newText);
+    return true;
+}
+
+bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    if (!FileOpen || FileIsEmpty || !node || row < 0 || row >= lvListView->count())
+        return false;
+    const QString old = lvListView->text(row);
+    auto reopen = [this, row, newText] { lvListView->startEdit(row, newText); };
+    if (lvListView->tag(row) == 0) { // a value row: the key's new value
+        if (!node->parent())
+            return false;
+        if (hasLineBreak(newText)) {
+            refuseName(qs(kBadValue), kChangeValueTitle, Icon::Exclamation, reopen);
+            return false;
+        }
+        if (!confirm(qs(kChangeValueAsk) + old + qs(kWith) + newText + qs(kAskEnd), kChangeValueTitle))
+            return false;
+        if (!WriteINIString(toBytes(node->parent()->text(0)), toBytes(node->text(0)), toBytes(newText))) {
+            reportWriteFailure();
+            return false;
+        }
+        lvListView->setText(row, newText);
+        return true;
+    }
+    if (node->parent())
+        return false;
+    if (!goodKeyName(newText)) {
+        refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
+        return false;
+    }
+    for (int r = 0; r < lvListView->count(); ++r) {
+        if (lvListView->text(r).compare(newText, Qt::CaseInsensitive) == 0) {
+            refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
+            return false;
+        }
+    }
+    if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
+        return false;
+    if (!RenameINIKey(toBytes(node->text(0)), toBytes(old), toBytes(newText))) {
+        reportWriteFailure();
+        return false;
+    }
+    lvListView->setText(row, newText);
+    if (QTreeWidgetItem* keyNode = nodeByIndex(lvListView->tag(row)))
+        keyNode->setText(0, newText);
+    return true;
+}
+
+// ---- mouse, pop-up menus and drag and drop ----
+
+QMenu* frmINIEdit::submenu(const char* name) const { return mnupop->findChild<QMenu*>(QString::fromLatin1(name)); }
+
+void frmINIEdit::popup(QMenu* menu) { ctx_.boxes.popup(*menu, QCursor::pos()); }
+
+// The Create menu of an empty file pops up when the right button is released, not also when pressed.
+void frmINIEdit::PickDragNode(const QPoint& pos) {
+    if (FileOpen && !FileIsEmpty)
+        nodDrag = tvTreeView->itemAt(pos); // the node the user pressed on
+}
+
+void frmINIEdit::lvListView_MouseDown() {
+    if (!FileOpen || FileIsEmpty || lvListView->count() == 0)
+        return;
+    const int row = lvListView->selectedRow();
+    if (row >= 0 && lvListView->tag(row) != 0)
+        nodDrag = nodeByIndex(lvListView->tag(row));
+}
+
+void frmINIEdit::StartTreeDrag(Qt::MouseButtons buttons) {
+    if (buttons != Qt::LeftButton || !nodDrag || !nodDrag->parent())
+        return;
+    NodeDragging = true;
+    tvTreeView->viewport()->setCursor(CopyNode ? Qt::DragCopyCursor : Qt::DragMoveCursor);
+}
+
+void frmINIEdit::setDropHighlight(QTreeWidgetItem* node) {
+    if (dropHighlight_)
+        dropHighlight_->setBackground(0, QBrush());
+    dropHighlight_ = node;
+    if (node)
+        node->setBackground(0, palette().brush(QPalette::Midlight));
+}
+
+void frmINIEdit::tvTreeView_DragOver(const QPoint& pos) {
+    if (!NodeDragging)
+        return;
+    QTreeWidgetItem* node = tvTreeView->itemAt(pos);
+    setDropHighlight(node ? (node->parent() ? node->parent() : node) : nullptr);
+}
+
+void frmINIEdit::endDrag() {
+    setDropHighlight(nullptr);
+    NodeDragging = false;
+    CopyNode = false;
+    tvTreeView->viewport()->unsetCursor();
+    tvTreeView_NodeClick(tvTreeView->currentItem());
+}
+
+void frmINIEdit::tvTreeView_DragDrop() {
+    QTreeWidgetItem* target = dropHighlight_;
+    QTreeWidgetItem* dragged = nodDrag;
+    if (!target || !dragged || !dragged->parent() || target->text(0) == dragged->text(0) ||
+        target->text(0) == dragged->parent()->text(0)) {
+        endDrag();
+        return;
+    }
+    const QString key = dragged->text(0);
+    const std::string from = toBytes(dragged->parent()->text(0));
+    QTreeWidgetItem* replaced = nullptr;
+    for (QTreeWidgetItem* child : childrenOf(target)) {
+        if (child->text(0).compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString ask = qs(kReplaceAsk) + key + qs(kReplaceIn) + target->text(0) + qs(kReplaceEnd);
+        if (ctx_.boxes.show({toBytes(ask), kReplaceTitle, Buttons::YesNo, Answer::Yes, Icon::Exclamation}) != Answer::Yes) {
+            endDrag();
+            return;
+        }
+        replaced = child;
+        break;
+    }
+    // The value travels as the file holds it: whole, quotes and all.
+    const std::string value = ReadINIRaw(from, toBytes(key)).value_or(std::string());
+    if (!WriteINIString(toBytes(target->text(0)), toBytes(key), value)) {
+        reportWriteFailure();
+        endDrag();
+        return;
+    }
+    if (replaced)
+        removeNode(replaced);
+    QTreeWidgetItem* copy = makeKeyNode(key);
+    target->addChild(copy);
+    if (!CopyNode) {
+        if (DeleteINIKey(from, toBytes(key)))
+            removeNode(dragged);
+        else
+            reportWriteFailure();
+    }
+    endDrag();
+}
+
+void frmINIEdit::ShowTreePopup(Qt::MouseButton button) {
+    if (!FileOpen || button != Qt::RightButton)
+        return;
+    if (FileIsEmpty) {
+        popup(submenu("mnuCreate"));
+    } else if (tvTreeView->currentItem()) {
+        menuEntry("mnuRename")->setEnabled(true);
+        popup(mnupop);
+    }
+}
+
+void frmINIEdit::ShowListPopup(Qt::MouseButton button) {
+    if (!FileOpen || button != Qt::RightButton)
+        return;
+    if (FileIsEmpty) {
+        popup(submenu("mnuCreate"));
+        return;
+    }
+    if (lvListView->selectedRow() < 0) {
+        for (const char* name : {"mnuDeleteValue", "mnuDeleteKey", "mnuRename"})
+            menuEntry(name)->setEnabled(false);
+    }
+    popup(mnupop);
 }
 
 // ---- for tests ----

@@ -6,6 +6,7 @@
 #include "inieditor/gui/commondialog.h"
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <string>
@@ -21,11 +22,13 @@ class QTreeWidgetItem;
 namespace orvex {
 class Clock;
 class MessageBoxes;
+enum class Icon;
 } // namespace orvex
 
 namespace orvex::iniedit {
 
 class IniListView;
+class LabelEditDelegate;
 
 // What the editor needs from the program around it.
 struct IniEditContext {
@@ -72,6 +75,32 @@ public:
     void mnuCollapseAll_Click();
     void mnuViewRefresh_Click();
     void mnuFileExit_Click();
+
+    // Creating, renaming and deleting entries.
+    void mnuCreateSection_Click();
+    void mnuCreateKeyValue_Click();
+    void mnuDeleteSection_Click();
+    void mnuDeleteKey_Click();
+    void mnuDeleteValue_Click();
+    void mnuEditRename_Click();
+    void mnuRename_Click();
+    void mnuEditDelete_Click();
+    // End of a label edit: true keeps the new text, false keeps the old one.
+    bool tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText);
+    bool lvListView_AfterLabelEdit(int row, const QString& newText);
+
+    // Mouse and keys of the panes; positions are in the tree's viewport.
+    void HandleListKey(int key);
+    void OpenListItem();
+    void PickDragNode(const QPoint& pos);
+    void lvListView_MouseDown();
+    void StartTreeDrag(Qt::MouseButtons buttons);
+    void tvTreeView_DragOver(const QPoint& pos);
+    void tvTreeView_DragDrop();
+    void ShowTreePopup(Qt::MouseButton button);
+    void ShowListPopup(Qt::MouseButton button);
+    bool nodeDragging() const { return NodeDragging; }
+    QTreeWidgetItem* dropHighlight() const { return dropHighlight_; }
 
     // Splitter drag, positions in twips.
     void imgSplitter_MouseDown();
@@ -123,6 +152,18 @@ private:
     QTreeWidgetItem* nodeByIndex(int index) const;
     static int nodeIndex(const QTreeWidgetItem* node);
     void selectNode(QTreeWidgetItem* node);
+    void editNodeLabel(QTreeWidgetItem* node, const QString& text = {});
+    void removeNode(QTreeWidgetItem* node);
+    void popup(QMenu* menu);
+    QMenu* submenu(const char* name) const;
+    // Shows a box with OK and Cancel (OK the default) and the exclamation icon: true for OK.
+    bool confirm(const QString& text, const char* title);
+    void tell(const QString& text, const char* title, Icon icon);
+    void reportWriteFailure();
+    // A name that is taken or refused: the box, then the label editor again with the name selected.
+    void refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen);
+    void setDropHighlight(QTreeWidgetItem* node);
+    void endDrag();
     void setButtonsEnabled(bool enabled);
     void setButtonEnabled(const char* key, bool enabled);
 
@@ -133,6 +174,10 @@ private:
     int nextNodeIndex_ = 1;
     bool quiet_ = false; // selection changes made by the window itself do not click nodes
     bool SplitterMoving = false;
+    bool NodeDragging = false;
+    QTreeWidgetItem* dropHighlight_ = nullptr;
+    QPoint pressPos_;
+    LabelEditDelegate* treeDelegate_ = nullptr;
     double splitterLeft_ = 3000;
 
     QWidget* client_ = nullptr;
