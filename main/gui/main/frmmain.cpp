@@ -12,6 +12,9 @@
 #include "core/config/settingsfile.h"
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
+#include "core/schedule/weeklydelete.h"
+#include "gui/folders/mk1.h"
+#include "gui/schedule/frmweeklydelete.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
 
@@ -82,7 +85,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 
 frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), tray_(tray), toolbox_(std::make_unique<ArclabFileIOSystemToolbox>()),
-      pass_(std::make_unique<ScanPass>(ctx, *this, *toolbox_)) {
+      pass_(std::make_unique<ScanPass>(ctx, *this, *toolbox_)),
+      weekly_(std::make_unique<WeeklyDelete>(ctx, *pass_, *toolbox_)), MK11_(std::make_unique<MK1>(ctx)) {
     setObjectName("frmMain");
     setWindowIcon(programIcon());
     buildWidgets();
@@ -101,6 +105,12 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
     tmchkTimer_->setInterval(50);
     connect(tmchkTimer_, &QTimer::timeout, this, [this] { pass_->tmchkTimer_Timer(); });
     tmchkTimer_->start();
+
+    timCurTime_ = new QTimer(this);
+    timCurTime_->setObjectName("timCurTime");
+    timCurTime_->setInterval(25);
+    connect(timCurTime_, &QTimer::timeout, this, &frmMain::timCurTime_Timer);
+    timCurTime_->start();
 
     tray_.onEvent = [this](int code) { Form_MouseMove(code); };
 
@@ -122,6 +132,7 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+    delete weeklyDialog_;
     if (ctx_.view == this)
         ctx_.view = nullptr;
     tray_.onEvent = nullptr;
@@ -212,6 +223,9 @@ void frmMain::buildWidgets() {
     connect(cmdStartDir_, &QPushButton::clicked, this, [this] { pass_->cmdStartDir_Click(); });
     connect(cmdStopDir_, &QPushButton::clicked, this, [this] { pass_->cmdStopDir_Click(); });
     connect(cmdExit_, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    connect(cmdSched_, &QPushButton::clicked, this, &frmMain::cmdSched_Click);
+    for (int i = 0; i < 4; ++i)
+        connect(cmdSelectSource_[i], &QPushButton::clicked, this, [this, i] { cmdSelectSource_Click(i + 1); });
 }
 
 void frmMain::buildMenus() {
@@ -250,6 +264,7 @@ void frmMain::buildMenus() {
 
     QAction* deleteDone = menuBar()->addAction(text::kMenuDeleteDone);
     deleteDone->setObjectName("mnDeleteDone");
+    connect(deleteDone, &QAction::triggered, this, &frmMain::mnDeleteDone_Click);
     QAction* about = menuBar()->addAction(text::kMenuAbout);
     about->setObjectName("mnuabout");
 
@@ -551,8 +566,8 @@ void frmMain::mnviewCL_Click() {
 void frmMain::mnLog_Click() {
     QAction* item = action("mnLog");
     if (!item->isChecked()) {
-        if (auto* dayLog = dynamic_cast<DayLog*>(ctx_.logWriter))
-            dayLog->LoadTodaysLog(dayBuffer_);
+        if (ctx_.logWriter)
+            ctx_.logWriter->LoadTodaysLog(dayBuffer_);
         txtDebug_->setPlainText(QString::fromStdString(dayBuffer_) + txtDebug_->toPlainText());
         dayBuffer_.clear();
         if (!serverLog_)

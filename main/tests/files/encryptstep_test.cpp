@@ -33,6 +33,7 @@ struct FakeStatusView : StatusView {
 
 struct CountingLogWriter : LogWriter {
     void writetofile() override { ++writes; }
+    void LoadTodaysLog(std::string&) override {}
     int writes = 0;
 };
 

@@ -45,6 +45,7 @@ public:
         ++writes;
         lastLineWritten = ctx_.runLog.lines().empty() ? "" : ctx_.runLog.lines().back();
     }
+    void LoadTodaysLog(std::string&) override {}
     int writes = 0;
     std::string lastLineWritten;
 
