@@ -772,30 +772,10 @@ bool frmINIEdit::eventFilter(QObject* watched, QEvent* event) {
             imgSplitter_MouseUp();
         return false;
     }
-    if (watched == tvTreeView->viewport()) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress) {
-            PickDragNode(mouse->position().toPoint());
-            pressPos_ = mouse->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::LeftButton && nodDrag &&
-                   nodDrag->parent()) {
-            if (!NodeDragging &&
-                (mouse->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance())
-                StartTreeDrag(mouse->buttons());
-            if (NodeDragging) {
-                tvTreeView_DragOver(mouse->position().toPoint());
-                return true;
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            if (NodeDragging) {
-                tvTreeView_DragOver(mouse->position().toPoint());
-                tvTreeView_DragDrop();
-                return true;
-            }
-            ShowTreePopup(mouse->button());
-        }
-        return false;
-    }
+    const QEvent::Type type = event->type();
+    if (watched == tvTreeView->viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease))
+        return treeMouseEvent(type, *static_cast<QMouseEvent*>(event));
     // The window sees the keys of the tree and the list first.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -805,6 +785,33 @@ bool frmINIEdit::eventFilter(QObject* watched, QEvent* event) {
         Form_KeyUp(key->key(), key->modifiers());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The tree's mouse: pressing picks the node a drag would carry, moving with the left button drags a
+// key, releasing drops it or shows the pop-up menu. True when the event is used up.
+bool frmINIEdit::treeMouseEvent(QEvent::Type type, const QMouseEvent& mouse) {
+    const QPoint pos = mouse.position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+        PickDragNode(pos);
+        pressPos_ = pos;
+        return false;
+    }
+    if (type == QEvent::MouseMove) {
+        if (mouse.buttons() != Qt::LeftButton || !nodDrag || !nodDrag->parent())
+            return false;
+        if (!NodeDragging && (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance())
+            StartTreeDrag(mouse.buttons());
+        if (NodeDragging)
+            tvTreeView_DragOver(pos);
+        return NodeDragging;
+    }
+    if (NodeDragging) {
+        tvTreeView_DragOver(pos);
+        tvTreeView_DragDrop();
+        return true;
+    }
+    ShowTreePopup(mouse.button());
+    return false;
 }
 
 // ---- closing ----

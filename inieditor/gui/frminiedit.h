@@ -5,6 +5,7 @@
 
 #include "inieditor/gui/commondialog.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
@@ -14,6 +15,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
@@ -152,6 +154,7 @@ private:
     QTreeWidgetItem* nodeByIndex(int index) const;
     static int nodeIndex(const QTreeWidgetItem* node);
     void selectNode(QTreeWidgetItem* node);
+    bool treeMouseEvent(QEvent::Type type, const QMouseEvent& mouse);
     void editNodeLabel(QTreeWidgetItem* node, const QString& text = {});
     void removeNode(QTreeWidgetItem* node);
     void popup(QMenu* menu);
