@@ -191,8 +191,8 @@ void frmMain::buildWidgets() {
     lblLastfileProcessed_ = makeLabel(central, "lblLastfileProcessed", {}, {120, 246, 640, 22});
 
     // The clock and the weekly-delete schedule.
-    lblcurTime_ = makeLabel(central, "lblcurTime", {}, {8, 280, 200, 22});
-    lbSched_ = makeLabel(central, "lbSched", {}, {220, 280, 320, 22});
+    lblcurTime_ = makeLabel(central, "lblcurTime", {}, {8, 280, 90, 22});
+    lbSched_ = makeLabel(central, "lbSched", {}, {100, 280, 440, 22});
     cmdSched_ = makeButton(central, "cmdSched", text::kWeeklyScheduler, {546, 276, 220, 28});
 
     cmdStartDir_ = makeButton(central, "cmdStartDir", text::kManualStart, {8, 318, 160, 34});

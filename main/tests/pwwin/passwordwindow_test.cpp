@@ -25,22 +25,6 @@ using namespace orvex::test;
 
 namespace {
 
-// Every text the main window's two displays were given, in order.
-struct FakeStatusView : StatusView {
-    void setLabel2(const std::string& t) override {
-        label = t;
-        shown.push_back(t);
-    }
-    std::string label2() const override { return label; }
-    void setPanel1(const std::string& t) override {
-        panel = t;
-        shown.push_back(t);
-    }
-    std::string panel1() const override { return panel; }
-    std::string label, panel;
-    std::vector<std::string> shown;
-};
-
 // Counts the times the password window is shown on screen.
 struct ShowSpy : QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -86,20 +70,16 @@ protected:
         for (const std::string& secret : kSecrets) {
             for (const std::string& line : ctx.runLog.lines())
                 EXPECT_EQ(line.find(secret), std::string::npos) << line;
-            for (const std::string& shown : status.shown)
-                EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+            for (const auto* history : {&status.label2History, &status.panel1History}) {
+                for (const std::string& shown : *history)
+                    EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+            }
         }
         for (const std::string& name : folderListing(dir.path()))
             EXPECT_EQ(name, text::kPasswordFileName);
     }
 
-    void seed(const std::vector<std::pair<std::string, int>>& rows) {
-        std::string statements;
-        for (const auto& [password, active] : rows)
-            statements += "INSERT INTO EncDecPasswords (Password, Active) VALUES (" + sqlQuote(password) + ", " +
-                          std::to_string(active) + ");";
-        peer(statements);
-    }
+    void seed(const PasswordRows& rows) { seedPasswordDb(db, rows); }
 
     frmZIVavevazud* form() { return window.form(); }
     template <typename T> T* control(const char* name) {
@@ -639,7 +619,8 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {
     expectBox(lastBox(), "beta", text::kProductName, Buttons::Ok, Answer::Ok);
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_EQ(timerOff, 0);
-    EXPECT_TRUE(status.shown.empty());
+    EXPECT_TRUE(status.label2History.empty());
+    EXPECT_TRUE(status.panel1History.empty());
     EXPECT_FALSE(ctx.FormLoading);
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(ctx.runLog.lines().empty());
