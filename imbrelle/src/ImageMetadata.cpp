@@ -139,14 +139,12 @@ struct ImageMetadata::State {
     int32_t thumbHeight = 0;
     int32_t thumbWidth = 0;
     int32_t keepMetadata = 0;
-    int32_t started = 0;  // 1 from a load until Destroy: the methods that need an image test it
-    std::optional<WorkingImage> working;
+    std::optional<WorkingImage> working;  // held from a load until Destroy; the methods that need an image test it
     PropertyItems loadedItems;
     Variant idList;
     int32_t imageHeight = 0;
     int32_t imageWidth = 0;
     int32_t propertyCount = -1;
-    int32_t itemCount = 0;
 
     void install(LoadedImage loaded)
     {
@@ -155,7 +153,6 @@ struct ImageMetadata::State {
         thumbWidth = imageWidth;
         thumbHeight = imageHeight;
         propertyCount = static_cast<int32_t>(loaded.items.size());
-        itemCount = propertyCount;
         idList = idListOf(loaded.items);
         loadedItems = loaded.items;
         working = WorkingImage{std::move(loaded.image), std::move(loaded.items)};
@@ -185,7 +182,6 @@ HRESULT ImageMetadata::ReportError(int stringId)
 
 HRESULT ImageMetadata::LoadFile(const std::string& filename)
 {
-    m_state->started = 1;
     std::optional<LoadedImage> loaded = loadImageFile(filename);
     if (!loaded)
         return ReportError(kIdsLoadError);
@@ -201,7 +197,6 @@ HRESULT ImageMetadata::LoadHTTP(const std::string& url)
     if (!ansiUrl)
         return S_FALSE;
     const std::optional<std::vector<uint8_t>> data = fetchUrl(*ansiUrl);
-    m_state->started = 1;
     std::optional<LoadedImage> loaded = data ? loadImageData(*data) : std::nullopt;
     if (!loaded)
         return ReportError(kIdsLoadError);
@@ -213,21 +208,20 @@ HRESULT ImageMetadata::Destroy()
 {
     m_state->loadedItems.clear();
     m_state->working.reset();
-    m_state->started = 0;
     m_state->idList = Variant();
     return S_OK;
 }
 
 HRESULT ImageMetadata::GetWidth(int32_t* width)
 {
-    if (m_state->started != 1)
+    if (!m_state->working)
         return ReportError(kIdsInitError);
     return give(m_state->imageWidth, width);
 }
 
 HRESULT ImageMetadata::GetHeight(int32_t* height)
 {
-    if (m_state->started != 1)
+    if (!m_state->working)
         return ReportError(kIdsInitError);
     return give(m_state->imageHeight, height);
 }
@@ -242,7 +236,7 @@ HRESULT ImageMetadata::GetMetadataList(Variant* pVariant)
 
 HRESULT ImageMetadata::GetMetadataCount(int32_t* pVal)
 {
-    if (m_state->started != 1)
+    if (!m_state->working)
         return ReportError(kIdsInitError);
     return give(m_state->propertyCount, pVal);
 }
@@ -251,7 +245,7 @@ HRESULT ImageMetadata::findLoadedItem(int32_t id, const void* out, const Propert
 {
     if (!out)
         return E_POINTER;
-    if (m_state->started != 1)
+    if (!m_state->working)
         return ReportError(kIdsInitError);
     if (m_state->propertyCount == 0)
         return ReportError(kIdsNoMetadata);

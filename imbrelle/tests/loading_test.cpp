@@ -188,6 +188,9 @@ TEST(ImageMetadataLoad, LoadsFromUrlsAndReportsWhatCannotBeLoaded)
         int32_t width = 0;
         EXPECT_EQ(object.GetWidth(&width), S_OK);
         EXPECT_EQ(width, 64);
+        const std::string thumbnail = fixtures.path("thumb.png");
+        ASSERT_EQ(object.SaveThumbnailPNG(16, 12, thumbnail), S_OK);
+        EXPECT_EQ(fixtures.readTags(thumbnail)["IFD0:Make"].toString(), "Acme") << "a URL load keeps every item";
     }
     for (const std::string path : {"/missing", "/text"}) {
         ImageMetadata object;
