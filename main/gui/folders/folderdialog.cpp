@@ -5,6 +5,7 @@
 #include "core/folders/folderchoice.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -58,18 +59,29 @@ FolderDialog::FolderDialog(Context& ctx, const std::string& title, bool showCrea
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(status_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    auto* create = buttons->addButton(QString::fromUtf8(text::kPickerCreate), QDialogButtonBox::ActionRole);
+    // "Create" at the left, OK and Cancel at the right.
+    auto* row = new QHBoxLayout;
+    auto* create = new QPushButton(QString::fromUtf8(text::kPickerCreate), this);
     create->setObjectName("Command1");
+    create->setAutoDefault(false);
     create->setVisible(showCreate);
+    row->addWidget(create);
+    auto* buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QString::fromUtf8(text::kPickerOk), QDialogButtonBox::AcceptRole);
     ok_->setObjectName("cmdOk");
     ok_->setDefault(true);
     buttons->addButton(QString::fromUtf8(text::kPickerCancel), QDialogButtonBox::RejectRole)->setObjectName("cmdCancel");
-    layout->addWidget(buttons);
+    row->addWidget(buttons, 1);
+    layout->addLayout(row);
     connect(create, &QPushButton::clicked, this, &FolderDialog::Command1_Click);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The folders load in the background: once the selected folder's parents have arrived, show it.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        const QString selected = model_->filePath(tree_->currentIndex());
+        if (selected == loaded || selected.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/')))
+            tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FolderDialog::selectionChanged);
 
     resize(420, 460);
@@ -86,7 +98,7 @@ void FolderDialog::select(const std::string& folder) {
     }
     tree_->setCurrentIndex(index);
     tree_->expand(index);
-    tree_->scrollTo(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 std::string FolderDialog::selectedPath() const {
