@@ -58,33 +58,27 @@ QString properCase(const QString& text) {
     return out;
 }
 
-// The pictures of the tree and the list, from the desktop's own icon set.
-QIcon lookUpPicture(const char* name) {
+// The pictures of the tree, the list and the toolbar, from the desktop's own icon set.
+QIcon lookUpPicture(const QString& name) {
+    static const struct {
+        const char* name;
+        QStyle::StandardPixmap pixmap;
+    } pictures[] = {
+        {"Key", QStyle::SP_FileIcon},           {"Value", QStyle::SP_FileDialogDetailedView},
+        {"Left", QStyle::SP_ArrowLeft},         {"Right", QStyle::SP_ArrowRight},
+        {"Delete", QStyle::SP_TrashIcon},       {"Notepad", QStyle::SP_FileDialogContentsView},
+        {"Refresh", QStyle::SP_BrowserReload},  {"About", QStyle::SP_DialogHelpButton},
+        {"Exit", QStyle::SP_DialogCloseButton},
+    };
     QStyle* style = QApplication::style();
-    const QString key = qs(name);
-    if (key == QLatin1String("Section")) {
+    if (name == QLatin1String("Section")) { // a closed folder, open while selected
         QIcon icon = style->standardIcon(QStyle::SP_DirClosedIcon);
         icon.addPixmap(style->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16), QIcon::Selected);
         return icon;
     }
-    if (key == QLatin1String("Key"))
-        return style->standardIcon(QStyle::SP_FileIcon);
-    if (key == QLatin1String("Value"))
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    if (key == QLatin1String("Left"))
-        return style->standardIcon(QStyle::SP_ArrowLeft);
-    if (key == QLatin1String("Right"))
-        return style->standardIcon(QStyle::SP_ArrowRight);
-    if (key == QLatin1String("Delete"))
-        return style->standardIcon(QStyle::SP_TrashIcon);
-    if (key == QLatin1String("Notepad"))
-        return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    if (key == QLatin1String("Refresh"))
-        return style->standardIcon(QStyle::SP_BrowserReload);
-    if (key == QLatin1String("About"))
-        return style->standardIcon(QStyle::SP_DialogHelpButton);
-    if (key == QLatin1String("Exit"))
-        return style->standardIcon(QStyle::SP_DialogCloseButton);
+    for (const auto& p : pictures)
+        if (name == QLatin1String(p.name))
+            return style->standardIcon(p.pixmap);
     return {};
 }
 
@@ -93,7 +87,7 @@ const QIcon& picture(const char* name) {
     static QHash<QString, QIcon> pictures;
     auto it = pictures.find(qs(name));
     if (it == pictures.end())
-        it = pictures.insert(qs(name), lookUpPicture(name));
+        it = pictures.insert(qs(name), lookUpPicture(qs(name)));
     return *it;
 }
 
@@ -418,11 +412,12 @@ void frmINIEdit::FilltvTreeView() {
         sink.section = [&](const std::string& name) {
             ++SectionCount;
             const QString text = fromPath(name);
-            if (byKey.contains(text.toLower()) || readsAsNumber(name))
+            if (byKey.contains(text.toLower()))
                 return;
-            QTreeWidgetItem* node = makeSectionNode(text);
-            byKey.insert(text.toLower(), node);
-            sections.append(node);
+            if (QTreeWidgetItem* node = makeSectionNode(text)) {
+                byKey.insert(text.toLower(), node);
+                sections.append(node);
+            }
         };
         sink.key = [&](const std::string& section, const std::string& key) {
             if (QTreeWidgetItem* parent = byKey.value(fromPath(section).toLower()))
@@ -1074,7 +1069,10 @@ void frmINIEdit::mnuEditDelete_Click() { popup(submenu("mnuDelete")); }
 
 bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
     const QString old = node->text(0);
-    auto reopen = [this, node, newText] { editNodeLabel(node, newText); };
+    auto reopen = [this, index = nodeIndex(node), newText] {
+        if (QTreeWidgetItem* again = nodeByIndex(index))
+            editNodeLabel(again, newText);
+    };
     if (!node->parent()) {
         if (!goodSectionName(newText)) {
             refuseName(qs(kBadSectionName), kRenameSectionTitle, Icon::Exclamation, reopen);
