@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kSource[] = "comlite";
-// How often a ProgID's CurVer is followed before the chain counts as broken.
-constexpr int kCurVerLimit = 8;
 
 struct KeyValues {
     std::string key;
@@ -104,13 +102,9 @@ std::optional<std::string> trustedDefault(const orvex::FileRegistry& registry, c
 Guid clsidOf(const std::string& progIdOrClsid, const orvex::FileRegistry& registry) {
     if (const auto clsid = Guid::parse(progIdOrClsid))
         return *clsid;
-    std::string progId = progIdOrClsid;
-    for (int hop = 0; hop < kCurVerLimit; ++hop) {
-        const auto current = trustedDefault(registry, rootKey(progId + "\\CurVer"));
-        if (!current || current->empty() || *current == progId)
-            break;
-        progId = *current;
-    }
+    // A version-independent ProgID names its current version, which holds the class id.
+    const auto current = trustedDefault(registry, rootKey(progIdOrClsid + "\\CurVer"));
+    const std::string progId = current && !current->empty() ? *current : progIdOrClsid;
     const auto text = trustedDefault(registry, rootKey(progId + "\\CLSID"));
     const auto clsid = text ? Guid::parse(*text) : std::nullopt;
     if (!clsid)

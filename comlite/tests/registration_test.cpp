@@ -36,6 +36,7 @@ struct TestServer {
     HRESULT registerServer() const { return entry<RegisterServerFunction>(kRegisterServerSymbol)(); }
     HRESULT unregisterServer() const { return entry<RegisterServerFunction>(kUnregisterServerSymbol)(); }
     const TypeLibrary& typeLibrary() const { return *entry<GetTypeLibraryFunction>(kGetTypeLibrarySymbol)(); }
+    HRESULT canUnloadNow() const { return entry<RegisterServerFunction>(kCanUnloadNowSymbol)(); }
     void* handle;
 };
 
@@ -101,8 +102,10 @@ TEST_F(ComliteRegistration, CreatesTheRegisteredClassAndCallsItLateBound) {
         EXPECT_EQ(location.libraryPath, fs::canonical(COMLITE_TESTSERVER).string());
     }
 
-    const std::shared_ptr<Dispatch> counter = CreateObject("Comlite.Counter");
+    EXPECT_EQ(server.canUnloadNow(), S_OK);
+    std::shared_ptr<Dispatch> counter = CreateObject("Comlite.Counter");
     ASSERT_TRUE(counter);
+    EXPECT_EQ(server.canUnloadNow(), S_FALSE) << "an object is alive";
     Variant result;
     Variant args[] = {Variant("40"), Variant(int16_t{2})};
     EXPECT_EQ(counter->Invoke(testserver::kAdd, InvokeKind::Method, args, result), S_OK);
@@ -148,6 +151,9 @@ TEST_F(ComliteRegistration, CreatesTheRegisteredClassAndCallsItLateBound) {
     EXPECT_EQ(counter->Invoke(testserver::kName, InvokeKind::PropertyGet, result), S_OK);
     EXPECT_EQ(result, Variant("second"));
 
+    counter.reset();
+    EXPECT_EQ(server.canUnloadNow(), S_OK);
+
     ASSERT_EQ(server.unregisterServer(), S_OK);
     try {
         CreateObject("Comlite.Counter");
@@ -185,6 +191,11 @@ TEST_F(ComliteRegistration, RefusesAStoreOthersMayChangeAndARelativeLibraryPath)
     ASSERT_EQ(::chmod(keyFile.c_str(), 0600), 0);
 
     orvex::FileRegistry reg = registry();
+    ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Comlite.Counter\\CurVer", "", "Comlite.Loop"));
+    ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Comlite.Loop\\CurVer", "", "Comlite.Counter"));
+    EXPECT_EQ(createError(), REGDB_E_CLASSNOTREG) << "CurVer is followed once, never round a loop";
+    ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Comlite.Counter\\CurVer", "", "Comlite.Counter.1"));
+
     ASSERT_TRUE(reg.setValue(serverKey, "", "libcounter.so"));
     EXPECT_EQ(createError(), E_ACCESSDENIED) << "relative library path";
     ASSERT_TRUE(reg.setValue(serverKey, "", "/nonexistent/libcounter.so"));

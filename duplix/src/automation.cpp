@@ -5,6 +5,7 @@
 
 #include <duplix/Duplix.h>
 
+#include <comlite/registration.h>
 #include <comlite/server.h>
 
 #include <array>
@@ -189,6 +190,14 @@ std::shared_ptr<comlite::Dispatch> errorObject(std::shared_ptr<DuplixError> erro
 } // namespace duplixor::automation
 
 extern "C" {
+
+COMLITE_EXPORT comlite::HRESULT DllRegisterServer() {
+    return comlite::RegisterServer(duplixor::automation::typeLibrary());
+}
+
+COMLITE_EXPORT comlite::HRESULT DllUnregisterServer() {
+    return comlite::UnregisterServer(duplixor::automation::typeLibrary());
+}
 
 COMLITE_EXPORT comlite::HRESULT DllGetClassObject(const comlite::Guid* clsid, comlite::ClassFactory** factory) {
     static duplixor::automation::DuplixFactory duplixFactory;

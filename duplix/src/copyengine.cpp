@@ -213,10 +213,14 @@ bool FileCopy::openFiles() {
 }
 
 void FileCopy::copyBlocks() {
-    std::vector<char> buffer(kBufferSize);
+    // Zero-filled, and aligned to a page as the kernel copies fastest.
+    struct alignas(4096) Buffer {
+        char bytes[kBufferSize];
+    };
+    const auto buffer = std::make_unique<Buffer>();
     while (written_ < length_) {
         const size_t wanted = std::min(kBlockSize, static_cast<size_t>(length_ - written_));
-        const ssize_t got = fs_->read(sourceFd_, buffer.data(), wanted);
+        const ssize_t got = fs_->read(sourceFd_, buffer->bytes, wanted);
         if (got < 0) {
             recordCopySystemError(errno, texts::kReadFileFailed);
             d_.currentDuplixing.clear();
@@ -232,7 +236,7 @@ void FileCopy::copyBlocks() {
         detail::letEventsRun();
         if (cancel())
             return;
-        if (!fs_->write(targetFd_, buffer.data(), static_cast<size_t>(n))) {
+        if (!fs_->write(targetFd_, buffer->bytes, static_cast<size_t>(n))) {
             recordCopySystemError(errno, texts::kWriteFileFailed);
             d_.currentDuplixing.clear();
             cancel() = true;

@@ -5,12 +5,15 @@
 #include "library.h"
 #include "texts.h"
 
+#include "avi/animationcontrol.h"
 #include "platform/twips.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,9 +51,23 @@ Widget* place(QWidget* parent, const char* name, int left, int top, int width, i
     return widget;
 }
 
+// A label that keeps its whole text but, when the text is wider than the label, shows it shortened in the
+// middle: a long path keeps both of its ends in view. Its tool tip shows the whole text.
+class PathLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+        painter.drawText(contentsRect(), static_cast<int>(alignment()), shown);
+    }
+};
+
 QLabel* placeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
                    int height) {
-    auto* label = place<QLabel>(parent, name, left, top, width, height);
+    auto* label = place<PathLabel>(parent, name, left, top, width, height);
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(caption));
     return label;
@@ -103,7 +120,7 @@ frmDuplix::frmDuplix() {
     lblCountdown = placeLabel(this, "lblCountdown", texts::kCountdownCaption, 150, 1830, 3795, 225);
     prgProgress = place<QProgressBar>(this, "prgProgress", 120, 1530, 4305, 195);
     prgProgress->setTextVisible(false);
-    aniCopy = place<QLabel>(this, "aniCopy", 150, 60, 4905, 735);
+    aniCopy = place<AnimationControl>(this, "aniCopy", 150, 60, 4905, 735);
     setTabOrder(cmdCancel, prgProgress);
     connect(cmdCancel, &QPushButton::clicked, this, &frmDuplix::cmdCancel_Click);
 
@@ -114,13 +131,21 @@ frmDuplix::frmDuplix() {
 
 frmDuplix::~frmDuplix() = default;
 
+// The window goes when the copy is over; Cancel is the way to end a copy early.
+void frmDuplix::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
+
 void frmDuplix::Form_Load() {
     lblCountdown->setText(QString());
     CancelCopy(false);
-    QFile animation(QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile));
+    const QString path = QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile);
+    QFile animation(path);
     if (!animation.open(QIODevice::ReadOnly))
         return; // no animation: the control stays empty
     animation.close();
+    if (aniCopy->Open(path))
+        aniCopy->Play();
 }
 
 void frmDuplix::Form_Activate() {
@@ -145,8 +170,10 @@ void frmDuplix::CancelCopy(bool cancel) {
 }
 
 void frmDuplix::setCaptions(const std::string& duplixing, const std::string& fromTo) {
-    lblDuplixing->setText(fromBytes(duplixing));
-    lblFromTo->setText(fromBytes(fromTo));
+    for (const auto& [label, text] : {std::pair{lblDuplixing, fromBytes(duplixing)}, std::pair{lblFromTo, fromBytes(fromTo)}}) {
+        label->setText(text);
+        label->setToolTip(text);
+    }
 }
 
 void frmDuplix::restart(int32_t max) {
@@ -176,7 +203,7 @@ void frmDuplix::WaitSeconds(int seconds) {
         waiter()(seconds);
     else
         waitWithEvents(seconds);
-    leaveHandler();
+    leaveHandler(false);
 }
 
 void frmDuplix::cmdCancel_Click() {
@@ -189,14 +216,18 @@ void frmDuplix::cmdCancel_Click() {
     } catch (...) {
         detail::recordFailure(detail::currentFailure("frmDuplix"));
     }
-    leaveHandler();
+    leaveHandler(true);
 }
 
-// A window unloaded while one of its handlers ran goes once the last of them has ended; it is deleted
-// later, because the handler may be a slot of one of its own buttons.
-void frmDuplix::leaveHandler() {
-    if (--running_ == 0 && unloaded_)
+// A window unloaded while one of its handlers ran goes once the last of them has ended: at once, or, from
+// the slot of its own button, as soon as the button's event is over.
+void frmDuplix::leaveHandler(bool inButtonSlot) {
+    if (--running_ > 0 || !unloaded_)
+        return;
+    if (inButtonSlot)
         deleteLater();
+    else
+        delete this; // the last thing the handler does
 }
 
 } // namespace duplixor

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace duplixor {
 
+class AnimationControl;
+
 class frmDuplix : public QWidget, public detail::ProgressWindow {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     using Waiter = std::function<void(int seconds)>;
     static void setWaiter(Waiter waiter);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private slots:
     void cmdCancel_Click();
 
@@ -45,14 +50,14 @@ private:
     void Form_Load();
     void Form_Activate();
     void WaitSeconds(int seconds);
-    void leaveHandler();
+    void leaveHandler(bool inButtonSlot);
 
     QLabel* lblDuplixing;
     QLabel* lblFromTo;
     QPushButton* cmdCancel;
     QLabel* lblCountdown;
     QProgressBar* prgProgress;
-    QWidget* aniCopy;
+    AnimationControl* aniCopy;
 
     int running_ = 0;      // handlers and waits of this window on the stack
     bool unloaded_ = false;

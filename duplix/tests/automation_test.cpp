@@ -29,7 +29,7 @@ protected:
     }
 };
 
-class AutomationTest : public test::CopyFixture {
+class DuplixAutomation : public test::CopyFixture {
 protected:
     Variant call(comlite::Dispatch& object, comlite::DISPID dispid, std::vector<Variant> args = {},
                  InvokeKind kind = InvokeKind::Method) {
@@ -40,7 +40,7 @@ protected:
     comlite::HRESULT lastResult = 0;
 };
 
-TEST_F(AutomationTest, MembersAreCalledByTheirDispatchIds) {
+TEST_F(DuplixAutomation, MembersAreCalledByTheirDispatchIds) {
     auto object = automation::newDuplixObject();
     call(*object, 0x68030002, {Variant(false)}, InvokeKind::PropertyPut); // UseGUI
     EXPECT_EQ(lastResult, comlite::S_OK);
@@ -56,7 +56,7 @@ TEST_F(AutomationTest, MembersAreCalledByTheirDispatchIds) {
     call(*object, 0x60030012); // CloseDown
 }
 
-TEST_F(AutomationTest, CopyFileLeavesOutOptionalArgumentsAndSendsEventsToALateBoundSink) {
+TEST_F(DuplixAutomation, CopyFileLeavesOutOptionalArgumentsAndSendsEventsToALateBoundSink) {
     write("src", 10);
     auto object = automation::newDuplixObject();
     call(*object, 0x68030002, {Variant(false)}, InvokeKind::PropertyPut);
@@ -73,7 +73,7 @@ TEST_F(AutomationTest, CopyFileLeavesOutOptionalArgumentsAndSendsEventsToALateBo
     call(*object, 0x60030012);
 }
 
-TEST_F(AutomationTest, TheErrorObjectRaisesThroughInvoke) {
+TEST_F(DuplixAutomation, TheErrorObjectRaisesThroughInvoke) {
     auto object = automation::newDuplixObject();
     call(*object, 0x60030008, {Variant(int16_t{3})}); // GetTargetFileName out of range
     const auto error = call(*object, 0x68030004, {}, InvokeKind::PropertyGet).asObject();

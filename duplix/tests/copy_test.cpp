@@ -15,9 +15,9 @@ constexpr int32_t componentError(int n) {
     return static_cast<int32_t>(0x80040000u + static_cast<uint32_t>(n));
 }
 
-class CopyFileTest : public test::CopyFixture {};
+class DuplixCopyFile : public test::CopyFixture {};
 
-TEST_F(CopyFileTest, CopiesInBlocksOf64KiB) {
+TEST_F(DuplixCopyFile, CopiesInBlocksOf64KiB) {
     for (const size_t size : {size_t{65536}, size_t{65537}}) {
         SCOPED_TRACE(size);
         sink->events.clear();
@@ -49,9 +49,9 @@ struct RefusalCase {
     friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class CopyRefusalTest : public test::CopyFixture, public ::testing::WithParamInterface<RefusalCase> {};
+class DuplixCopyRefusal : public test::CopyFixture, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(CopyRefusalTest, RefusesBeforeOpeningAnything) {
+TEST_P(DuplixCopyRefusal, RefusesBeforeOpeningAnything) {
     const RefusalCase& c = GetParam();
     if (std::string(c.source) == "empty")
         write("empty", 0);
@@ -71,7 +71,7 @@ TEST_P(CopyRefusalTest, RefusesBeforeOpeningAnything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CopyRefusalTest,
+    Cases, DuplixCopyRefusal,
     ::testing::Values(
         RefusalCase{"SamePath", "a", "a", false, componentError(2), "The file name and target are the same."},
         RefusalCase{"MissingSource", "missing", "b", false, componentError(9), "The file 'missing' does not exist."},
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "The file 'b' already exists.\rSpecify the OverwriteExisting flag to overwrite the file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CopyFileTest, OverwritingGoesThroughATemporaryFileBesideTheTarget) {
+TEST_F(DuplixCopyFile, OverwritingGoesThroughATemporaryFileBesideTheTarget) {
     const std::string bytes = write("src", 70000);
     write("dst", 5, 'x');
     std::vector<std::string> targetDuringCopy;
@@ -99,7 +99,7 @@ TEST_F(CopyFileTest, OverwritingGoesThroughATemporaryFileBesideTheTarget) {
     EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
 }
 
-TEST_F(CopyFileTest, CancelFromTheFirstBlockReadWritesNothingAndRemovesThePartialFile) {
+TEST_F(DuplixCopyFile, CancelFromTheFirstBlockReadWritesNothingAndRemovesThePartialFile) {
     write("src", 200000);
     sink->onEvent = [&](const std::string& line) {
         if (line.rfind("BlockRead", 0) == 0)
@@ -115,7 +115,7 @@ TEST_F(CopyFileTest, CancelFromTheFirstBlockReadWritesNothingAndRemovesThePartia
     EXPECT_TRUE(d->CancelledCopy());
 }
 
-TEST_F(CopyFileTest, CancellingAnOverwriteKeepsTheOldTarget) {
+TEST_F(DuplixCopyFile, CancellingAnOverwriteKeepsTheOldTarget) {
     write("src", 200000);
     write("dst", 5, 'x');
     sink->onEvent = [&](const std::string& line) {
@@ -127,7 +127,7 @@ TEST_F(CopyFileTest, CancellingAnOverwriteKeepsTheOldTarget) {
     EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
 }
 
-TEST_F(CopyFileTest, AHandlerThatVetoesSuccessMakesTheCopyFail) {
+TEST_F(DuplixCopyFile, AHandlerThatVetoesSuccessMakesTheCopyFail) {
     write("src", 10);
     sink->vetoSuccess = false;
     EXPECT_FALSE(d->CopyFile(path("src"), path("dst")));
@@ -135,7 +135,7 @@ TEST_F(CopyFileTest, AHandlerThatVetoesSuccessMakesTheCopyFail) {
     EXPECT_EQ(errorNumber(), 0);
 }
 
-TEST_F(CopyFileTest, ASourceThatShrinksEndsLikeACancel) {
+TEST_F(DuplixCopyFile, ASourceThatShrinksEndsLikeACancel) {
     write("src", 200000);
     sink->onEvent = [&](const std::string& line) {
         if (line.rfind("BlockWritten", 0) == 0)
@@ -148,7 +148,7 @@ TEST_F(CopyFileTest, ASourceThatShrinksEndsLikeACancel) {
     EXPECT_TRUE(d->CancelledCopy());
 }
 
-TEST_F(CopyFileTest, AWriteFailureIsASystemErrorAndRemovesThePartialFile) {
+TEST_F(DuplixCopyFile, AWriteFailureIsASystemErrorAndRemovesThePartialFile) {
     write("src", 200000);
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
@@ -168,7 +168,7 @@ TEST_F(CopyFileTest, AWriteFailureIsASystemErrorAndRemovesThePartialFile) {
     EXPECT_TRUE(d->CancelledCopy());
 }
 
-TEST_F(CopyFileTest, FailuresToOpenAreSystemErrorsWithoutEvents) {
+TEST_F(DuplixCopyFile, FailuresToOpenAreSystemErrorsWithoutEvents) {
     write("src", 10);
     fs->openReadError = EACCES;
     EXPECT_FALSE(d->CopyFile(path("src"), path("dst")));
@@ -184,7 +184,7 @@ TEST_F(CopyFileTest, FailuresToOpenAreSystemErrorsWithoutEvents) {
     EXPECT_EQ(d->CurrentDuplixing(), "");
 }
 
-TEST_F(CopyFileTest, ANewTargetIsNeverALinkFollowedOrAFileTruncated) {
+TEST_F(DuplixCopyFile, ANewTargetIsNeverALinkFollowedOrAFileTruncated) {
     write("src", 10);
     write("victim", 4, 'v');
     // The target appears (as a link) between the check and the creation.
@@ -196,7 +196,7 @@ TEST_F(CopyFileTest, ANewTargetIsNeverALinkFollowedOrAFileTruncated) {
     EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
 }
 
-TEST_F(CopyFileTest, AFailedReplacementKeepsTheCopyAndReportsFailure) {
+TEST_F(DuplixCopyFile, AFailedReplacementKeepsTheCopyAndReportsFailure) {
     const std::string bytes = write("src", 10);
     write("dst", 3, 'x');
     for (const bool refuse : {true, false}) {
@@ -218,7 +218,7 @@ TEST_F(CopyFileTest, AFailedReplacementKeepsTheCopyAndReportsFailure) {
     }
 }
 
-TEST_F(CopyFileTest, ASourceTooLongForTheByteCountsIsRefused) {
+TEST_F(DuplixCopyFile, ASourceTooLongForTheByteCountsIsRefused) {
     write("src", 10);
     fs->sourceLength = int64_t{1} << 31;
     EXPECT_FALSE(d->CopyFile(path("src"), path("dst")));
@@ -228,7 +228,7 @@ TEST_F(CopyFileTest, ASourceTooLongForTheByteCountsIsRefused) {
     EXPECT_EQ(files(), std::vector<std::string>{"src"});
 }
 
-TEST_F(CopyFileTest, WithoutAnApplicationTheWindowIsLeftOutAndTheCopyWorks) {
+TEST_F(DuplixCopyFile, WithoutAnApplicationTheWindowIsLeftOutAndTheCopyWorks) {
     const std::string bytes = write("src", 70000);
     d->UseGUI(true);
     EXPECT_TRUE(d->CopyFile(path("src"), path("dst")));
@@ -236,9 +236,9 @@ TEST_F(CopyFileTest, WithoutAnApplicationTheWindowIsLeftOutAndTheCopyWorks) {
     EXPECT_EQ(detail::progressHost().window(), nullptr);
 }
 
-class CopyAllFilesTest : public test::CopyFixture {};
+class DuplixCopyAllFiles : public test::CopyFixture {};
 
-TEST_F(CopyAllFilesTest, CopiesEveryPair) {
+TEST_F(DuplixCopyAllFiles, CopiesEveryPair) {
     const std::string one = write("one", 70000), two = write("two", 5, 'q');
     d->AddFileToCopy(path("one"), path("one.copy"));
     d->AddFileToCopy(path("two"), path("two.copy"));
@@ -251,7 +251,7 @@ TEST_F(CopyAllFilesTest, CopiesEveryPair) {
     EXPECT_EQ(errorNumber(), 0);
 }
 
-TEST_F(CopyAllFilesTest, AMissingSourceEndsTheBatch) {
+TEST_F(DuplixCopyAllFiles, AMissingSourceEndsTheBatch) {
     write("one", 10);
     write("three", 10);
     d->AddFileToCopy(path("one"), path("one.copy"));
@@ -273,7 +273,7 @@ TEST_F(CopyAllFilesTest, AMissingSourceEndsTheBatch) {
     EXPECT_EQ(errorSource(), "DuplixCopyFile;");
 }
 
-TEST_F(CopyAllFilesTest, ACancelInsideTheBatchIsRecordedByTheBatch) {
+TEST_F(DuplixCopyAllFiles, ACancelInsideTheBatchIsRecordedByTheBatch) {
     write("one", 10);
     d->AddFileToCopy(path("one"), path("one.copy"));
     sink->onEvent = [&](const std::string& line) {
@@ -287,7 +287,7 @@ TEST_F(CopyAllFilesTest, ACancelInsideTheBatchIsRecordedByTheBatch) {
     EXPECT_EQ(files(), std::vector<std::string>{"one"});
 }
 
-TEST_F(CopyAllFilesTest, AVetoEndsTheBatchWithoutACancelError) {
+TEST_F(DuplixCopyAllFiles, AVetoEndsTheBatchWithoutACancelError) {
     write("one", 10);
     write("two", 10);
     d->AddFileToCopy(path("one"), path("one.copy"));
@@ -298,7 +298,7 @@ TEST_F(CopyAllFilesTest, AVetoEndsTheBatchWithoutACancelError) {
     EXPECT_EQ(files(), (std::vector<std::string>{"one", "one.copy", "two"}));
 }
 
-TEST_F(CopyAllFilesTest, AnEmptyListFollowsTheCancelFlag) {
+TEST_F(DuplixCopyAllFiles, AnEmptyListFollowsTheCancelFlag) {
     EXPECT_TRUE(d->CopyAllFiles());
     d->CancelCopying();
     EXPECT_FALSE(d->CopyAllFiles()); // without the window nothing clears the flag first
@@ -309,7 +309,7 @@ TEST_F(CopyAllFilesTest, AnEmptyListFollowsTheCancelFlag) {
     EXPECT_TRUE(d->CopyAllFiles());
 }
 
-TEST_F(CopyAllFilesTest, AHandlerEmptyingTheListEndsTheBatchWithAFailure) {
+TEST_F(DuplixCopyAllFiles, AHandlerEmptyingTheListEndsTheBatchWithAFailure) {
     write("one", 10);
     write("two", 10);
     d->AddFileToCopy(path("one"), path("one.copy"));

@@ -101,9 +101,9 @@ struct RemoveCase {
     friend void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RemoveFileTest : public DuplixTest, public ::testing::WithParamInterface<RemoveCase> {};
+class DuplixRemoveFile : public DuplixTest, public ::testing::WithParamInterface<RemoveCase> {};
 
-TEST_P(RemoveFileTest, RemovesThePairItNames) {
+TEST_P(DuplixRemoveFile, RemovesThePairItNames) {
     const RemoveCase& c = GetParam();
     d->AddFileToCopy("s0", "t0");
     d->AddFileToCopy("1", "t1");
@@ -118,7 +118,7 @@ const std::string kNotInList =
     " from the collection of files to copy because it could not be found in the collection.";
 
 INSTANTIATE_TEST_SUITE_P(
-    Refs, RemoveFileTest,
+    Refs, DuplixRemoveFile,
     ::testing::Values(
         RemoveCase{"Index0", comlite::Variant(int16_t{0}), true, {"1>t1", "s0>t2"}, 0, ""},
         // Of two pairs with the same source, the index names the second one.
@@ -266,11 +266,11 @@ struct RaiseCase {
     friend void PrintTo(const RaiseCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RaiseCurrentTest : public DuplixTest, public ::testing::WithParamInterface<RaiseCase> {};
+class DuplixRaiseCurrent : public DuplixTest, public ::testing::WithParamInterface<RaiseCase> {};
 
 std::optional<OsVersion> injectedVersion;
 
-TEST_P(RaiseCurrentTest, RaisesTheRecordedError) {
+TEST_P(DuplixRaiseCurrent, RaisesTheRecordedError) {
     const RaiseCase& c = GetParam();
     injectedVersion = c.version;
     DuplixError::SetVersionProvider([] { return injectedVersion; });
@@ -296,7 +296,7 @@ TEST_P(RaiseCurrentTest, RaisesTheRecordedError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Prefixes, RaiseCurrentTest,
+    Prefixes, DuplixRaiseCurrent,
     ::testing::Values(
         RaiseCase{"Empty", NO_ERROR, 0, std::nullopt, 1, "No Error : "},
         RaiseCase{"Internal", INTERNAL_DLL_ERROR, kMissingError, std::nullopt, kMissingError + 1,

@@ -1,6 +1,7 @@
 // The progress window on the offscreen platform: what it shows during a copy, its Cancel button, its waits,
 // and that it is gone afterwards. The window's one-second waits are recorded instead of waited.
 
+#include "avi/animationcontrol.h"
 #include "copyfixture.h"
 #include "frmduplix.h"
 #include "progress.h"
@@ -33,7 +34,7 @@ struct Seen {
     int maximum = -1;
 };
 
-class WindowTest : public test::CopyFixture {
+class DuplixWindow : public test::CopyFixture {
 protected:
     void SetUp() override {
         CopyFixture::SetUp();
@@ -62,7 +63,7 @@ protected:
     std::vector<int> waits;
 };
 
-TEST_F(WindowTest, ShowsTheFileAndWhereItGoesAndIsGoneAfterTheCopy) {
+TEST_F(DuplixWindow, ShowsTheFileAndWhereItGoesAndIsGoneAfterTheCopy) {
     write("source.txt", 70000);
     std::filesystem::create_directory(dir / "to");
     for (const std::string target : {"to/source.txt", "to/renamed.txt"}) {
@@ -85,7 +86,7 @@ TEST_F(WindowTest, ShowsTheFileAndWhereItGoesAndIsGoneAfterTheCopy) {
     }
 }
 
-TEST_F(WindowTest, CancelClickedDuringACopyStopsIt) {
+TEST_F(DuplixWindow, CancelClickedDuringACopyStopsIt) {
     write("src", 200000);
     sink->onEvent = [](const std::string& line) {
         if (line.rfind("BlockRead", 0) == 0)
@@ -98,7 +99,7 @@ TEST_F(WindowTest, CancelClickedDuringACopyStopsIt) {
     EXPECT_EQ(progressWindow(), nullptr);
 }
 
-TEST_F(WindowTest, ABatchShowsOneWindowForAllItsFiles) {
+TEST_F(DuplixWindow, ABatchShowsOneWindowForAllItsFiles) {
     write("one", 10);
     write("two", 10);
     d->AddFileToCopy(path("one"), path("one.copy"));
@@ -112,8 +113,10 @@ TEST_F(WindowTest, ABatchShowsOneWindowForAllItsFiles) {
     EXPECT_EQ(progressWindow(), nullptr);
 }
 
-TEST_F(WindowTest, CancelAfterCloseDownRecordsTheMissingObject) {
+TEST_F(DuplixWindow, CancelAfterCloseDownRecordsTheMissingObject) {
     ASSERT_NE(detail::progressHost().window(), nullptr);
+    // No clip lies beside this test program: the animation stays empty.
+    EXPECT_EQ(progressWindow()->findChild<AnimationControl*>("aniCopy")->currentFrame(), -1);
     d->CloseDown();
     progressWindow()->findChild<QPushButton*>("cmdCancel")->click();
     EXPECT_FALSE(d->CancelledCopy());
@@ -123,7 +126,19 @@ TEST_F(WindowTest, CancelAfterCloseDownRecordsTheMissingObject) {
     EXPECT_EQ(progressWindow(), nullptr);
 }
 
-TEST_F(WindowTest, OffTheWindowThreadNoWindowIsShown) {
+TEST_F(DuplixWindow, AWindowUnloadedDuringItsOwnWaitGoesSafely) {
+    write("src", 70000);
+    // Another copy ends while this one's window waits after showing, and unloads the window under it.
+    frmDuplix::setWaiter([this](int seconds) {
+        waits.push_back(seconds);
+        if (waits.size() == 1)
+            detail::progressHost().unload();
+    });
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst")));
+    EXPECT_EQ(progressWindow(), nullptr);
+}
+
+TEST_F(DuplixWindow, OffTheWindowThreadNoWindowIsShown) {
     write("src", 10);
     bool copied = false;
     bool sawWindow = true;

@@ -2,6 +2,8 @@
 #include <imbrelle/ImageMetadata.h>
 #include <imbrelle/imbrelle.h>
 
+#include <comlite/errorinfo.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -208,7 +210,11 @@ int32_t imbrelle_SetMetadata(ImbrelleImageMetadata* o, int32_t id, const Imbrell
 {
     if (!metadata)
         return comlite::E_POINTER;
-    return o->object.SetMetadata(id, variantOf(*metadata), typeMetadata, lengthMetadata);
+    try {
+        return o->object.SetMetadata(id, variantOf(*metadata), typeMetadata, lengthMetadata);
+    } catch (const comlite::AutomationError&) {
+        return comlite::E_INVALIDARG;  // an array of an element type automation does not have
+    }
 }
 
 int32_t imbrelle_RemoveMetadata(ImbrelleImageMetadata* o, int32_t id)

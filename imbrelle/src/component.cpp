@@ -1,5 +1,6 @@
 #include "component.h"
 
+#include <comlite/registration.h>
 #include <comlite/server.h>
 
 #include <functional>
@@ -85,16 +86,6 @@ comlite::TypeLibrary makeTypeLibrary()
     return library;
 }
 
-int32_t intArgument(std::span<Variant> args, size_t index)
-{
-    return args[index].changeType(comlite::VT_I4).asInt32();
-}
-
-std::string textArgument(std::span<Variant> args, size_t index)
-{
-    return args[index].changeType(comlite::VT_BSTR).asString();
-}
-
 // Calls a method with an out value and makes the value the result on success.
 template <typename Out>
 HRESULT withResult(Variant& result, const std::function<HRESULT(Out*)>& call)
@@ -136,34 +127,33 @@ HRESULT ImageMetadataObject::InterfaceSupportsErrorInfo(const comlite::Guid& iid
 HRESULT ImageMetadataObject::callMember(comlite::DISPID dispid, comlite::InvokeKind kind, std::span<Variant> args,
                                         Variant& result)
 {
-    const comlite::MemberInfo* member = typeLibrary().interfaces.front().member(dispid, kind);
-    if (!member)
-        return comlite::DISP_E_MEMBERNOTFOUND;
-    if (args.size() != member->arguments.size())
-        return comlite::DISP_E_BADPARAMCOUNT;
+    const comlite::MemberInfo& member = typeLibrary().interfaces.front().requireMember(dispid, kind);
+    const std::vector<Variant> bound = member.bindArguments(args);
+    const auto integer = [&](size_t index) { return bound[index].asInt32(); };
+    const auto text = [&](size_t index) { return bound[index].asString(); };
     ImageMetadata& o = m_object;
     switch (dispid) {
-    case 1: return o.LoadFile(textArgument(args, 0));
+    case 1: return o.LoadFile(text(0));
     case 2: return o.Destroy();
     case 3: return withResult<Variant>(result, [&](Variant* out) { return o.GetMetadataList(out); });
-    case 4: return withResult<Variant>(result, [&](Variant* out) { return o.GetMetadata(intArgument(args, 0), out); });
-    case 5: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetMetadataType(intArgument(args, 0), out); });
-    case 6: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetMetadataLength(intArgument(args, 0), out); });
+    case 4: return withResult<Variant>(result, [&](Variant* out) { return o.GetMetadata(integer(0), out); });
+    case 5: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetMetadataType(integer(0), out); });
+    case 6: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetMetadataLength(integer(0), out); });
     case 7: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetMetadataCount(out); });
-    case 8: return o.LoadHTTP(textArgument(args, 0));
-    case 9: return withResult<std::string>(result, [&](std::string* out) { return o.GetMetadataName(intArgument(args, 0), out); });
-    case 10: return o.SaveThumbnailPNG(intArgument(args, 0), intArgument(args, 1), textArgument(args, 2));
-    case 11: return o.SaveThumbnailJpeg(intArgument(args, 0), intArgument(args, 1), textArgument(args, 2));
+    case 8: return o.LoadHTTP(text(0));
+    case 9: return withResult<std::string>(result, [&](std::string* out) { return o.GetMetadataName(integer(0), out); });
+    case 10: return o.SaveThumbnailPNG(integer(0), integer(1), text(2));
+    case 11: return o.SaveThumbnailJpeg(integer(0), integer(1), text(2));
     case 12: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetWidth(out); });
     case 13: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetHeight(out); });
-    case 14: return o.SetMetadata(intArgument(args, 0), args[1], intArgument(args, 2), intArgument(args, 3));
-    case 15: return o.RemoveMetadata(intArgument(args, 0));
+    case 14: return o.SetMetadata(integer(0), bound[1], integer(2), integer(3));
+    case 15: return o.RemoveMetadata(integer(0));
     case 16: return o.RemoveAll();
-    case 17: return o.ResizeToFit(intArgument(args, 0), intArgument(args, 1));
-    case 18: return o.CopyMetadata(intArgument(args, 0));
+    case 17: return o.ResizeToFit(integer(0), integer(1));
+    case 18: return o.CopyMetadata(integer(0));
     case 19: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetWidthThumb(out); });
     case 20: return withResult<int32_t>(result, [&](int32_t* out) { return o.GetHeightThumb(out); });
-    case 21: return o.SetJpegQuality(intArgument(args, 0));
+    case 21: return o.SetJpegQuality(integer(0));
     default: return comlite::DISP_E_MEMBERNOTFOUND;
     }
 }
@@ -171,6 +161,16 @@ HRESULT ImageMetadataObject::callMember(comlite::DISPID dispid, comlite::InvokeK
 }  // namespace imbrelle
 
 extern "C" {
+
+COMLITE_EXPORT comlite::HRESULT DllRegisterServer()
+{
+    return comlite::RegisterServer(imbrelle::typeLibrary());
+}
+
+COMLITE_EXPORT comlite::HRESULT DllUnregisterServer()
+{
+    return comlite::UnregisterServer(imbrelle::typeLibrary());
+}
 
 COMLITE_EXPORT comlite::HRESULT DllGetClassObject(const comlite::Guid* clsid, comlite::ClassFactory** factory)
 {

@@ -3,6 +3,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace imbrelle {
@@ -110,9 +111,17 @@ PropertyItems itemsOf(Exiv2::Image& image)
     return items;
 }
 
+// exiv2 parses XMP packets while it reads an image; its XMP toolkit is set up once, before any thread uses it.
+void initialiseExiv2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
+}
+
 template <typename Open>
 PropertyItems readItemsWith(Open open)
 {
+    initialiseExiv2();
     try {
         Exiv2::Image::AutoPtr image = open();
         return image.get() ? itemsOf(*image) : PropertyItems{};
@@ -190,6 +199,7 @@ bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items)
 {
     if (items.empty())
         return true;
+    initialiseExiv2();
     try {
         Exiv2::ExifData exif;
         for (const PropertyItem& item : items) {

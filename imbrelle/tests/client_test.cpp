@@ -49,6 +49,8 @@ TEST(ClientOfTheLibrary, UsesTheCInterface)
     int32_t numbers[] = {1, 3};
     const ImbrelleValue rational{0x2000 | 3, 3, 0, nullptr, 2, numbers};
     ASSERT_EQ(imbrelle_SetMetadata(object.get(), 0x011B, &rational, 5, 2), 0);
+    const ImbrelleValue doubles{0x2000 | 5, 5, 0, nullptr, 2, numbers};
+    EXPECT_EQ(imbrelle_SetMetadata(object.get(), 0x011B, &doubles, 5, 2), comlite::E_INVALIDARG);
     const std::string thumbnail = fixtures.path("thumb.jpg");
     ASSERT_EQ(imbrelle_SaveThumbnailJpeg(object.get(), 32, 24, thumbnail.c_str()), 0);
     EXPECT_NEAR(fixtures.readTags(thumbnail)["IFD0:YResolution"].toDouble(), 1.0 / 3, 1e-6);

@@ -67,7 +67,8 @@ std::string Fixtures::makeImage(const std::string& name, int width, int height, 
 std::string Fixtures::makeTaggedJpeg(const std::string& name, int width, int height) const
 {
     const std::string file = makeImage(name, width, height);
-    EXPECT_TRUE(exiftool({"-overwrite_original", "-Make=Acme", "-Model=Model 1", "-UserComment=hello",
+    const std::string preview = makeImage(name + ".preview.jpg", 16, 12);
+    EXPECT_TRUE(exiftool({"-ThumbnailImage<=" + preview,"-overwrite_original", "-Make=Acme", "-Model=Model 1", "-UserComment=hello",
                           "-Orientation#=6", "-OrvexSigned=-5", "-StandardOutputSensitivity=400",
                           "-XResolution=72", "-ShutterSpeedValue=1/250", "-GPSVersionID=2.2.0.0",
                           "-GPSLatitude=48.5", "-GPSLatitudeRef=N", "-GPSAltitude=120", file}));

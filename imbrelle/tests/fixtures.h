@@ -21,7 +21,7 @@ public:
 
     // A JPEG with tags of every item type written by exiftool: Make, Model and UserComment,
     // Orientation, a signed 32-bit tag 0x9A00, StandardOutputSensitivity, XResolution,
-    // ShutterSpeedValue, GPS version, latitude and altitude.
+    // ShutterSpeedValue, GPS version, latitude and altitude, and an embedded preview image (IFD1).
     std::string makeTaggedJpeg(const std::string& name, int width = 64, int height = 48) const;
 
     // Runs exiftool with `arguments`; false when it fails.

@@ -53,6 +53,7 @@ TEST(GetMetadata, GivesEachItemTypeAsItsVariant)
         {0x9286, 7, 13, bytes(std::string("ASCII\0\0\0hello", 13))},         // UserComment
         {0x9A00, 9, 1, Variant()},                                           // signed 32-bit: nothing written
         {0x9201, 10, -1, variantArray<int32_t>({56573, 7102})},              // ShutterSpeedValue
+        {0x5023, 3, 1, Variant(int16_t{6})},                                 // the preview's compression
         {0x013B, -1, -1, Variant("null")},                                   // Artist: not in the image
     };
     for (const ReadCase& c : cases) {

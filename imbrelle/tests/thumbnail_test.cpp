@@ -71,6 +71,7 @@ TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPng)
         EXPECT_EQ(tags["ExifIFD:UserComment"].toString(), "hello") << name;
         EXPECT_EQ(tags["ExifIFD:StandardOutputSensitivity"].toInt(), 400) << name;
         EXPECT_DOUBLE_EQ(tags["GPS:GPSLatitude"].toDouble(), 48.5) << name;
+        EXPECT_EQ(tags["IFD1:Compression"].toInt(), 6) << name;
         EXPECT_FALSE(tags.contains("ExifIFD:CFAPattern")) << name;
         const QImage saved(QString::fromStdString(file));
         EXPECT_EQ(saved.size(), QSize(32, 24)) << name;

@@ -94,6 +94,8 @@ public:
     virtual std::vector<std::string> atSectionEnd() { return {}; }
     // Lines appended at the end of the file when there is no target section.
     virtual std::vector<std::string> whenMissing() { return {}; }
+    // Whether the edit found what it acts on.
+    virtual bool found() const { return true; }
 
 protected:
     std::string headerLine() const {
@@ -241,6 +243,7 @@ public:
         done_ = true;
         return onKey(line);
     }
+    bool found() const override { return done_; }
 
 protected:
     virtual bool onKey(std::string& line) = 0;
@@ -326,7 +329,9 @@ private:
 class RenameSection final : public Edit {
 public:
     RenameSection(std::string_view section, std::string_view newName) : Edit(section), newName_(newName) {}
+    bool found() const override { return found_; }
     std::optional<std::string> header(const std::string& line) override {
+        found_ = true;
         const auto open = line.find('[');
         const auto close = line.find(']', open);
         return line.substr(0, open + 1) + std::string(newName_) + line.substr(close);
@@ -334,6 +339,7 @@ public:
 
 private:
     std::string_view newName_;
+    bool found_ = false;
 };
 
 bool goodNewName(std::string_view name, char forbidden) {
@@ -471,14 +477,14 @@ bool renameSection(const std::string& file, std::string_view section, std::strin
     if (!writable(section) || !goodNewName(newName, ']'))
         return false;
     RenameSection edit(section, newName);
-    return applyEdit(file, edit);
+    return applyEdit(file, edit) && edit.found();
 }
 
 bool renameKey(const std::string& file, std::string_view section, std::string_view key, std::string_view newName) {
     if (!writable(section) || !writable(key) || !goodNewName(newName, '='))
         return false;
     RenameKey edit(section, key, newName);
-    return applyEdit(file, edit);
+    return applyEdit(file, edit) && edit.found();
 }
 
 } // namespace orvex::ini

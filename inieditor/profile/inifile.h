@@ -71,10 +71,12 @@ bool deleteSection(const std::string& file, std::string_view section);
 // lines, put right after the header; appends the section when it is missing.
 bool replaceSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines);
 // Renames the first matching section in place: the header's name changes, every line of the section
-// stays as it is. Refused when the new name is not writable or holds "]".
+// stays as it is. False when there is no such section, or when the new name is empty, not writable or
+// holds "]".
 bool renameSection(const std::string& file, std::string_view section, std::string_view newName);
 // Renames the first matching key of the first matching section in place: only the name changes, the
-// value keeps its bytes. Refused when the new name is not writable or holds "=".
+// value keeps its bytes. False when there is no such key, or when the new name is empty, not writable or
+// holds "=".
 bool renameKey(const std::string& file, std::string_view section, std::string_view key, std::string_view newName);
 
 } // namespace orvex::ini

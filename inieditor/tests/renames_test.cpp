@@ -56,6 +56,9 @@ TEST(Renames, RefuseNamesThatWouldCorruptTheFile) {
         EXPECT_FALSE(renameSection(file, "A", bad)) << bad;
     for (const char* bad : {"", "a=b", "lf\n"})
         EXPECT_FALSE(renameKey(file, "A", "Key", bad)) << bad;
+    EXPECT_FALSE(renameKey(file, "A", "; a comment", "x")); // nothing to rename
+    EXPECT_FALSE(renameKey(file, "Missing", "Key", "x"));
+    EXPECT_FALSE(renameSection(file, "Missing", "x"));
     EXPECT_EQ(readFile(file), kFile);
 }
 

@@ -308,6 +308,34 @@ inline constexpr char kPwNotActiveQuestion[] = "This password is not the active 
 inline constexpr char kPwActiveTitle[] = "Active Password";
 inline constexpr char kPwDeleteActiveQuestion[] =
     "This password is the active password  are you sure you want to delete this password?";
+inline constexpr char kPwNotAscii[] =
+    "This password was not saved: files are encrypted under the password's ASCII bytes, so a password may "
+    "hold only ASCII characters (letters, digits, punctuation and blanks, without accents).";
+inline constexpr char kPwHoldsNul[] =
+    "This password was not saved: it holds a NUL character, and no file can be encrypted under it.";
+
+} // namespace orvex::text
+
+namespace orvex::text {
+
+// ---- About box ----
+inline constexpr char kAboutWindowName[] = "frmAbout";
+inline constexpr char kAboutCaptionPrefix[] = "About ";
+inline constexpr char kAboutVersionPrefix[] = "Version ";
+inline constexpr char kAboutCopyright[] = "Copyright \u00A9 ";
+inline constexpr char kAboutDateLabel[] = "The Software Executable Date is :";
+inline constexpr char kAboutOk[] = "OK";
+inline constexpr char kAboutSysInfo[] = "&System Info...";
+inline constexpr char kSysInfoUnavailable[] = "System Information Is Unavailable At This Time";
+
+// ---- History viewer ----
+inline constexpr char kHistoryWindowName[] = "frmHistory";
+inline constexpr char kHistoryCaption[] = "History";
+inline constexpr char kHistoryFilesHeader[] = "Files";
+inline constexpr char kHistoryLoad[] = "Load Selected History";
+inline constexpr char kHistoryExit[] = "Exit";
+inline constexpr char kHistoryInfoWindowName[] = "frmHistoryInfo";
+inline constexpr char kHistoryInfoCaption[] = "History Log";
 
 } // namespace orvex::text
 

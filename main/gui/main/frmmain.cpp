@@ -3,6 +3,8 @@
 #include "core/options/backups.h"
 #include "core/base/datafolder.h"
 #include "core/config/daylog.h"
+#include "gui/about/frmabout.h"
+#include "gui/history/historyviewer.h"
 #include "gui/main/frmserverlog.h"
 #include "gui/main/logview.h"
 #include "gui/main/numericedit.h"
@@ -86,7 +88,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), tray_(tray), toolbox_(std::make_unique<ArclabFileIOSystemToolbox>()),
       pass_(std::make_unique<ScanPass>(ctx, *this, *toolbox_)),
-      weekly_(std::make_unique<WeeklyDelete>(ctx, *pass_, *toolbox_)), MK11_(std::make_unique<MK1>(ctx)) {
+      weekly_(std::make_unique<WeeklyDelete>(ctx, *pass_, *toolbox_)), MK11_(std::make_unique<MK1>(ctx)),
+      history_(std::make_unique<HistoryViewer>(ctx, this)) {
     setObjectName("frmMain");
     setWindowIcon(programIcon());
     buildWidgets();
@@ -259,7 +262,8 @@ void frmMain::buildMenus() {
     viewLog->setVisible(false);
     viewLog->setEnabled(false);
     add(view, "mnuCurrentPass", text::kMenuViewCurrentPassword);
-    add(view, "mnuHsitoryDaily", text::kMenuHistory);
+    connect(add(view, "mnuHsitoryDaily", text::kMenuHistory), &QAction::triggered, this,
+            [this] { history_->mnuHsitoryDaily_Click(); });
     add(view, "mnLogOffOn", text::kMenuLoggingOff, true);
 
     QAction* deleteDone = menuBar()->addAction(text::kMenuDeleteDone);
@@ -267,6 +271,7 @@ void frmMain::buildMenus() {
     connect(deleteDone, &QAction::triggered, this, &frmMain::mnDeleteDone_Click);
     QAction* about = menuBar()->addAction(text::kMenuAbout);
     about->setObjectName("mnuabout");
+    connect(about, &QAction::triggered, this, [this] { showAboutBox(this); });
 
     // The tray icon's pop-up menu never shows on the menu bar.
     mPopupSys_ = new QMenu(text::kMenuSysTray, this);

@@ -27,6 +27,7 @@ class ArclabFileIOSystemToolbox;
 class BackupCommands;
 class frmServerLog;
 class frmweeklyDelete;
+class HistoryViewer;
 class MK1;
 class OptionCommands;
 class PasswordStore;
@@ -100,6 +101,7 @@ public:
     void mnviewCL_Click();
     void mnLog_Click();
     frmServerLog* serverLog() const { return serverLog_; }
+    HistoryViewer& history() { return *history_; }
 
     // The restored window size, in twips.
     static constexpr int kWidthTwips = 11655;
@@ -173,6 +175,7 @@ private:
     std::unique_ptr<WeeklyDelete> weekly_;
     std::unique_ptr<MK1> MK11_;
     QPointer<frmweeklyDelete> weeklyDialog_;
+    std::unique_ptr<HistoryViewer> history_;
 
     QLabel* Label2_ = nullptr;
     QLabel* panel1_ = nullptr;

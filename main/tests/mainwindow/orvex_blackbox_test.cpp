@@ -99,10 +99,10 @@ struct Orvex {
 };
 
 // All four folders made and set in the settings, scanning at start-up, and a password database holding
-// what `passwordsSql` inserts.
-void seedConfigured(Orvex& o, const std::string& passwordsSql) {
+// `passwords`.
+void seedConfigured(Orvex& o, const PasswordRows& passwords) {
     seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
-    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwordsSql);
+    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwords);
 }
 
 size_t countFiles(const std::string& folder) {
@@ -138,8 +138,7 @@ TEST(OrvexBlackBox, FirstRun) {
 
 TEST(OrvexBlackBox, EncryptsWhatIsInTheSourceFolder) {
     Orvex o;
-    seedConfigured(
-        o, "INSERT INTO EncDecPasswords VALUES('old', 0); INSERT INTO EncDecPasswords VALUES('s3cret pass', 1);");
+    seedConfigured(o, {{"old", 0}, {"s3cret pass", 1}});
     const std::vector<std::pair<std::string, std::string>> files = {
         {"a.txt", "alpha"}, {"b.bin", std::string(70000, '\x07')}, {"empty", ""}};
     const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
@@ -209,7 +208,7 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     Orvex o;
     o.useOwnProgramFolder();
     o.addMarkerProgram("KillOrvex.exe");
-    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('inactive', 0);");
+    seedConfigured(o, {{"inactive", 0}});
     writeFile(o.dir / "src/waiting.txt", "w");
     o.start();
     // With no active password the first pass stops at a modal box: "There is no active password.  ...".
@@ -228,7 +227,7 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
 
 TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     Orvex o;
-    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pass word', 1);");
+    seedConfigured(o, {{"pass word", 1}});
     const int count = 200; // each costs a key derivation: the pass takes seconds
     for (int i = 0; i < count; ++i)
         writeFile(o.dir / ("src/f" + std::to_string(1000 + i)), "content " + std::to_string(i));
