@@ -8,7 +8,6 @@
 
 class QMenu;
 class QPoint;
-class QWidget;
 
 namespace orvex {
 
@@ -41,19 +40,6 @@ public:
     // Opens a pop-up menu at a screen position and waits until an item is picked or the menu is dismissed.
     // The picked action is triggered before this returns.
     virtual void popup(QMenu& menu, const QPoint& globalPos) = 0;
-};
-
-// The real boxes: QMessageBox / QInputDialog / QMenu::exec, always with plain text.
-class QtMessageBoxes final : public MessageBoxes {
-public:
-    explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget* parent) { parent_ = parent; }
-    Answer show(const MessageBoxRequest& request) override;
-    std::optional<std::string> input(const InputBoxRequest& request) override;
-    void popup(QMenu& menu, const QPoint& globalPos) override;
-
-private:
-    QWidget* parent_;
 };
 
 } // namespace orvex
