@@ -1,6 +1,7 @@
 // Runs the built Orvex on the offscreen platform (or on a virtual X display of its own, where a test
 // must see a window) with its folders pointed at a temporary folder, then ends it the way a desktop
 // session would: SIGTERM.
+#include "core/config/settingsfile.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
 #include "tests/support/tempdir.h"
@@ -303,4 +304,51 @@ TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     const std::string log = readFile(o.dayLog());
     EXPECT_NE(log.find("Encryped:  "), std::string::npos);
     EXPECT_EQ(log.find("PAUSED"), std::string::npos); // the pass did not reach its end
+}
+
+TEST(OrvexBlackBox, DeletesTheOldFilesOfTheDoneFolderAtTheScheduledMinute) {
+    Orvex o;
+    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+    // The coming minute, on the 12-hour clock.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime at = now.addSecs(60 - now.time().second());
+    orvex::Settings s;
+    ASSERT_TRUE(orvex::readSettingsFile(o.data() + "/Orvex.cfg", s));
+    s.DeleteWeekday = static_cast<int16_t>(at.date().dayOfWeek());
+    s.DeleteHour = static_cast<int16_t>(at.time().hour() % 12 == 0 ? 12 : at.time().hour() % 12);
+    s.DeleteMinute = static_cast<int16_t>(at.time().minute());
+    s.DeleteAmPm = at.time().hour() < 12 ? "AM" : "PM";
+    s.DeleteAgeDays = 7;
+    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(s) + "\r\n");
+
+    const std::string done = o.dir / "done";
+    auto aged = [](const std::string& path, int days) {
+        writeFile(path, "x");
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime));
+    };
+    aged(done + "/old-1", 40);
+    aged(done + "/old-2", 8);
+    aged(done + "/recent", 2);
+    aged(done + "/.hidden-old", 40);
+    makeDir(done + "/sub");
+    aged(done + "/sub/old", 40);
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return !exists(done + "/old-1") && !exists(done + "/old-2"); }, 150000))
+        << "scheduled for " << at.toString().toStdString();
+    EXPECT_GE(QDateTime::currentDateTime(), at.addSecs(-1)); // not before its minute
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_TRUE(exists(done + "/recent"));
+    EXPECT_TRUE(exists(done + "/.hidden-old"));
+    EXPECT_TRUE(exists(done + "/sub/old"));
+    const std::string log = readFile(o.dayLog());
+    for (const char* name : {"/old-1", "/old-2"}) {
+        const std::string line = "Executing Weekly Delete ...Deleting File: " + done + name + "\r\n";
+        const size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "deleted once: " << log;
+    }
 }

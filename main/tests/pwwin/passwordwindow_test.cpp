@@ -4,6 +4,7 @@
 #include "gui/passwords/frmzivavevazud.h"
 #include "tests/passwords/passworddb.h"
 #include "gui/passwords/passwordwindow.h"
+#include "testing/captionfit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -170,6 +171,7 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(captionsFit(w));
 
     struct Control {
         const char* name;
@@ -196,7 +198,7 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
         if (auto* label = qobject_cast<QLabel*>(widget))
             caption = label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            caption = button->text();
+            caption = button->text().replace(QLatin1Char('\n'), QLatin1Char(' ')); // a long one wraps
         else if (auto* edit = qobject_cast<QLineEdit*>(widget))
             caption = edit->text();
         EXPECT_EQ(caption.toStdString(), c.caption);
@@ -238,8 +240,9 @@ TEST_F(PasswordWindowTest, ListViewColumnWidth) {
     EXPECT_EQ(l->columnWidth(0), defaults[0]);
     EXPECT_EQ(l->columnWidth(1), defaults[1]);
 
-    form()->ListView_SetColumnWidth(l, 1, QStringLiteral("120")); // a number is the width in pixels
-    EXPECT_EQ(l->columnWidth(1), 120 + fiveMillimetres);
+    // (The last column stretches to the list's edge, so the widths are read on the first.)
+    form()->ListView_SetColumnWidth(l, 0, QStringLiteral("120")); // a number is the width in pixels
+    EXPECT_EQ(l->columnWidth(0), 120 + fiveMillimetres);
     const QString wide = QStringLiteral("A rather long password text");
     form()->ListView_SetColumnWidth(l, 0, wide);
     EXPECT_EQ(l->columnWidth(0), form()->fontMetrics().horizontalAdvance(wide) + fiveMillimetres);
@@ -394,7 +397,7 @@ TEST_F(PasswordWindowTest, DeletingTheActivePasswordAsksFirstAndKeepsTheCache) {
     EXPECT_FALSE(store.PasswordConnection.isOpen());
 }
 
-TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingOffersAddAgain) {
+TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingChangesNothingUntilReopened) {
     seed({{"solo", 0}});
     open();
     clickRow("solo");
@@ -406,7 +409,15 @@ TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingOffersAddAgain) {
     EXPECT_EQ(state(), kNothing);
 
     type("fresh");
+    EXPECT_EQ(state(), kNothing);
+    txt()->clear();
+    EXPECT_EQ(state(), kNothing);
+
+    // Opened again, the empty table offers "Add >>".
+    press("ExitButton");
+    open();
     EXPECT_EQ(state(), kNewUnchecked);
+    type("fresh");
     clickActive();
     press("cmdAdd");
     EXPECT_EQ(table(), std::vector<std::string>{"fresh|1"});
@@ -415,8 +426,13 @@ TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingOffersAddAgain) {
 
 // What the window shows as the typed text changes, and the remembered Active choice.
 TEST_F(PasswordWindowTest, FindRecordStateTable) {
-    seed({{"alpha", 1}, {"beta", 0}, {"gamma", 0}});
+    // "naïve" comes from a database written before passwords were checked.
+    seed({{"alpha", 1}, {"beta", 0}, {"gamma", 0}, {"naïve", 0}});
     open();
+    const auto clickBelowTheRows = [&] {
+        const QRect area = list()->viewport()->rect();
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(area.center().x(), area.bottom() - 2));
+    };
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -440,15 +456,42 @@ TEST_F(PasswordWindowTest, FindRecordStateTable) {
         {"a row of an inactive one", [&] { clickRow("gamma"); }, kKnownInactive},
         // The window's own checks above never became the operator's choice.
         {"a new password again", [&] { type("epsilon"); }, kNewUnchecked},
+        {"a click below the rows runs the row click's steps",
+         [&] { clickBelowTheRows(); },
+         {false, true, true, true, false}},
         {"leading blank: new", [&] { type(" beta"); }, kNewUnchecked},
+        // Passwords the encryption would refuse are never stored; the window stays as it was.
+        {"outside ASCII: Add refuses",
+         [&] {
+             txt()->setText(QStringLiteral("café")); // pasted: keys cannot type it here
+             clickActive();
+             press("cmdAdd");
+         },
+         kNewChecked},
+        {"a NUL: Add refuses",
+         [&] {
+             txt()->setText(QStringLiteral("nul") + QChar(0) + QStringLiteral("x"));
+             press("cmdAdd");
+         },
+         kNewChecked},
+        {"a stored one outside ASCII: Edit refuses", [&] {
+             clickRow("naïve");
+             clickActive();
+             press("cmdEdit");
+         },
+         kNothing},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(state(), step.expected);
     }
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0", "gamma|0"}));
+    const std::vector<std::string> refusals = {text::kPwNotAscii, text::kPwHoldsNul, text::kPwNotAscii};
+    EXPECT_EQ(boxes.texts(), refusals);
+    for (const MessageBoxRequest& box : boxes.shown)
+        expectBox(box, box.text, text::kProductName, Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0", "gamma|0", "naïve|0"}));
+    EXPECT_EQ(ctx.CurrentPassword, "alpha"); // "Edit >>" reloads it, unchanged
 }
 
 TEST_F(PasswordWindowTest, AFailedWriteShowsTheErrorAndLeavesTableAndListAlike) {
