@@ -2,6 +2,7 @@
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
 SANITIZE   ?= OFF
+WERROR     ?= OFF
 JOBS       ?= $(shell nproc)
 # The build's own make runs print no "Entering/Leaving directory" lines.
 MAKEFLAGS  += --no-print-directory
@@ -12,7 +13,7 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORVEX_SANITIZE=$(SANITIZE) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORVEX_SANITIZE=$(SANITIZE) -DORVEX_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -2,15 +2,12 @@
 // Modal message boxes, input boxes and pop-up menus. Everything the program asks or tells the operator
 // in a box goes through this interface, so tests can script the answers and read what was shown.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QMenu;
-class QMessageBox;
 class QPoint;
-class QWidget;
 
 namespace orvex {
 
@@ -43,23 +40,6 @@ public:
     // Opens a pop-up menu at a screen position and waits until an item is picked or the menu is dismissed.
     // The picked action is triggered before this returns.
     virtual void popup(QMenu& menu, const QPoint& globalPos) = 0;
-};
-
-// The box QtMessageBoxes shows for a request, ready to run: plain text, wide enough for its title, its
-// lines (a long path, say) broken only where the screen is too narrow for them.
-std::unique_ptr<QMessageBox> makeMessageBox(const MessageBoxRequest& request, QWidget* parent);
-
-// The real boxes: QMessageBox / QInputDialog / QMenu::exec, always with plain text.
-class QtMessageBoxes final : public MessageBoxes {
-public:
-    explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget* parent) { parent_ = parent; }
-    Answer show(const MessageBoxRequest& request) override;
-    std::optional<std::string> input(const InputBoxRequest& request) override;
-    void popup(QMenu& menu, const QPoint& globalPos) override;
-
-private:
-    QWidget* parent_;
 };
 
 } // namespace orvex

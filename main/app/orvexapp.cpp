@@ -6,7 +6,7 @@
 #include "platform/environment.h"
 #include "gui/main/frmmain.h"
 #include "platform/launcher.h"
-#include "platform/messageboxes.h"
+#include "platform/qtmessageboxes.h"
 #include "core/passwords/passwordstore.h"
 #include "gui/passwords/passwordwindow.h"
 #include "core/base/pathhelpers.h"

@@ -7,13 +7,10 @@
 #include "core/config/settingsfile.h"
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
-
-#include <sqlite3.h>
+#include "core/passwords/database.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,7 +19,6 @@ namespace orvex {
 namespace {
 
 constexpr mode_t kDatabaseMode = 0600;
-constexpr char kSqliteHeader[] = "SQLite format 3"; // and its terminating NUL: 16 bytes
 
 std::string settingsFileIn(const std::string& folder) {
     return folder + "/" + text::kSettingsFileName;
@@ -144,34 +140,6 @@ std::string configBackupFolder(const Context& ctx) {
 
 std::string lastConfigBackupFolder(const Context& ctx) {
     return ctx.DataFolder + "/" + text::kLastConfigBackupFolder;
-}
-
-bool isPasswordDatabase(const std::string& path) {
-    {
-        std::ifstream in(path, std::ios::binary);
-        char header[16] = {};
-        if (!in.read(header, sizeof header) || std::memcmp(header, kSqliteHeader, sizeof header) != 0)
-            return false;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    bool ok = false;
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-        sqlite3_step(check) == SQLITE_ROW) {
-        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-        ok = result && std::strcmp(result, "ok") == 0;
-    }
-    sqlite3_finalize(check);
-    sqlite3_stmt* table = nullptr;
-    if (ok)
-        ok = sqlite3_prepare_v2(db, "SELECT Password, Active FROM EncDecPasswords", -1, &table, nullptr) == SQLITE_OK;
-    sqlite3_finalize(table);
-    sqlite3_close(db);
-    return ok;
 }
 
 void BackupConfig(Context& ctx) {

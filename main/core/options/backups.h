@@ -19,10 +19,6 @@ struct Context;
 std::string configBackupFolder(const Context& ctx);     // "Config Backup"
 std::string lastConfigBackupFolder(const Context& ctx); // "Last Config Backup"
 
-// True when the file is an SQLite database holding the password table (header, integrity and table
-// checked, opened read-only).
-bool isPasswordDatabase(const std::string& path);
-
 // "Backup Current Configuration Files": copies both data files into "Config Backup" and says for each
 // whether it was backed up. A data file that does not exist is skipped without a message.
 void BackupConfig(Context& ctx);

@@ -16,6 +16,10 @@ namespace orvex {
 
 struct Context;
 
+// True when the file is an SQLite database holding the password table (header, integrity and table
+// checked, opened read-only).
+bool isPasswordDatabase(const std::string& path);
+
 // The query that reads every row of a table in row order: row id, Password, Active.
 std::string SelectAllQuery(const std::string& table);
 

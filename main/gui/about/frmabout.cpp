@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/environment.h"
 #include "platform/launcher.h"
-#include "platform/messageboxes.h"
+#include "platform/qtmessageboxes.h"
 #include "platform/registry.h"
 #include "platform/twips.h"
 

@@ -2,7 +2,6 @@
 #include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 
-#include <QElapsedTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -12,8 +11,6 @@ TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolder) {
     TempDir dir;
     const std::string all = dir / "x";
     makeDir(all);
-    QElapsedTimer timer;
-    timer.start();
     const auto r = runCommand({binPath("Orvex")}, {{"ProgramFiles", ""},
                                                    {"ALLUSERSPROFILE", all},
                                                    {"XDG_RUNTIME_DIR", dir / "run"},
@@ -21,7 +18,6 @@ TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolder) {
                                                    {"QT_QPA_PLATFORM", "offscreen"}},
                               {}, 10000);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_LT(timer.elapsed(), 10000); // a guard against hanging; it takes a few milliseconds
 
     std::vector<std::string> found;
     for (const auto& e : std::filesystem::recursive_directory_iterator(all))

@@ -1,6 +1,6 @@
 // The boxes the operator sees: shown (not run) on the test platform and measured.
 
-#include "platform/messageboxes.h"
+#include "platform/qtmessageboxes.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,6 +2,7 @@
 #include "core/config/daylog.h"
 #include "tests/support/fakecontext.h"
 #include "platform/fakes/fakes.h"
+#include "platform/fakes/faketray.h"
 #include "gui/main/frmmain.h"
 #include "gui/main/numericedit.h"
 #include "core/passwords/passwordstore.h"

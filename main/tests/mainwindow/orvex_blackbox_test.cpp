@@ -1,5 +1,6 @@
-// Runs the built Orvex on the offscreen platform with its folders pointed at a temporary folder, then
-// ends it the way a desktop session would: SIGTERM.
+// Runs the built Orvex on the offscreen platform (or on a virtual X display of its own, where a test
+// must see a window) with its folders pointed at a temporary folder, then ends it the way a desktop
+// session would: SIGTERM.
 #include "core/base/texts.h"
 #include "core/config/settingsfile.h"
 #include "tests/support/peers.h"
@@ -41,10 +42,53 @@ template <typename F> bool waitFor(F done, int ms = 20000) {
     return done();
 }
 
+// True while a process runs `program` (its path as the process's first or second argument, the second
+// for a script run by its interpreter).
+bool isRunning(const std::string& program) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        QFile cmdline(QString::fromStdString(e.path().string() + "/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        for (int i = 0; i < std::min<qsizetype>(args.size(), 2); ++i) {
+            if (args[i].toStdString() == program)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A virtual X display of its own (Xvfb picks a free number), on which a test sees the program's windows.
+struct Display {
+    QProcess xvfb;
+    QString name;
+
+    Display() {
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        EXPECT_TRUE(xvfb.waitForStarted(10000));
+        // Xvfb writes its display number once it accepts clients.
+        QDeadlineTimer deadline(20000);
+        while (!xvfb.canReadLine() && xvfb.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+        }
+        name = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+        EXPECT_NE(name, ":");
+    }
+    ~Display() {
+        xvfb.terminate();
+        xvfb.waitForFinished();
+    }
+    // True when a window titled `title` is on the display.
+    bool hasWindow(const std::string& title) const {
+        const auto r = runCommand({"xwininfo", "-root", "-tree"}, {{"DISPLAY", name.toStdString()}});
+        return r.out.find("\"" + title + "\"") != std::string::npos;
+    }
+};
+
 struct Orvex {
     TempDir dir;
     std::string program = binPath("Orvex");
     QProcess process;
+    QString display; // the X display to run on; offscreen when empty
 
     std::string all() const { return dir / "all"; }
     std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
@@ -78,10 +122,24 @@ struct Orvex {
         env.insert("ALLUSERSPROFILE", QString::fromStdString(all()));
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (display.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", display);
+        }
         process.setProcessEnvironment(env);
         process.start(QString::fromStdString(program), {});
         ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // The start-up has written the settings file and made the log folder.
+    bool started() const { return exists(data() + "/Orvex.cfg") && exists(data() + "/Daily Activity Logs"); }
+
+    // What the outside program `name` (see addMarkerProgram) recorded, once no copy of it runs.
+    std::string markerOf(const std::string& name) {
+        EXPECT_TRUE(waitFor([&] { return exists(dir / (name + ".ran")) && !isRunning(dir / ("prog/" + name)); }, 5000));
+        return exists(dir / (name + ".ran")) ? readFile(dir / (name + ".ran")) : "";
     }
 
     // SIGTERM, then the exit code.
@@ -120,8 +178,7 @@ const std::string kEmptyRecord = "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,
 TEST(OrvexBlackBox, FirstRun) {
     Orvex o;
     o.start();
-    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg") && exists(o.data() + "/Daily Activity Logs"); }));
-    QThread::msleep(300); // past the start-up tick
+    ASSERT_TRUE(waitFor([&] { return o.started(); }));
     EXPECT_EQ(o.terminate(), 0);
 
     EXPECT_EQ(readFile(o.data() + "/Orvex.cfg"), kEmptyRecord);
@@ -184,8 +241,7 @@ TEST(OrvexBlackBox, SecondInstanceStartsOpenedMsgAndLeavesTheFirstAlone) {
     o.addMarkerProgram("OpenedMsg.exe");
     o.addMarkerProgram("KillOrvex.exe");
     o.start();
-    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
-    QThread::msleep(300);
+    ASSERT_TRUE(waitFor([&] { return o.started(); }));
     const std::string cfgBefore = readFile(o.data() + "/Orvex.cfg");
 
     QProcess second;
@@ -195,15 +251,13 @@ TEST(OrvexBlackBox, SecondInstanceStartsOpenedMsgAndLeavesTheFirstAlone) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_NE(second.readAllStandardError().toStdString().find(std::string(orvex::text::kAlreadyRunning) + "\n"),
               std::string::npos);
-    EXPECT_TRUE(waitFor([&] { return exists(o.dir / "OpenedMsg.exe.ran"); }, 5000));
+    EXPECT_EQ(o.markerOf("OpenedMsg.exe"), "started\n");
     EXPECT_EQ(o.process.state(), QProcess::Running);
     EXPECT_FALSE(exists(o.dir / "KillOrvex.exe.ran"));
 
     EXPECT_EQ(o.terminate(), 0);
-    EXPECT_TRUE(waitFor([&] { return exists(o.dir / "KillOrvex.exe.ran"); }, 5000));
-    QThread::msleep(200);
-    EXPECT_EQ(readFile(o.dir / "KillOrvex.exe.ran"), "started\n"); // once
-    EXPECT_EQ(readFile(o.dir / "OpenedMsg.exe.ran"), "started\n");
+    EXPECT_EQ(o.markerOf("KillOrvex.exe"), "started\n"); // once
+    EXPECT_EQ(o.markerOf("OpenedMsg.exe"), "started\n");
     EXPECT_EQ(cfgBefore, kEmptyRecord);
 }
 
@@ -213,17 +267,17 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     o.addMarkerProgram("KillOrvex.exe");
     seedConfigured(o, {{"inactive", 0}});
     writeFile(o.dir / "src/waiting.txt", "w");
+    Display display;
+    o.display = display.name;
     o.start();
-    // With no active password the first pass stops at a modal box: "There is no active password.  ...".
-    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Daily Activity Logs"); }));
-    QThread::msleep(800);
+    // With no active password the first pass stops at a modal box: "There is no active password.  ...",
+    // titled with the product name.
+    ASSERT_TRUE(waitFor([&] { return display.hasWindow("Pellmark Folvance"); }));
     ASSERT_EQ(o.process.state(), QProcess::Running);
     EXPECT_EQ(o.terminate(), 0);
     EXPECT_TRUE(exists(o.data() + "/Last Config Backup/Orvex.cfg"));
     EXPECT_TRUE(exists(o.data() + "/Last Config Backup/ZIVavevazud.mdb"));
-    EXPECT_TRUE(waitFor([&] { return exists(o.dir / "KillOrvex.exe.ran"); }, 5000));
-    QThread::msleep(200);
-    EXPECT_EQ(readFile(o.dir / "KillOrvex.exe.ran"), "started\n");
+    EXPECT_EQ(o.markerOf("KillOrvex.exe"), "started\n");
     EXPECT_TRUE(exists(o.dir / "src/waiting.txt")); // untouched
     EXPECT_NE(readFile(o.dayLog()).find("Loaded"), std::string::npos);
 }

@@ -209,20 +209,6 @@ TEST_F(OptionCommandsTest, RunMinimisedNeedsStartAndRunAndOffersToTurnItOn) {
                               "\"/srv/reject\",#FALSE#,#FALSE#\r\n");
 }
 
-TEST_F(OptionCommandsTest, RefusingStartAndRunKeepsTheWindowNormal) {
-    setStartOptions(false, true);
-    boxes.answer(Answer::No);
-    click(OptionMark::mnmax);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    expectBox(boxes.shown[1], ok("Ok then this program will not run minimized at start up."));
-    EXPECT_TRUE(view.isChecked(OptionMark::mnmax));
-    EXPECT_FALSE(view.isChecked(OptionMark::mnuStartOnLoad));
-    EXPECT_TRUE(ctx.settings.RunNormalAtStartup);
-    EXPECT_FALSE(ctx.settings.RunAtStartup);
-    EXPECT_EQ(view.minimizes, 0);
-    EXPECT_EQ(settingsFile(), "");
-}
-
 TEST_F(OptionCommandsTest, RunMinimisedWithStartAndRunOnOnlyAsksWhetherToMinimiseNow) {
     setStartOptions(true, true);
     boxes.answer(Answer::No);
@@ -257,19 +243,37 @@ TEST_F(OptionCommandsTest, StopRunningContinuallyNeedsRunNormalAndOffersToTurnIt
                               "\"/srv/reject\",#FALSE#,#FALSE#\r\n");
 }
 
-TEST_F(OptionCommandsTest, RefusingRunNormalKeepsRunningContinually) {
-    setStartOptions(true, false);
-    boxes.answer(Answer::No);
-    click(OptionMark::mnuStartOnLoad);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    expectBox(boxes.shown[1], ok("Ok then this program will run minimized and continuously at start up."));
-    EXPECT_TRUE(view.isChecked(OptionMark::mnuStartOnLoad));
-    EXPECT_FALSE(view.isChecked(OptionMark::mnmax));
-    EXPECT_TRUE(ctx.settings.RunAtStartup);
-    EXPECT_EQ(view.restores, 0);
-    EXPECT_EQ(settingsFile(), "");
+// Each start-up option needs the other one on; refusing to turn it on keeps both options, the window and
+// the settings file as they were, and says so.
+TEST_F(OptionCommandsTest, RefusingTheOtherStartUpOptionChangesNothing) {
+    struct Case {
+        bool startOnLoad, runNormal;
+        OptionMark clicked;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {false, true, OptionMark::mnmax, "Ok then this program will not run minimized at start up."},
+        {true, false, OptionMark::mnuStartOnLoad, "Ok then this program will run minimized and continuously at start up."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        boxes.clear();
+        setStartOptions(c.startOnLoad, c.runNormal);
+        boxes.answer(Answer::No);
+        click(c.clicked);
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        expectBox(boxes.shown[1], ok(c.refusal));
+        EXPECT_EQ(view.isChecked(OptionMark::mnuStartOnLoad), c.startOnLoad);
+        EXPECT_EQ(view.isChecked(OptionMark::mnmax), c.runNormal);
+        EXPECT_EQ(ctx.settings.RunAtStartup, c.startOnLoad);
+        EXPECT_EQ(ctx.settings.RunNormalAtStartup, c.runNormal);
+        EXPECT_EQ(view.minimizes, 0);
+        EXPECT_EQ(view.restores, 0);
+        EXPECT_EQ(settingsFile(), "");
+    }
+}
 
-    // With "Run Normal" on, it goes off without a question.
+TEST_F(OptionCommandsTest, WithRunNormalOnStartAndRunGoesOffWithoutAQuestion) {
     setStartOptions(true, true);
     boxes.clear();
     click(OptionMark::mnuStartOnLoad);

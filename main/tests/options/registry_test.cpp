@@ -141,12 +141,11 @@ TEST_F(RegistryTest, TheDesktopLauncherStartsTheRightProgram) {
     ASSERT_TRUE(reg.setValue(kRunKey, "Varn-Orvex", program));
     const auto result = runCommand({"gio", "launch", tmp / "cfg/autostart/Varn-Orvex.desktop"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    // The launcher does not wait for the program; wait (bounded) for its mark.
+    // The launcher does not wait for the program; wait (bounded) for its whole mark.
     QElapsedTimer waited;
     waited.start();
-    while (!exists(marker) && waited.elapsed() < 10000)
+    while (!(exists(marker) && readFile(marker) == program) && waited.elapsed() < 10000)
         QThread::msleep(20);
-    QThread::msleep(50);
     EXPECT_EQ(readFile(marker), program);
 }
 
