@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,8 +115,10 @@ bool AtomicFile::finish(bool replace) {
     if (ok)
         ok = replace ? ::rename(temp_.c_str(), target_.c_str()) == 0 : renameExclusive(temp_, target_) == 0;
     if (!ok) {
+        const int error = errno;
         ::unlink(temp_.c_str());
         temp_.clear();
+        errno = error;
         return false;
     }
     temp_.clear();
@@ -177,14 +180,24 @@ bool streamInto(const fs::path& source, AtomicFile& out, struct stat& st) {
     return ok;
 }
 
-bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, bool replace) {
+// Copies `source` into a temporary file beside `target` and renames it into place. A move keeps the
+// source's modification time on the copy.
+bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, bool replace,
+                  bool keepTimes = false) {
     struct stat st {};
-    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(source.c_str(), &st) != 0)
         return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     AtomicFile out;
     if (!out.open(target, mode.value_or(st.st_mode & 07777)))
         return false;
     if (!streamInto(source, out, st))
+        return false;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (keepTimes && ::futimens(out.fd(), times) != 0)
         return false;
     return replace ? out.commit() : out.commitNoReplace();
 }
@@ -207,14 +220,20 @@ bool moveNoReplace(const fs::path& source, const fs::path& target) {
         return false;
     // Across file systems: copy and sync under a temporary name, rename it into place without replacing,
     // and only then remove the source.
-    if (!copyToAtomic(source, target, std::nullopt, false))
+    if (!copyToAtomic(source, target, std::nullopt, false, true))
         return false;
     if (::unlink(source.c_str()) != 0) {
+        const int error = errno;
         ::unlink(target.c_str()); // keep exactly one copy
+        errno = error;
         return false;
     }
     syncFolder(folderOf(source));
     return true;
+}
+
+std::string systemErrorText(int error) {
+    return std::string(std::strerror(error)) + ".";
 }
 
 void syncFolder(const fs::path& folder) {

@@ -73,13 +73,17 @@ bool atomicWrite(const std::filesystem::path& target, std::string_view data, mod
 bool copyReplace(const std::filesystem::path& source, const std::filesystem::path& target,
                  std::optional<mode_t> mode = std::nullopt);
 
-// Moves `source` to `target`; fails (and leaves the source where it was) when `target` exists.
+// Moves `source` to `target`; fails (and leaves the source where it was) when `target` exists. The file
+// keeps its modification time. On failure errno says why.
 bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Renames without replacing; the same operation as moveNoReplace.
 inline bool renameNoReplace(const std::filesystem::path& source, const std::filesystem::path& target) {
     return moveNoReplace(source, target);
 }
+
+// The system's text for an errno value, ended by a full stop ("No space left on device.").
+std::string systemErrorText(int error);
 
 // Syncs a folder so a rename inside it survives a crash.
 void syncFolder(const std::filesystem::path& folder);

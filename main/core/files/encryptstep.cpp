@@ -161,7 +161,10 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
                            ? moveReplacing(ctx.SourceFilePath, ctx.TargetFilePath)
                            : ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
     if (!moved) {
-        statusLine(ctx, StatusDisplay::Panel1, text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone);
+        const int error = errno;
+        statusLine(ctx, StatusDisplay::Panel1,
+                   text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone + " " +
+                       systemErrorText(error));
         ctx.writeLogUnlessOff();
     }
     return true;

@@ -224,7 +224,8 @@ TEST_F(EncryptStep, AFailedReplacementKeepsTheDoneFile) {
     EXPECT_FALSE(ctx.RejectFlag);
     EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
-    const std::string panel = std::string("File ") + src + "/a.txt did not move to done folder!";
+    const std::string panel =
+        std::string("File ") + src + "/a.txt did not move to done folder! Operation not permitted.";
     EXPECT_EQ(view.panel, panel);
     EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel}));
     EXPECT_EQ(writer.writes, 2);
@@ -234,7 +235,9 @@ TEST_F(EncryptStep, AFailedMoveIntoTheDoneFolderLeavesTheRejectFlagClear) {
     writeFile(src + "/a.txt", "new");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, dir / "no-such-folder"));
     EXPECT_FALSE(ctx.RejectFlag);
-    const std::string panel = std::string("File ") + src + "/a.txt did not move to done folder!";
+    // The line gives the system's reason.
+    const std::string panel =
+        std::string("File ") + src + "/a.txt did not move to done folder! No such file or directory.";
     EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel}));
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
     EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
