@@ -62,11 +62,18 @@ int OrvexApp::run() {
     Parts& p = *parts_;
 
     // A second instance starts "OpenedMsg.exe" and ends at once, touching nothing.
-    if (!p.instance.tryLock()) {
+    switch (p.instance.tryLock()) {
+    case SingleInstance::Result::Locked:
+        break;
+    case SingleInstance::Result::Held: {
         const std::string opened = p.env.programFolder() + "/" + text::kOpenedMsgExe;
         if (IsFilePresent(opened))
             p.launcher.startDetached(opened);
         return 0;
+    }
+    case SingleInstance::Result::Unusable:
+        std::fprintf(stderr, "Orvex cannot make sure that it runs only once: %s\n", p.instance.lastError().c_str());
+        return 1;
     }
 
     p.ctx.logWriter = &p.dayLog;

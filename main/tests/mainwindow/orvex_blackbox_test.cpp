@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace orvex::test;
 namespace fs = std::filesystem;
@@ -51,10 +52,14 @@ struct Orvex {
                " Activity.Log";
     }
 
+    // Changes to the environment the program starts with (an empty value removes the variable).
+    std::map<QString, QString> envChanges;
+
     Orvex() {
         makeDir(all());
         makeDir(dir / "run");
         makeDir(dir / "config");
+        makeDir(dir / "cache");
     }
 
     // A copy of the program in its own folder, beside the outside programs it starts.
@@ -76,7 +81,10 @@ struct Orvex {
         env.insert("ALLUSERSPROFILE", QString::fromStdString(all()));
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+        env.insert("XDG_CACHE_HOME", QString::fromStdString(dir / "cache"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        for (const auto& [name, value] : envChanges)
+            value.isEmpty() ? env.remove(name) : env.insert(name, value);
         process.setProcessEnvironment(env);
         process.start(QString::fromStdString(program), {});
         ASSERT_TRUE(process.waitForStarted(10000));
@@ -109,6 +117,14 @@ size_t countFiles(const std::string& folder) {
     for (const auto& e : fs::directory_iterator(folder))
         n += e.is_regular_file() ? 1 : 0;
     return n;
+}
+
+// Starts a second instance beside the running one; true when it ended at once, leaving the first running.
+bool secondInstanceRefused(Orvex& o) {
+    QProcess second;
+    second.setProcessEnvironment(o.process.processEnvironment());
+    second.start(QString::fromStdString(o.program), {});
+    return second.waitForFinished(10000) && second.exitCode() == 0 && o.process.state() == QProcess::Running;
 }
 
 const std::string kEmptyRecord = "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
@@ -187,13 +203,8 @@ TEST(OrvexBlackBox, SecondInstanceStartsOpenedMsgAndLeavesTheFirstAlone) {
     QThread::msleep(300);
     const std::string cfgBefore = readFile(o.data() + "/Orvex.cfg");
 
-    QProcess second;
-    second.setProcessEnvironment(o.process.processEnvironment());
-    second.start(QString::fromStdString(o.program), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(secondInstanceRefused(o));
     EXPECT_TRUE(waitFor([&] { return exists(o.dir / "OpenedMsg.exe.ran"); }, 5000));
-    EXPECT_EQ(o.process.state(), QProcess::Running);
     EXPECT_FALSE(exists(o.dir / "KillOrvex.exe.ran"));
 
     EXPECT_EQ(o.terminate(), 0);
@@ -250,4 +261,37 @@ TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     const std::string log = readFile(o.dayLog());
     EXPECT_NE(log.find("Encryped:  "), std::string::npos);
     EXPECT_EQ(log.find("PAUSED"), std::string::npos); // the pass did not reach its end
+}
+
+// The single-instance lock is the kernel's: a lock file left behind, whatever it holds, never blocks a start,
+// and a second instance is still refused while the first runs.
+TEST(OrvexBlackBox, ALeftoverLockFileNeverBlocksAStart) {
+    for (const std::string& content : {std::string(), std::string("\x01garbage\xff"),
+                                      std::string("4242\nOrvex\nanother-host.example\n")}) {
+        SCOPED_TRACE(content);
+        Orvex o;
+        writeFile(o.dir / "run/Varn-Orvex.lock", content);
+        o.start();
+        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
+        EXPECT_TRUE(secondInstanceRefused(o));
+        EXPECT_EQ(o.terminate(), 0);
+    }
+}
+
+// Without a usable runtime folder (unset, or one that others may write) the lock lies in the user's own
+// cache folder, so no other user can hold it.
+TEST(OrvexBlackBox, WithoutAUsableRuntimeFolderTheLockIsInTheCacheFolder) {
+    for (const bool unset : {true, false}) {
+        SCOPED_TRACE(unset ? "unset" : "shared");
+        Orvex o;
+        makeDir(o.dir / "shared");
+        fs::permissions(o.dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+        o.envChanges["XDG_RUNTIME_DIR"] = unset ? QString() : QString::fromStdString(o.dir / "shared");
+        o.start();
+        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
+        EXPECT_TRUE(exists(o.dir / "cache/Varn-Orvex.lock"));
+        EXPECT_FALSE(exists(o.dir / "shared/Varn-Orvex.lock"));
+        EXPECT_TRUE(secondInstanceRefused(o));
+        EXPECT_EQ(o.terminate(), 0);
+    }
 }
