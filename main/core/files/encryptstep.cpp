@@ -10,8 +10,6 @@
 #include "core/files/toolbox.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,26 +39,6 @@ bool askOverwrite(Context& ctx, const std::string& question) {
 std::string questionTail(const Context& ctx) {
     return std::string(kCrLf) + kCrLf + text::kEncryptOverwriteQuestion + kCrLf + text::kEncryptIfNoMovedTo +
            ctx.settings.RejectFolder + text::kEncryptQuestionEnd;
-}
-
-// Moves `source` over an existing `target`. The target is replaced in one step by a complete file, so it
-// is never lost when the move fails: a rename within one file system, else a synced copy renamed over it,
-// after which the source is removed.
-bool moveReplacing(const std::string& source, const std::string& target) {
-    const auto folderOf = [](const std::string& p) {
-        const auto parent = std::filesystem::path(p).parent_path();
-        return parent.empty() ? std::filesystem::path(".") : parent;
-    };
-    if (::rename(source.c_str(), target.c_str()) == 0) {
-        syncFolder(folderOf(target));
-        return true;
-    }
-    if (errno != EXDEV || !copyReplace(source, target))
-        return false;
-    if (::unlink(source.c_str()) != 0)
-        return false; // both copies remain
-    syncFolder(folderOf(source));
-    return true;
 }
 
 } // namespace
@@ -126,7 +104,6 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
 
     ctx.SourceFilePath = sourcePath;
     ctx.TargetFilePath = inFolder(doneFolder, name);
-    bool replaceDone = false;
     if (IsFilePresent(ctx.TargetFilePath)) {
         // A done-folder file that is the plain file itself is never deleted; the file goes to the reject
         // folder instead.
@@ -146,7 +123,11 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
                 return true;
             }
         }
-        replaceDone = true;
+        // The original already in the done folder is never replaced (it may be another folder's file of
+        // the same name): this one goes in beside it under the time-stamped name.
+        ctx.TargetFilePath = timeStampedPath(ctx, doneFolder, name);
+        statusLine(ctx, StatusDisplay::Panel1,
+                   text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(ctx.TargetFilePath));
     }
 
     // The plain file must still be what was encrypted (a question may have been open for a long time).
@@ -157,10 +138,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
         return false;
     }
 
-    const bool moved = replaceDone
-                           ? moveReplacing(ctx.SourceFilePath, ctx.TargetFilePath)
-                           : ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
-    if (!moved) {
+    if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath)) {
         const int error = errno;
         statusLine(ctx, StatusDisplay::Panel1,
                    text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone + " " +

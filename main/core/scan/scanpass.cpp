@@ -30,12 +30,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-// True when anything at all (a file, a folder, a dangling link) holds the name.
-bool nameTaken(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
 } // namespace
 
 ScanPass::ScanPass(Context& ctx, MainView& view, ArclabFileIOSystemToolbox& toolbox)
@@ -243,7 +237,7 @@ void ScanPass::rejectFile(const std::string& path) {
         ctx_.TargetFilePath = reject + "/" + name;
         bool renamed = false;
         if (IsFilePresent(ctx_.TargetFilePath)) {
-            ctx_.TargetFilePath = stampedRejectPath(name);
+            ctx_.TargetFilePath = timeStampedPath(ctx_, reject, name);
             statusLine(ctx_, StatusDisplay::Panel1,
                        text::kFilePrefix + path + text::kFileExistsRenameTo + GetFileNameFromPath(ctx_.TargetFilePath));
             renamed = toolbox_.ToolboxRenameFile(ctx_.SourceFilePath, ctx_.TargetFilePath);
@@ -257,16 +251,6 @@ void ScanPass::rejectFile(const std::string& path) {
     ctx_.RejectFlag = false;
     statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);
     ctx_.writeLogUnlessOff();
-}
-
-std::string ScanPass::stampedRejectPath(const std::string& name) const {
-    const std::string folder = ctx_.settings.RejectFolder + "/";
-    const std::string stamp = ctx_.clock.now().toString(QString::fromLatin1(text::kRejectStampFormat)).toStdString();
-    std::string candidate = folder + stamp + "_" + name;
-    // Two rejects of one name within the same second: number the later ones so none replaces another.
-    for (int k = 2; nameTaken(candidate) && k < 10000; ++k)
-        candidate = folder + stamp + "_" + std::to_string(k) + "_" + name;
-    return candidate;
 }
 
 void ScanPass::fileFailed(const std::string& path, const std::string& reason) {

@@ -80,7 +80,6 @@ private:
     // One file of the loop; false when the pass must end now.
     bool processFile(int32_t i);
     void rejectFile(const std::string& path);
-    std::string stampedRejectPath(const std::string& name) const;
     void fileFailed(const std::string& path, const std::string& reason);
     Ending endingFromFlags() const;
     void finish(Ending ending);

@@ -1,4 +1,5 @@
 #include "core/base/context.h"
+#include "core/base/pathhelpers.h"
 #include "core/files/encryptstep.h"
 #include "tests/support/fakecontext.h"
 #include "platform/fakes/fakes.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr char kPassword[] = "pass word";
 constexpr char kStamp[] = "2026-03-14 09:30:00 ";
+constexpr char kStamped[] = "20260314 093000_"; // the fake clock's time in a time-stamped name
 const std::string kCrLf = "\r\n";
 
 struct FakeStatusView : StatusView {
@@ -84,6 +86,11 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
     std::string doneExistsPanel(const std::string& name) const {
         return text::kEncryptMovingOrginalFile + done + "/" + name + text::kEncryptExistsPanelEnd;
     }
+    // "File <path> File exists rename file to <stamp>_<name>": the original goes in beside its namesake.
+    std::string stampedPanel(const std::string& relative, const std::string& number = "") const {
+        return "File " + src + "/" + relative + " File exists rename file to " + kStamped + number +
+               GetFileNameFromPath(relative);
+    }
     std::string outputQuestion(const std::string& name) const {
         return " Encrypting file " + kCrLf + src + "/" + name + " already exists in the folder " + dst + "." + kCrLf +
                kCrLf + "Do you want to overwrite this file?" + kCrLf + "If No Files will be moved to the folder " +
@@ -142,7 +149,9 @@ TEST_F(EncryptStep, ExistingOutputAnsweredNoGoesToRejectAndKeepsTheOldOutput) {
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
 }
 
-TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceBothFiles) {
+// "Yes" to both questions replaces the output; the original already in the done folder stays, and the new
+// one goes in beside it under the time-stamped name.
+TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceTheOutputAndKeepBothOriginals) {
     writeFile(src + "/a.txt", "new");
     writeFile(dst + "/a.txt.enc", "earlier output");
     writeFile(done + "/a.txt", "earlier original");
@@ -154,10 +163,12 @@ TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceBothFiles) {
     expectOverwriteBox(0, outputQuestion("a.txt"));
     expectOverwriteBox(1, doneQuestion("a.txt"));
     EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
-                                                  doneExistsPanel("a.txt"), failedLine("a.txt")}));
+                                                  doneExistsPanel("a.txt"), failedLine("a.txt"),
+                                                  stampedPanel("a.txt")}));
     EXPECT_EQ(writer.writes, 3);
     EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
-    EXPECT_EQ(readFile(done + "/a.txt"), "new");
+    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), "new");
     EXPECT_FALSE(exists(src + "/a.txt"));
 }
 
@@ -177,21 +188,28 @@ TEST_F(EncryptStep, DoneFileAnsweredNoKeepsTheOutputAndRejectsThePlainFile) {
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
 }
 
-TEST_F(EncryptStep, OverwriteOnReplacesWithoutAsking) {
+// Same-named files of two subfolders with "Overwrite Existing Files" on: the output is replaced without
+// asking, but both originals are kept in the done folder.
+TEST_F(EncryptStep, OverwriteOnReplacesTheOutputAndKeepsBothOriginals) {
     ctx.settings.OverwriteFiles = true;
-    writeFile(src + "/a.txt", "new");
-    writeFile(dst + "/a.txt.enc", "earlier output");
-    writeFile(done + "/a.txt", "earlier original");
-    EXPECT_TRUE(encrypt("a.txt"));
-    EXPECT_FALSE(ctx.RejectFlag);
+    for (const char* project : {"projA", "projB", "projC"}) {
+        orvex::test::makeDir(src + "/" + project);
+        writeFile(src + "/" + project + "/report.txt", project);
+        EXPECT_TRUE(encrypt(std::string(project) + "/report.txt"));
+        EXPECT_FALSE(ctx.RejectFlag);
+        EXPECT_FALSE(exists(src + "/" + project + "/report.txt"));
+    }
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(logged(), std::vector<std::string>{successLine("a.txt")});
-    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
-    EXPECT_EQ(readFile(done + "/a.txt"), "new");
-    EXPECT_FALSE(exists(src + "/a.txt"));
+    EXPECT_EQ(decrypted(dst + "/report.txt.enc"), "projC");
+    EXPECT_EQ(readFile(done + "/report.txt"), "projA");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "report.txt"), "projB");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "2_report.txt"), "projC");
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("report.txt"), successLine("report.txt"),
+                                                  stampedPanel("projB/report.txt"), successLine("report.txt"),
+                                                  stampedPanel("projC/report.txt", "2_")}));
 }
 
-TEST_F(EncryptStep, ReplacingADoneFileOnAnotherFileSystem) {
+TEST_F(EncryptStep, KeepingBothOriginalsOnAnotherFileSystem) {
     QTemporaryDir shm(QStringLiteral("/dev/shm/orvex-XXXXXX"));
     ASSERT_TRUE(shm.isValid());
     struct stat a {
@@ -206,20 +224,22 @@ TEST_F(EncryptStep, ReplacingADoneFileOnAnotherFileSystem) {
     writeFile(otherDone + "/a.txt", "earlier original");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, otherDone));
     EXPECT_FALSE(ctx.RejectFlag);
-    EXPECT_EQ(readFile(otherDone + "/a.txt"), "new");
+    EXPECT_EQ(readFile(otherDone + "/a.txt"), "earlier original");
+    EXPECT_EQ(readFile(otherDone + "/" + kStamped + "a.txt"), "new");
     EXPECT_FALSE(exists(src + "/a.txt"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(otherDone), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(otherDone), {}), 2);
 }
 
-// When the plain file cannot be moved over the done-folder file, that file is still whole afterwards.
-TEST_F(EncryptStep, AFailedReplacementKeepsTheDoneFile) {
+// When the plain file cannot go into the done folder, every file stays whole where it was, and the line
+// gives the system's reason.
+TEST_F(EncryptStep, AFailedMoveKeepsEveryFile) {
     ctx.settings.OverwriteFiles = true;
     writeFile(src + "/a.txt", "new");
     writeFile(done + "/a.txt", "earlier original");
-    if (orvex::test::runCommand({"chattr", "+i", done + "/a.txt"}).exitCode != 0)
-        GTEST_SKIP() << "cannot make a file immutable here";
+    if (orvex::test::runCommand({"chattr", "+i", done}).exitCode != 0)
+        GTEST_SKIP() << "cannot make a folder immutable here";
     const bool result = encrypt("a.txt");
-    orvex::test::runCommand({"chattr", "-i", done + "/a.txt"});
+    orvex::test::runCommand({"chattr", "-i", done});
     EXPECT_TRUE(result);
     EXPECT_FALSE(ctx.RejectFlag);
     EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
@@ -227,7 +247,7 @@ TEST_F(EncryptStep, AFailedReplacementKeepsTheDoneFile) {
     const std::string panel =
         std::string("File ") + src + "/a.txt did not move to done folder! Operation not permitted.";
     EXPECT_EQ(view.panel, panel);
-    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), stampedPanel("a.txt"), panel}));
     EXPECT_EQ(writer.writes, 2);
 }
 
@@ -334,5 +354,6 @@ TEST_F(EncryptStep, AFileChangedBeforeItsMoveStaysForTheNextPass) {
     boxes.answer(Answer::Yes);
     EXPECT_TRUE(encrypt("a.txt"));
     EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "first and more");
-    EXPECT_EQ(readFile(done + "/a.txt"), "first and more");
+    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), "first and more");
 }

@@ -1,5 +1,6 @@
 // Runs the built Orvex on the offscreen platform with its folders pointed at a temporary folder, then
 // ends it the way a desktop session would: SIGTERM.
+#include "core/config/settingsfile.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
 #include "tests/support/tempdir.h"
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 #include <filesystem>
@@ -110,6 +112,14 @@ struct Orvex {
 void seedConfigured(Orvex& o, const std::string& passwordsSql) {
     seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
     seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwordsSql);
+}
+
+// Changes the seeded settings file.
+template <typename F> void changeSettings(Orvex& o, F change) {
+    orvex::Settings s;
+    ASSERT_TRUE(orvex::readSettingsFile(o.data() + "/Orvex.cfg", s));
+    change(s);
+    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(s) + "\r\n");
 }
 
 size_t countFiles(const std::string& folder) {
@@ -294,4 +304,35 @@ TEST(OrvexBlackBox, WithoutAUsableRuntimeFolderTheLockIsInTheCacheFolder) {
         EXPECT_TRUE(secondInstanceRefused(o));
         EXPECT_EQ(o.terminate(), 0);
     }
+}
+
+// "Include Sub Directories" and "Overwrite Existing Files" on: two subfolders' files of one name both reach
+// the done folder; the output is replaced, as the option says.
+TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
+    Orvex o;
+    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pw', 1);");
+    changeSettings(o, [](orvex::Settings& s) {
+        s.IncludeSubfolders = true;
+        s.OverwriteFiles = true;
+    });
+    for (const std::string project : {"projA", "projB"}) {
+        makeDir(o.dir / ("src/" + project));
+        writeFile(o.dir / ("src/" + project + "/report.txt"), "report of " + project);
+    }
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return countFiles(o.dir / "done") == 2; }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_EQ(readFile(o.dir / "done/report.txt"), "report of projA");
+    std::string second;
+    for (const auto& e : fs::directory_iterator(o.dir / "done"))
+        if (e.path().filename() != "report.txt")
+            second = e.path().filename().string();
+    EXPECT_TRUE(QRegularExpression("^\\d{8} \\d{6}_report\\.txt$").match(QString::fromStdString(second)).hasMatch())
+        << second;
+    EXPECT_EQ(readFile(o.dir / ("done/" + second)), "report of projB");
+    ASSERT_EQ(opensslDecrypt(o.dir / "dst/report.txt.enc", o.dir / "plain", "pw").exitCode, 0);
+    EXPECT_EQ(readFile(o.dir / "plain"), "report of projB");
+    EXPECT_NE(readFile(o.dayLog()).find("/src/projB/report.txt File exists rename file to " + second),
+              std::string::npos);
 }
