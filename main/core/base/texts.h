@@ -166,6 +166,12 @@ inline constexpr char kEncryptQuestionEnd[] = " !";
 // Reasons given in a FAILED line by the encryption step itself
 inline constexpr char kEncryptOutputIsTheFile[] = "The output file is the file itself.";
 inline constexpr char kEncryptDoneIsTheFile[] = "The file in the done folder is the file itself.";
+inline constexpr char kEncryptChangedWentBack[] =
+    "The file changed before its move into the done folder; it went back to ";
+inline constexpr char kEncryptForNextPass[] = " for the next pass.";
+inline constexpr char kEncryptChangedCouldNotGoBack[] =
+    "The file changed before its move into the done folder and could not go back: ";
+inline constexpr char kEncryptStaysInDoneAs[] = " It stays in the done folder as ";
 
 // The AES component's error texts (never carry key material)
 inline constexpr char kAesErrAlgorithm[] = "The cipher algorithm is not supported; only \"aes\" is.";

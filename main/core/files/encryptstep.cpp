@@ -41,6 +41,24 @@ std::string questionTail(const Context& ctx) {
            ctx.settings.RejectFolder + text::kEncryptQuestionEnd;
 }
 
+// Moves the file just put into the done folder (ctx.TargetFilePath) back to `sourcePath`, or beside it under
+// the time-stamped name when that name has been taken meanwhile; never replacing. Returns what to log.
+std::string putBack(Context& ctx, const std::string sourcePath) {
+    ArclabFileIOSystemToolbox toolbox;
+    ctx.SourceFilePath = ctx.TargetFilePath;
+    ctx.TargetFilePath = sourcePath;
+    bool back = toolbox.ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    if (!back && errno == EEXIST) {
+        ctx.TargetFilePath =
+            timeStampedPath(ctx, sourcePath.substr(0, sourcePath.rfind('/')), GetFileNameFromPath(sourcePath));
+        back = toolbox.ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    }
+    if (back)
+        return text::kEncryptChangedWentBack + ctx.TargetFilePath + text::kEncryptForNextPass;
+    return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs +
+           ctx.SourceFilePath + ".";
+}
+
 } // namespace
 
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
@@ -130,20 +148,23 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
                    text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(ctx.TargetFilePath));
     }
 
-    // The plain file must still be what was encrypted (a question may have been open for a long time).
-    // If it changed, its output is dropped and it stays for the next pass.
-    if (stampOf(ctx.SourceFilePath) != aes.encryptedSource()) {
-        ::unlink(output.c_str());
-        failedLine(text::kAesErrSourceChanged);
-        return false;
-    }
-
     if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath)) {
         const int error = errno;
         statusLine(ctx, StatusDisplay::Panel1,
                    text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone + " " +
                        systemErrorText(error));
         ctx.writeLogUnlessOff();
+        return true;
+    }
+
+    // What went into the done folder must be the file that was encrypted (a question may have been open for
+    // a long time, and the file may have been changed or replaced until the move). If it is not, the output
+    // made from the earlier content is dropped and the file goes back for the next pass.
+    const auto moved = stampOf(ctx.TargetFilePath);
+    if (!moved || !sameFileAfterMove(*moved, *aes.encryptedSource())) {
+        ::unlink(output.c_str());
+        failedLine(putBack(ctx, sourcePath));
+        return false;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "core/base/texts.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -332,28 +333,50 @@ TEST_F(EncryptStep, AnOutputThatIsAHardLinkOfThePlainFileIsLeftAlone) {
     EXPECT_EQ(readFile(dst + "/a.txt.enc"), "plain");
 }
 
-// The plain file changes while the done-folder question is open: the output made from the old content is
-// dropped and the file stays in the source folder for the next pass.
-TEST_F(EncryptStep, AFileChangedBeforeItsMoveStaysForTheNextPass) {
-    writeFile(src + "/a.txt", "first");
-    writeFile(done + "/a.txt", "earlier original");
-    boxes.duringNextBox([&] {
-        const int fd = ::open((src + "/a.txt").c_str(), O_WRONLY | O_APPEND);
-        ASSERT_EQ(::write(fd, " and more", 9), 9);
-        ::close(fd);
-    });
-    boxes.answer(Answer::Yes);
-    EXPECT_FALSE(encrypt("a.txt"));
-    EXPECT_FALSE(ctx.RejectFlag);
-    EXPECT_EQ(logged().back(), failedLine("a.txt", text::kAesErrSourceChanged));
-    EXPECT_EQ(readFile(src + "/a.txt"), "first and more");
-    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
-    EXPECT_FALSE(exists(dst + "/a.txt.enc"));
+// The plain file is changed, or replaced by a file of the same size and time, while the done-folder
+// question is open: what was moved into the done folder is not what was encrypted, so it goes back to the
+// source folder for the next pass and the output made from the old content is dropped.
+TEST_F(EncryptStep, AFileChangedBeforeItsMoveGoesBackForTheNextPass) {
+    const std::string path = src + "/a.txt";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"appended",
+         [&] {
+             const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+             ASSERT_EQ(::write(fd, " and more", 9), 9);
+             ::close(fd);
+         }},
+        {"replaced, same size and time",
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(path.c_str(), &st), 0);
+             writeFile(dir / "other", "FIRST");
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "other").c_str(), times, 0), 0);
+             ASSERT_EQ(::rename((dir / "other").c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        ctx.runLog = RunLog();
+        writeFile(path, "first");
+        writeFile(done + "/a.txt", "earlier original");
+        boxes.duringNextBox(change);
+        boxes.answer(Answer::Yes);
+        EXPECT_FALSE(encrypt("a.txt"));
+        EXPECT_FALSE(ctx.RejectFlag);
+        EXPECT_EQ(logged().back(), failedLine("a.txt", text::kEncryptChangedWentBack + path + text::kEncryptForNextPass));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(done), {}), 1);
+        EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+        EXPECT_FALSE(exists(dst + "/a.txt.enc"));
+        const std::string changed = readFile(path);
+        EXPECT_NE(changed, "first");
 
-    // The next pass takes it whole.
-    boxes.answer(Answer::Yes);
-    EXPECT_TRUE(encrypt("a.txt"));
-    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "first and more");
-    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
-    EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), "first and more");
+        // The next pass takes it whole.
+        boxes.answer(Answer::Yes);
+        EXPECT_TRUE(encrypt("a.txt"));
+        EXPECT_EQ(decrypted(dst + "/a.txt.enc"), changed);
+        EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), changed);
+        ::unlink((done + "/" + kStamped + "a.txt").c_str());
+        ::unlink((dst + "/a.txt.enc").c_str());
+    }
 }
