@@ -77,6 +77,8 @@ inline constexpr char kModeStopped[] = "Mode: Stopped";
 inline constexpr char kModeRunning[] = "Mode: Running";
 // Our own: the line logged when a file's step fails unexpectedly, then the reason.
 inline constexpr char kUnexpectedErrorFor[] = "Unexpected error with file ";
+// Our own: the files a pass left because another program is still writing them, then their paths.
+inline constexpr char kStillBeingWritten[] = "Still being written, left for the next pass: ";
 
 } // namespace orvex::text
 

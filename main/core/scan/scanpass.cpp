@@ -97,10 +97,12 @@ void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
     // The pass proper.
     try {
         Ending ending;
+        stillBeingWritten_.clear();
         if (!passProper(ending)) {
             abandon();
             return;
         }
+        logFilesStillBeingWritten();
         finish(ending);
     } catch (const std::exception& e) {
         logLine(ctx_, text::kUnexpectedScanError + std::string(e.what()));
@@ -195,6 +197,11 @@ bool ScanPass::processFile(int32_t i) {
         FileList[static_cast<size_t>(i)] = path;
 
         if (upper(GetFileExtension(path)) != upper(text::kEncExtension)) {
+            // A file still being written is left alone for a later pass: neither taken nor counted.
+            if (toolbox_.FileStillBeingWritten(path, ctx_.clock.now())) {
+                stillBeingWritten_.push_back(path);
+                return true;
+            }
             const std::string name = GetFileNameFromPath(path);
             view_.setLblMode(text::kScanning);
             view_.setLblCurrentProcessingFileVisible(true);
@@ -251,6 +258,16 @@ void ScanPass::rejectFile(const std::string& path) {
     ctx_.RejectFlag = false;
     statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);
     ctx_.writeLogUnlessOff();
+}
+
+void ScanPass::logFilesStillBeingWritten() {
+    if (stillBeingWritten_.empty())
+        return;
+    std::string line = text::kStillBeingWritten;
+    for (size_t i = 0; i < stillBeingWritten_.size(); ++i)
+        line += (i ? ", " : "") + stillBeingWritten_[i];
+    logLine(ctx_, line);
+    stillBeingWritten_.clear();
 }
 
 void ScanPass::fileFailed(const std::string& path, const std::string& reason) {

@@ -80,6 +80,8 @@ private:
     // One file of the loop; false when the pass must end now.
     bool processFile(int32_t i);
     void rejectFile(const std::string& path);
+    // One log line naming the files of this pass that were left because they are still being written.
+    void logFilesStillBeingWritten();
     void fileFailed(const std::string& path, const std::string& reason);
     Ending endingFromFlags() const;
     void finish(Ending ending);
@@ -91,6 +93,7 @@ private:
     ArclabFileIOSystemToolbox& toolbox_;
     ScanTimer timRun_;
     PasswordLookup passwordLookup_;
+    std::vector<std::string> stillBeingWritten_; // this pass's files left for a later one
 };
 
 } // namespace orvex

@@ -336,3 +336,40 @@ TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
     EXPECT_NE(readFile(o.dayLog()).find("/src/projB/report.txt File exists rename file to " + second),
               std::string::npos);
 }
+
+// A writer keeps appending to a file of the source folder, holding it open: the pass leaves it where it is,
+// untaken and uncounted, and says so; once the writer is done, the next start takes it whole.
+TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
+    Orvex o;
+    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pw', 1);");
+    const std::string growing = o.dir / "src/growing.log";
+    writeFile(o.dir / "src/a.txt", "alpha");
+    QProcess writer;
+    writer.start("sh", {"-c", "exec 3>>\"$0\"; while :; do head -c 1024 /dev/zero >&3; sleep 0.3; done",
+                        QString::fromStdString(growing)});
+    ASSERT_TRUE(writer.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return exists(growing); }));
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return readFile(o.dayLog()).find("Orvex Is PAUSED at ") != std::string::npos; }));
+    EXPECT_EQ(o.terminate(), 0);
+    writer.kill();
+    writer.waitForFinished();
+
+    EXPECT_EQ(readFile(o.dir / "done/a.txt"), "alpha");
+    EXPECT_TRUE(exists(growing));
+    EXPECT_FALSE(exists(o.dir / "done/growing.log"));
+    EXPECT_FALSE(exists(o.dir / "dst/growing.log.enc"));
+    EXPECT_FALSE(exists(o.dir / "rej/growing.log"));
+    const std::string log = readFile(o.dayLog());
+    EXPECT_NE(log.find("Still being written, left for the next pass: " + growing + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("growing.log - "), std::string::npos) << "neither encrypted nor failed";
+
+    const std::string whole = readFile(growing);
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return exists(o.dir / "done/growing.log"); }));
+    EXPECT_EQ(o.terminate(), 0);
+    EXPECT_EQ(readFile(o.dir / "done/growing.log"), whole);
+    ASSERT_EQ(opensslDecrypt(o.dir / "dst/growing.log.enc", o.dir / "plain", "pw").exitCode, 0);
+    EXPECT_EQ(readFile(o.dir / "plain"), whole);
+}
