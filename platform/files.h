@@ -77,11 +77,6 @@ bool copyReplace(const std::filesystem::path& source, const std::filesystem::pat
 // keeps its modification time. On failure errno says why.
 bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Renames without replacing; the same operation as moveNoReplace.
-inline bool renameNoReplace(const std::filesystem::path& source, const std::filesystem::path& target) {
-    return moveNoReplace(source, target);
-}
-
 // The system's text for an errno value, ended by a full stop ("No space left on device.").
 std::string systemErrorText(int error);
 

@@ -217,4 +217,13 @@ Registry::Deletion FileRegistry::deleteValue(const std::string& key, const std::
     return writeKey(file, key, *values) ? Deletion::Deleted : Deletion::Failed;
 }
 
+Registry::Deletion FileRegistry::deleteKey(const std::string& key) {
+    if (isRunKey(key) || key.empty())
+        return Deletion::Failed;
+    std::error_code ec;
+    if (fs::remove(keyFile(key), ec))
+        return Deletion::Deleted;
+    return ec ? Deletion::Failed : Deletion::Absent;
+}
+
 } // namespace orvex

@@ -44,6 +44,8 @@ public:
     std::optional<std::string> queryValue(const std::string& key, const std::string& name) const override;
     bool setValue(const std::string& key, const std::string& name, const std::string& data) override;
     Deletion deleteValue(const std::string& key, const std::string& name) override;
+    // Deletes the key with all its values (not the Run key). Absent when there was no such key.
+    Deletion deleteKey(const std::string& key);
 
     const std::filesystem::path& storeFolder() const { return store_; }
     const AutostartFolder& autostart() const { return autostart_; }

@@ -5,6 +5,6 @@ namespace orvex {
 
 inline constexpr int kTwipsPerPixel = 15;
 
-constexpr int twips(int t) { return t / kTwipsPerPixel; }
+constexpr int twipsToPixels(int twips) { return twips / kTwipsPerPixel; }
 
 } // namespace orvex

@@ -258,8 +258,9 @@ inline constexpr char kConfigNotBackedUp[] = "Current Config File is NOT backed 
 inline constexpr char kPasswordNotSavedToBackup[] = "Password file has NOT been saveed to the backup folder.";
 inline constexpr char kPasswordBackedUp[] = "Password file is backed up.";
 inline constexpr char kPasswordNotBackedUp[] = "Password File is NOT backed up.";
-inline constexpr char kConfigruationNotRestored[] = "Configruation file has NOT been restored from backup.";
-inline constexpr char kConfigurationNotRestored[] = "Configuration file has NOT been restored from backup.";
+inline constexpr char kConfigNotRestored[] = "Configruation file has NOT been restored from backup.";
+// The normal backup's failed copy says it with the word spelled right.
+inline constexpr char kConfigNotRestoredNormal[] = "Configuration file has NOT been restored from backup.";
 inline constexpr char kConfigRestored[] = "Configruation file has been restored from backup.";
 inline constexpr char kConfigRestoreErrorSuffix[] = "   Configruation file has NOT been restored from backup.";
 inline constexpr char kPasswordNotRestored[] = "Password file has NOT been restored from backup.";

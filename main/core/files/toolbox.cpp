@@ -94,7 +94,7 @@ bool ArclabFileIOSystemToolbox::ToolboxCopyFile(const std::string& source, const
 }
 
 bool ArclabFileIOSystemToolbox::ToolboxRenameFile(const std::string& source, const std::string& target) {
-    return renameNoReplace(source, target);
+    return moveNoReplace(source, target);
 }
 
 bool ArclabFileIOSystemToolbox::ToolboxMoveFile(const std::string& source, const std::string& target) {

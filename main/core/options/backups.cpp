@@ -82,7 +82,7 @@ void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copy
             tell(ctx, copyFailedText);
             return;
         }
-        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kConfigRestored : text::kConfigruationNotRestored);
+        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kConfigRestored : text::kConfigNotRestored);
     } catch (const std::exception& e) {
         tell(ctx, errorText(e) + text::kConfigRestoreErrorSuffix);
     }
@@ -203,11 +203,11 @@ void OnCloseConfigBackup(Context& ctx) {
 }
 
 void RestoreOnCloseConfig(Context& ctx) {
-    restoreConfigFrom(ctx, lastConfigBackupFolder(ctx), text::kConfigruationNotRestored);
+    restoreConfigFrom(ctx, lastConfigBackupFolder(ctx), text::kConfigNotRestored);
 }
 
 void RestoreNormalConfig(Context& ctx) {
-    restoreConfigFrom(ctx, configBackupFolder(ctx), text::kConfigurationNotRestored);
+    restoreConfigFrom(ctx, configBackupFolder(ctx), text::kConfigNotRestoredNormal);
 }
 
 void RestoreOnClosePassword(Context& ctx, const std::function<void()>& closeDatabase) {

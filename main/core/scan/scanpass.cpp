@@ -76,7 +76,7 @@ void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
 
     if (ctx_.CurrentPassword.empty()) {
         ctx_.FormLoading = true;
-        lookUpPassword();
+        FindCurrentPassword();
         if (ctx_.CurrentPassword.empty()) {
             ctx_.boxes.show({text::kNoActivePasswordBox, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
             showStatus(ctx_, StatusDisplay::Label2, text::kNoActivePasswordLabel);
@@ -337,12 +337,12 @@ void ScanPass::abandon() {
     view_.mOk();
 }
 
-void ScanPass::lookUpPassword() {
+void ScanPass::FindCurrentPassword() {
     try {
-        if (passwordLookup_)
-            passwordLookup_();
+        if (findCurrentPassword_)
+            findCurrentPassword_();
         else
-            FindCurrentPassword(ctx_);
+            orvex::FindCurrentPassword(ctx_);
     } catch (...) {
         // A lookup that fails finds no password; the pass says so.
         ctx_.CurrentPassword.clear();

@@ -24,20 +24,17 @@ class ArclabFileIOSystemToolbox;
 
 class ScanPass {
 public:
-    // Looks the active password up into ctx.CurrentPassword. The main window's lookup loads the hidden
-    // password window, calls its FindCurrentPassword and unloads it when it is still loaded; the pass
-    // sets and clears FormLoading around it.
-    using PasswordLookup = std::function<void()>;
-
     // `view` is the main window (ctx.view is set to it when empty); `toolbox` is the main window's
     // file-I/O control. Both must outlive this object.
     ScanPass(Context& ctx, MainView& view, ArclabFileIOSystemToolbox& toolbox);
     ScanPass(const ScanPass&) = delete;
     ScanPass& operator=(const ScanPass&) = delete;
 
-    // Replaces the password lookup. Without one, the pass reads the password database in the data
-    // folder directly.
-    void setPasswordLookup(PasswordLookup lookup) { passwordLookup_ = std::move(lookup); }
+    // Replaces the lookup of the active password into ctx.CurrentPassword. The main window's lookup
+    // loads the hidden password window, calls its FindCurrentPassword and unloads it when it is still
+    // loaded; the pass sets and clears FormLoading around it. Without one, the pass reads the password
+    // database in the data folder directly.
+    void setFindCurrentPassword(std::function<void()> find) { findCurrentPassword_ = std::move(find); }
 
     // The scan timer `timRun`; its tick runs timRun_Timer.
     ScanTimer& timRun() { return timRun_; }
@@ -73,7 +70,7 @@ private:
     enum class Ending { Normal, Stopped, FoldersMissing };
 
     void StopProcess();
-    void lookUpPassword();
+    void FindCurrentPassword();
     // From the pass proper to the end of the file loop. Sets how the pass ends; false when it is to be
     // abandoned because the program is exiting.
     bool passProper(Ending& ending);
@@ -92,7 +89,7 @@ private:
     MainView& view_;
     ArclabFileIOSystemToolbox& toolbox_;
     ScanTimer timRun_;
-    PasswordLookup passwordLookup_;
+    std::function<void()> findCurrentPassword_;
     std::vector<std::string> stillBeingWritten_; // this pass's files left for a later one
 };
 

@@ -87,7 +87,7 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
     setWindowIcon(programIcon());
     buildWidgets();
     buildMenus();
-    resize(twips(kWidthTwips), twips(kHeightTwips));
+    resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
 
     // The window timers that start with the window.
     timMax_ = new QTimer(this);
@@ -197,7 +197,7 @@ void frmMain::buildWidgets() {
     txtDebug_->setObjectName("txtDebug");
     txtDebug_->setReadOnly(true);
     txtDebug_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtDebug_->setGeometry(0, twips(6000) - 24, twips(11415), twips(2775));
+    txtDebug_->setGeometry(0, twipsToPixels(6000) - 24, twipsToPixels(11415), twipsToPixels(2775));
     txtDebug_->setVisible(false);
     new RunLogBinding(ctx_.runLog, txtDebug_);
 
@@ -334,7 +334,7 @@ void frmMain::showFolders() {
             if (fields[i]->empty()) {
                 setWindowStateNormal();
                 if (!isMinimized())
-                    resize(twips(kWidthTwips), twips(kHeightTwips));
+                    resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
                 SaveConfig(ctx_);
             }
             pathBoxes_[i]->setText(QString::fromStdString(fields[i]->empty() ? ctx_.PersonalFolder : *fields[i]));
@@ -404,7 +404,7 @@ void frmMain::restoreWindow() {
     raise();
     activateWindow();
     if (!isMinimized())
-        resize(twips(kWidthTwips), twips(kHeightTwips));
+        resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
     show();
 }
 
@@ -540,10 +540,10 @@ void frmMain::exitProgram() {
 
 void frmMain::mnviewCL_Click() {
     if (txtDebug_->isHidden()) {
-        resize(width(), twips(kHeightWithLogTwips));
+        resize(width(), twipsToPixels(kHeightWithLogTwips));
         txtDebug_->show();
     } else {
-        resize(width(), twips(kHeightTwips));
+        resize(width(), twipsToPixels(kHeightTwips));
         txtDebug_->hide();
     }
 }

@@ -20,7 +20,7 @@ void frmMain::connectCommands(Registry& registry, PasswordStore& store, Password
     auto timerOff = [this] { pass_->TurnOffTimRun(); };
 
     // The password lookup of the scan pass goes through the hidden password window.
-    pass_->setPasswordLookup(passwords.lookupHook());
+    pass_->setFindCurrentPassword([&passwords] { passwords.FindCurrentPassword(); });
 
     // Exit steps.
     onCloseConfigBackup = [&ctx] { OnCloseConfigBackup(ctx); };

@@ -12,12 +12,12 @@ namespace orvex {
 frmServerLog::frmServerLog(RunLog& log, QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("frmServerLog");
     setWindowTitle(text::kServerLogCaption);
-    resize(twips(8265), twips(4470));
+    resize(twipsToPixels(8265), twipsToPixels(4470));
     txtDebug_ = new QPlainTextEdit(this);
     txtDebug_->setObjectName("txtDebug");
     txtDebug_->setReadOnly(true);
     txtDebug_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txtDebug_->setGeometry(twips(120), twips(120), twips(8055), twips(4215));
+    txtDebug_->setGeometry(twipsToPixels(120), twipsToPixels(120), twipsToPixels(8055), twipsToPixels(4215));
     cmbClients_ = new QComboBox(this);
     cmbClients_->setObjectName("cmbClients");
     cmbClients_->hide();
@@ -27,7 +27,7 @@ frmServerLog::frmServerLog(RunLog& log, QWidget* parent) : QWidget(parent, Qt::W
 void frmServerLog::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Keep the box filling the window, with its margins.
-    const int margin = twips(120);
+    const int margin = twipsToPixels(120);
     txtDebug_->setGeometry(margin, margin, std::max(0, width() - 2 * margin), std::max(0, height() - 2 * margin));
 }
 

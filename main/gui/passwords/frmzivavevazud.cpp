@@ -22,7 +22,7 @@ namespace {
 // Places a control at a position given in twips (left, top, width, height).
 template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height) {
     widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(twips(left), twips(top), twips(width), twips(height));
+    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
     return widget;
 }
 
@@ -58,7 +58,7 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), ctx_(ctx), store_(store) {
     setObjectName(qs(text::kPwWindowName));
     setWindowTitle(qs(text::kPwCaption));
-    resize(twips(7095), twips(4155));
+    resize(twipsToPixels(7095), twipsToPixels(4155));
 
     Label1_ = place(new QLabel(qs(text::kPwHeading), this), "Label1", 120, 120, 3255, 375);
     setBoldSansSerif(Label1_);

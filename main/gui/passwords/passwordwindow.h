@@ -36,12 +36,8 @@ public:
 
     // The lookup of the active password through the window: loads it (hidden, unless the operator has
     // it open), runs its FindCurrentPassword into ctx.CurrentPassword and unloads it when it is still
-    // loaded. Leaves FormLoading to the caller. This is the hook for ScanPass::setPasswordLookup.
-    void FindCurrentPasswordHidden();
-    // The same with FormLoading set around it (set before the load, cleared at the end).
-    void LookUpCurrentPassword();
-    // FindCurrentPasswordHidden as a callable for the code that takes the lookup as a hook.
-    std::function<void()> lookupHook();
+    // loaded. Leaves FormLoading to the caller. The scan pass runs it (ScanPass::setFindCurrentPassword).
+    void FindCurrentPassword();
 
 private:
     Context& ctx_;

@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, FirstRunShowsTheMissingFolderTextsAndLogsFourLines) {
     EXPECT_EQ(label("Label2").toStdString(), text::kFolderParametersMissingTwoBlanks);
     EXPECT_EQ(w.windowTitle().toStdString(), text::kMainCaption);
     EXPECT_EQ(w.panel1(), "Orvex Folder = ");
-    EXPECT_EQ(w.size(), QSize(twips(11655), twips(6780)));
+    EXPECT_EQ(w.size(), QSize(twipsToPixels(11655), twipsToPixels(6780)));
     EXPECT_EQ(readFile(dataFolder() + "/Orvex.cfg"),
               "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n");
     const std::string stamp = "2026-05-04 10:00:00 ";
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, TrayEvents) {
     boxes.pickMenuItem(text::kMenuEditPreferences);
     tray.fire(kTrayRightUp);
     EXPECT_EQ(boxes.menusShown, std::vector<std::string>{text::kMenuSysTray});
-    EXPECT_EQ(w.size(), QSize(twips(11655), twips(6780)));
+    EXPECT_EQ(w.size(), QSize(twipsToPixels(11655), twipsToPixels(6780)));
     EXPECT_EQ(ended, 0);
 
     tray.fire(999); // any other code: nothing
@@ -202,10 +202,10 @@ TEST_F(MainWindowTest, ViewCurrentLogTogglesTheBox) {
     EXPECT_TRUE(box->isHidden());
     w.mnviewCL_Click();
     EXPECT_FALSE(box->isHidden());
-    EXPECT_EQ(w.height(), twips(9600));
+    EXPECT_EQ(w.height(), twipsToPixels(9600));
     w.mnviewCL_Click();
     EXPECT_TRUE(box->isHidden());
-    EXPECT_EQ(w.height(), twips(6780));
+    EXPECT_EQ(w.height(), twipsToPixels(6780));
 }
 
 TEST_F(MainWindowTest, EmptyProgramFilesEndsBeforeAnyWindow) {

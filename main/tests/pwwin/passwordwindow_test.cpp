@@ -191,7 +191,7 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowModality(), Qt::NonModal);
-    EXPECT_EQ(w->size(), QSize(twips(7095), twips(4155)));
+    EXPECT_EQ(w->size(), QSize(twipsToPixels(7095), twipsToPixels(4155)));
 
     struct Control {
         const char* name;
@@ -220,7 +220,8 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
         QWidget* widget = control<QWidget>(c.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget(), c.inFrame ? frame : w);
-        EXPECT_EQ(widget->geometry(), QRect(twips(c.left), twips(c.top), twips(c.width), twips(c.height)));
+        EXPECT_EQ(widget->geometry(),
+                  QRect(twipsToPixels(c.left), twipsToPixels(c.top), twipsToPixels(c.width), twipsToPixels(c.height)));
         QString caption;
         if (auto* label = qobject_cast<QLabel*>(widget))
             caption = label->text();
@@ -383,7 +384,7 @@ TEST_F(PasswordWindowTest, EditSetsTheFlagOfTheTypedPassword) {
 
 TEST_F(PasswordWindowTest, DeletingTheActivePasswordAsksFirstAndKeepsTheCache) {
     seed({{"alpha", 1}, {"beta", 0}});
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     ASSERT_EQ(ctx.CurrentPassword, "alpha");
     open();
 
@@ -512,19 +513,18 @@ TEST_F(PasswordWindowTest, LookupClosesAnEditorTheOperatorHasOpen) {
     type("gamma");
     QPointer<frmZIVavevazud> editor = form();
 
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(editor.isNull());
-    EXPECT_FALSE(ctx.FormLoading);
     EXPECT_FALSE(store.PasswordConnection.isOpen());
     EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|1"}));
 
-    // The hook the scan pass runs leaves FormLoading to the pass, and never shows the window.
+    // The lookup leaves FormLoading to its caller, and never shows the window.
     const int shows = showSpy.shows;
     ctx.CurrentPassword.clear();
     ctx.FormLoading = true;
-    window.lookupHook()();
+    window.FindCurrentPassword();
     EXPECT_TRUE(ctx.FormLoading);
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_FALSE(window.IsFormLoaded());
@@ -539,7 +539,7 @@ TEST_F(PasswordWindowTest, LookupWhileTheEditorAsksClosesItAndSavesNothing) {
     QPointer<frmZIVavevazud> editor = form();
     boxes.duringNextBox([&] {
         ctx.CurrentPassword.clear();
-        window.LookUpCurrentPassword(); // a scan pass ticks while the question is open
+        window.FindCurrentPassword(); // a scan pass ticks while the question is open
         EXPECT_EQ(ctx.CurrentPassword, "alpha");
         EXPECT_FALSE(window.IsFormLoaded());
     });
@@ -570,12 +570,11 @@ TEST_F(PasswordWindowTest, MissingDatabaseClosesTheWindowWithOneBox) {
 
     boxes.clear();
     ctx.CurrentPassword = "stale";
-    window.LookUpCurrentPassword();
+    window.FindCurrentPassword();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(lastBox().text, text::kMissingDataBase);
     EXPECT_EQ(ctx.CurrentPassword, "");
     EXPECT_FALSE(window.IsFormLoaded());
-    EXPECT_FALSE(ctx.FormLoading);
 }
 
 TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {

@@ -237,7 +237,7 @@ TEST_F(ScanPassTest, NoActivePasswordStopsWithItsMessage) {
 
 TEST_F(ScanPassTest, ThePasswordLookupRunsWithFormLoadingSet) {
     bool loadingSeen = false;
-    pass->setPasswordLookup([&] {
+    pass->setFindCurrentPassword([&] {
         loadingSeen = ctx.FormLoading;
         ctx.CurrentPassword = kPassword;
     });
@@ -248,7 +248,7 @@ TEST_F(ScanPassTest, ThePasswordLookupRunsWithFormLoadingSet) {
 
     // A lookup that fails finds no password.
     ctx.CurrentPassword.clear();
-    pass->setPasswordLookup([] { throw std::runtime_error("database locked"); });
+    pass->setFindCurrentPassword([] { throw std::runtime_error("database locked"); });
     pass->timRun_Timer();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, text::kNoActivePasswordBox);
