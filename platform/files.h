@@ -77,6 +77,15 @@ bool copyReplace(const std::filesystem::path& source, const std::filesystem::pat
 // keeps its modification time. On failure errno says why.
 bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// True when `name` has the form of an AtomicFile temporary: "." + the target's name + "." + six letters or
+// digits + ".part".
+bool isAtomicTemporaryName(std::string_view name);
+
+// Removes the regular files directly in `folder` whose names are AtomicFile temporaries (left behind when
+// the program was killed mid-write). Returns how many were removed. Only for a folder no one else writes
+// such files into while the program runs.
+size_t removeAtomicTemporaries(const std::filesystem::path& folder);
+
 // The system's text for an errno value, ended by a full stop ("No space left on device.").
 std::string systemErrorText(int error);
 

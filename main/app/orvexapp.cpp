@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "core/base/context.h"
 #include "core/config/daylog.h"
+#include "core/files/encryptstep.h"
 #include "platform/environment.h"
 #include "gui/main/frmmain.h"
 #include "platform/launcher.h"
@@ -106,6 +107,8 @@ int OrvexApp::run() {
 
     if (window.Form_Load() == frmMain::LoadResult::EndSilently)
         return 0;
+    // Holding the lock, this is the only instance: what a killed run left half-written is no one's.
+    RemoveLeftoverTemporaries(p.ctx);
     return QApplication::exec();
 }
 

@@ -169,4 +169,12 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     return true;
 }
 
+void RemoveLeftoverTemporaries(Context& ctx) {
+    const std::string& folder = ctx.settings.DestinationFolder;
+    if (folder.empty())
+        return;
+    if (const size_t removed = removeAtomicTemporaries(folder))
+        logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
+}
+
 } // namespace orvex

@@ -20,4 +20,8 @@ struct Context;
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
                  const std::string& destinationFolder, const std::string& doneFolder);
 
+// Removes the encryption's temporary files that a killed run left in the destination folder and logs how
+// many there were. Only for start-up, while this process holds the single-instance lock.
+void RemoveLeftoverTemporaries(Context& ctx);
+
 } // namespace orvex

@@ -373,3 +373,31 @@ TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
     ASSERT_EQ(opensslDecrypt(o.dir / "dst/growing.log.enc", o.dir / "plain", "pw").exitCode, 0);
     EXPECT_EQ(readFile(o.dir / "plain"), whole);
 }
+
+// A run killed mid-encryption leaves its temporary file in the destination folder; the next start removes
+// such files (regular files of the exact temporary-name form only) and says how many.
+TEST(OrvexBlackBox, StartUpRemovesLeftoverTemporaries) {
+    Orvex o;
+    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pw', 1);");
+    const std::string dst = o.dir / "dst";
+    writeFile(dst + "/.big.bin.enc.Ab3dE9.part", std::string(1 << 20, 'x'));
+    writeFile(dst + "/.b.enc.000000.part", "x");
+    const std::vector<std::string> kept = {"notes.part", ".x.enc.part", ".y.enc.abc.part", ".z.enc.Ab3dE9.part.enc",
+                                           "old.txt.enc"};
+    for (const auto& name : kept)
+        writeFile(dst + "/" + name, name);
+    makeDir(dst + "/.folder.enc.Ab3dE9.part");
+    fs::create_symlink(dst + "/old.txt.enc", dst + "/.link.enc.Ab3dE9.part");
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return readFile(o.dayLog()).find("Orvex Is PAUSED at ") != std::string::npos; }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_FALSE(exists(dst + "/.big.bin.enc.Ab3dE9.part"));
+    EXPECT_FALSE(exists(dst + "/.b.enc.000000.part"));
+    for (const auto& name : kept)
+        EXPECT_EQ(readFile(dst + "/" + name), name);
+    EXPECT_TRUE(isDirectory(dst + "/.folder.enc.Ab3dE9.part"));
+    EXPECT_TRUE(fs::is_symlink(dst + "/.link.enc.Ab3dE9.part"));
+    EXPECT_NE(readFile(o.dayLog()).find("Leftover temporary files removed from " + dst + ": 2\r\n"), std::string::npos);
+}
