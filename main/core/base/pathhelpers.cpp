@@ -1,9 +1,9 @@
 #include "core/base/pathhelpers.h"
 
 #include "core/base/context.h"
+#include "core/base/texts.h"
 #include "platform/clock.h"
 #include "platform/messageboxes.h"
-#include "core/base/texts.h"
 
 #include <QDateTime>
 
@@ -77,6 +77,13 @@ std::string timeStampedPath(const Context& ctx, const std::string& folder, const
     std::string candidate = prefix + name;
     for (int k = 2; nameTaken(candidate) && k < 10000; ++k)
         candidate = prefix + std::to_string(k) + "_" + name;
+    return candidate;
+}
+
+std::string firstFreePath(const std::string& path) {
+    std::string candidate = path;
+    for (int k = 2; nameTaken(candidate) && k < 10000; ++k)
+        candidate = path + "." + std::to_string(k);
     return candidate;
 }
 

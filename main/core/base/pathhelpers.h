@@ -29,6 +29,9 @@ void CreateFolderIfMissing(const std::string& path);
 // at the current time, numbered "yyyyMMdd HHmmss_2_<name>" and on when two such names fall in one second.
 std::string timeStampedPath(const Context& ctx, const std::string& folder, const std::string& name);
 
+// `path` when nothing holds that name, else the first free one of "<path>.2", "<path>.3", ...
+std::string firstFreePath(const std::string& path);
+
 // Deletes a file; tells the operator "Error deleting File" when it cannot.
 void KillFile(Context& ctx, const std::string& path);
 

@@ -33,6 +33,9 @@ inline constexpr char kSettingsTrue[] = "#TRUE#";
 inline constexpr char kSettingsFalse[] = "#FALSE#";
 inline constexpr char kDailyLogsFolder[] = "Daily Activity Logs";
 inline constexpr char kDailyLogSuffix[] = " Activity.Log";
+// Our own: a settings file that did not read whole, kept before the record is written over it.
+inline constexpr char kUnreadableSettingsSuffix[] = ".unreadable";
+inline constexpr char kUnreadableSettingsKeptAs[] = "The settings file did not read whole; it is kept as ";
 } // namespace orvex::text
 
 namespace orvex::text {

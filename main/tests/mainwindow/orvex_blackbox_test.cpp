@@ -13,6 +13,7 @@
 #include <QThread>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -276,8 +277,8 @@ TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
 // The single-instance lock is the kernel's: a lock file left behind, whatever it holds, never blocks a start,
 // and a second instance is still refused while the first runs.
 TEST(OrvexBlackBox, ALeftoverLockFileNeverBlocksAStart) {
-    for (const std::string& content : {std::string(), std::string("\x01garbage\xff"),
-                                      std::string("4242\nOrvex\nanother-host.example\n")}) {
+    for (const std::string& content :
+         {std::string(), std::string("\x01garbage\xff"), std::string("4242\nOrvex\nanother-host.example\n")}) {
         SCOPED_TRACE(content);
         Orvex o;
         writeFile(o.dir / "run/Varn-Orvex.lock", content);
@@ -400,4 +401,51 @@ TEST(OrvexBlackBox, StartUpRemovesLeftoverTemporaries) {
     EXPECT_TRUE(isDirectory(dst + "/.folder.enc.Ab3dE9.part"));
     EXPECT_TRUE(fs::is_symlink(dst + "/.link.enc.Ab3dE9.part"));
     EXPECT_NE(readFile(o.dayLog()).find("Leftover temporary files removed from " + dst + ": 2\r\n"), std::string::npos);
+}
+
+// Settings files written by hand: a byte order mark and LF line ends are read; a file that still does not
+// read whole (an unquoted path, a flag in lower case) is kept beside as Orvex.cfg.unreadable before start-up
+// writes the record over it.
+TEST(OrvexBlackBox, AHandWrittenSettingsFileIsReadOrKept) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& line)> file;
+        bool readsWhole;
+    };
+    const Case cases[] = {
+        {"byte order mark", [](const std::string& line) { return "\xEF\xBB\xBF" + line + "\r\n"; }, true},
+        {"LF line end", [](const std::string& line) { return line + "\n"; }, true},
+        {"unquoted path",
+         [](const std::string& line) {
+             return line.substr(1, line.find('"', 1) - 1) + line.substr(line.find('"', 1) + 1) + "\r\n";
+         },
+         false},
+        {"lower-case flag",
+         [](const std::string& line) {
+             return line.substr(0, line.find("#FALSE#")) + "#false#" + line.substr(line.find("#FALSE#") + 7) + "\r\n";
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Orvex o;
+        seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+        const std::string cfg = o.data() + "/Orvex.cfg";
+        const std::string line = readFile(cfg).substr(0, readFile(cfg).size() - 2);
+        const std::string handWritten = c.file(line);
+        writeFile(cfg, handWritten);
+        o.start();
+        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Daily Activity Logs"); }));
+        EXPECT_EQ(o.terminate(), 0);
+        const std::string log = readFile(o.dayLog());
+        if (c.readsWhole) {
+            EXPECT_EQ(readFile(cfg), line + "\r\n") << "every field was read and is kept";
+            EXPECT_FALSE(exists(cfg + ".unreadable"));
+        } else {
+            EXPECT_EQ(readFile(cfg + ".unreadable"), handWritten);
+            EXPECT_NE(log.find("The settings file did not read whole; it is kept as " + cfg + ".unreadable\r\n"),
+                      std::string::npos)
+                << log;
+        }
+    }
 }
