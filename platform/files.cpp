@@ -182,10 +182,10 @@ bool streamInto(const fs::path& source, AtomicFile& out, struct stat& st) {
     return ok;
 }
 
-// Copies `source` into a temporary file beside `target` and renames it into place. A move keeps the
-// source's modification time on the copy.
+// Copies `source` into a temporary file beside `target` and renames it into place, when `accept` (if any)
+// accepts the complete copy. A move keeps the source's modification time on the copy.
 bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, bool replace,
-                  bool keepTimes = false) {
+                  bool keepTimes = false, const AcceptCopy& accept = nullptr) {
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0)
         return false;
@@ -201,13 +201,15 @@ bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (keepTimes && ::futimens(out.fd(), times) != 0)
         return false;
+    if (accept && !accept(out.tempPath()))
+        return false;
     return replace ? out.commit() : out.commitNoReplace();
 }
 
 } // namespace
 
-bool copyReplace(const fs::path& source, const fs::path& target, std::optional<mode_t> mode) {
-    return copyToAtomic(source, target, mode, true);
+bool copyReplace(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, const AcceptCopy& accept) {
+    return copyToAtomic(source, target, mode, true, false, accept);
 }
 
 bool moveNoReplace(const fs::path& source, const fs::path& target) {
@@ -240,8 +242,11 @@ bool isAtomicTemporaryName(std::string_view name) {
     if (name.size() < 3 + kRandomPart + suffix.size() || name.front() != '.' || !name.ends_with(suffix))
         return false;
     const std::string_view random = name.substr(name.size() - suffix.size() - kRandomPart, kRandomPart);
-    const auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-    return name[name.size() - suffix.size() - kRandomPart - 1] == '.' && std::all_of(random.begin(), random.end(), alnum);
+    const auto alnum = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    return name[name.size() - suffix.size() - kRandomPart - 1] == '.' &&
+           std::all_of(random.begin(), random.end(), alnum);
 }
 
 size_t removeAtomicTemporaries(const fs::path& folder) {

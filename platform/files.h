@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,9 +70,13 @@ private:
 // Writes `data` to `target` atomically. Keeps nothing of a failed write.
 bool atomicWrite(const std::filesystem::path& target, std::string_view data, mode_t mode = 0644);
 
+// Looks at a complete copy under its temporary name; false keeps it from replacing its target.
+using AcceptCopy = std::function<bool(const std::filesystem::path& copy)>;
+
 // Copies `source` over `target` atomically. With no mode given the copy takes the source's permission bits.
+// With `accept` the target is replaced only when it accepts the complete copy.
 bool copyReplace(const std::filesystem::path& source, const std::filesystem::path& target,
-                 std::optional<mode_t> mode = std::nullopt);
+                 std::optional<mode_t> mode = std::nullopt, const AcceptCopy& accept = nullptr);
 
 // Moves `source` to `target`; fails (and leaves the source where it was) when `target` exists. The file
 // keeps its modification time. On failure errno says why.

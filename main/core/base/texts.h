@@ -272,6 +272,13 @@ inline constexpr char kPasswordNotRestored[] = "Password file has NOT been resto
 inline constexpr char kPasswordRestored[] = "Password file has been restored from backup.";
 inline constexpr char kPasswordRestoreErrorSuffix[] = "   Password file has NOT been restored from backup.";
 inline constexpr char kPasswordNormalRestoreErrorSuffix[] = "  Password file has NOT been restored from backup.";
+// Our own: logged when a backup copy is not replaced, then the backup copy's path.
+inline constexpr char kSettingsNotBackedUpUnusable[] =
+    "The settings file does not read whole and was not backed up; the earlier backup stays: ";
+inline constexpr char kDatabaseNotBackedUpUnusable[] =
+    "The password database is not usable and was not backed up; the earlier backup stays: ";
+inline constexpr char kSettingsBackupKept[] =
+    "This run's settings replaced a file that did not read whole; the earlier backup stays: ";
 
 // Utility procedures of the main window
 inline constexpr char kConversionErrorPrefix[] = "Error: ";

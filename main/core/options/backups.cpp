@@ -1,19 +1,22 @@
 #include "core/options/backups.h"
 
 #include "core/base/context.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/runlog.h"
+#include "core/base/texts.h"
+#include "core/config/settingsfile.h"
+#include "core/files/toolbox.h"
 #include "platform/files.h"
 #include "platform/messageboxes.h"
-#include "core/base/pathhelpers.h"
-#include "core/config/settingsfile.h"
-#include "core/base/texts.h"
-#include "core/files/toolbox.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -45,16 +48,32 @@ std::string errorText(const std::exception& e) {
     return std::to_string(number) + "  " + e.what();
 }
 
-// Copies through the copy slots. The settings file goes through the file-I/O control's copy, which
-// replaces the target atomically; the password database is copied the same way with 0600 whatever
-// the source's permission bits.
-bool copyThroughSlots(Context& ctx, const std::string& source, const std::string& target, bool database) {
+// What a backup copy of a data file must be: a settings file that reads whole, a usable password database.
+bool settingsReadWhole(const std::string& path) {
+    Settings probe;
+    return readSettingsFile(path, probe);
+}
+
+bool isUsableCopy(const std::string& path, bool database) {
+    return database ? isPasswordDatabase(path) : settingsReadWhole(path);
+}
+
+// Copies a data file over its backup copy through the copy slots, atomically; the password database and
+// its copies are 0600 whatever the source's permission bits. A copy that is not a usable data file never
+// replaces the backup: the earlier backup stays and one log line says why.
+bool backUpThroughSlots(Context& ctx, const std::string& source, const std::string& target, bool database) {
     ctx.SourceFilePath = source;
     ctx.TargetFilePath = target;
-    if (database)
-        return copyReplace(ctx.SourceFilePath, ctx.TargetFilePath, kDatabaseMode);
-    ArclabFileIOSystemToolbox toolbox;
-    return toolbox.ToolboxCopyFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    bool unusable = false;
+    const bool copied = copyReplace(ctx.SourceFilePath, ctx.TargetFilePath,
+                                    database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt,
+                                    [&](const std::filesystem::path& copy) {
+                                        unusable = !isUsableCopy(copy.string(), database);
+                                        return !unusable;
+                                    });
+    if (unusable)
+        logLine(ctx, (database ? text::kDatabaseNotBackedUpUnusable : text::kSettingsNotBackedUpUnusable) + target);
+    return copied;
 }
 
 // One data file of the manual backup with its three messages.
@@ -62,7 +81,7 @@ void backUpOne(Context& ctx, const std::string& file, const std::string& folder,
     if (!IsFilePresent(file))
         return;
     const std::string copy = database ? databaseIn(folder) : settingsFileIn(folder);
-    if (!copyThroughSlots(ctx, file, copy, database))
+    if (!backUpThroughSlots(ctx, file, copy, database))
         tell(ctx, database ? text::kPasswordNotSavedToBackup : text::kConfigNotSavedToBackup);
     else if (IsFilePresent(ctx.TargetFilePath))
         tell(ctx, database ? text::kPasswordBackedUp : text::kConfigBackedUp);
@@ -76,9 +95,10 @@ void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copy
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
         // A backup that does not read as a whole settings record is never put over the live file.
-        Settings probe;
-        const bool usable = readSettingsFile(copy, probe);
-        if (!usable || !copyThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kSettingsFileName, false)) {
+        ctx.SourceFilePath = copy;
+        ctx.TargetFilePath = ctx.DataFolder + "/" + text::kSettingsFileName;
+        if (!copyReplace(ctx.SourceFilePath, ctx.TargetFilePath, std::nullopt,
+                         [](const std::filesystem::path& staged) { return settingsReadWhole(staged.string()); })) {
             tell(ctx, copyFailedText);
             return;
         }
@@ -187,16 +207,24 @@ void BackupConfig(Context& ctx) {
 }
 
 void OnCloseConfigBackup(Context& ctx) {
+    const size_t logged = ctx.runLog.size();
     try {
         const std::string folder = lastConfigBackupFolder(ctx);
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
         const std::string settings = ctx.DataFolder + "/" + text::kSettingsFileName;
-        if (IsFilePresent(settings))
-            copyThroughSlots(ctx, settings, settingsFileIn(folder), false);
+        // This run's settings took the place of a file that did not read whole: they are no better a backup
+        // than the last one.
+        if (ctx.UnreadableSettingsKept && IsFilePresent(settingsFileIn(folder)))
+            logLine(ctx, text::kSettingsBackupKept + settingsFileIn(folder));
+        else if (IsFilePresent(settings))
+            backUpThroughSlots(ctx, settings, settingsFileIn(folder), false);
         const std::string database = ctx.DataFolder + "/" + text::kPasswordFileName;
         if (IsFilePresent(database))
-            copyThroughSlots(ctx, database, databaseIn(folder), true);
+            backUpThroughSlots(ctx, database, databaseIn(folder), true);
+        // The exit steps have written the day's log already.
+        if (ctx.runLog.size() > logged)
+            ctx.writeLogUnlessOff();
     } catch (...) {
         // The exit goes on whatever happened here.
     }

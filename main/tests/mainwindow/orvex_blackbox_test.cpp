@@ -449,3 +449,34 @@ TEST(OrvexBlackBox, AHandWrittenSettingsFileIsReadOrKept) {
         }
     }
 }
+
+// After a good run, the password database is emptied and the settings file garbled: the next run's exit
+// backup keeps the last good copies and the log says why.
+TEST(OrvexBlackBox, TheExitBackupNeverCopiesADamagedFileOverTheLastGoodOne) {
+    Orvex o;
+    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", "INSERT INTO EncDecPasswords VALUES('only copy', 1);");
+    const std::string backup = o.data() + "/Last Config Backup";
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Daily Activity Logs"); }));
+    EXPECT_EQ(o.terminate(), 0);
+    const std::string goodSettings = readFile(backup + "/Orvex.cfg");
+    const std::string goodDatabase = readFile(backup + "/ZIVavevazud.mdb");
+    ASSERT_EQ(goodSettings, readFile(o.data() + "/Orvex.cfg"));
+    ASSERT_EQ(sqlite(backup + "/ZIVavevazud.mdb", "SELECT Password FROM EncDecPasswords;").out, "only copy\n");
+
+    writeFile(o.data() + "/ZIVavevazud.mdb", "");
+    writeFile(o.data() + "/Orvex.cfg", "garbled,,\r\n");
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg.unreadable"); }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_EQ(readFile(backup + "/Orvex.cfg"), goodSettings);
+    EXPECT_EQ(readFile(backup + "/ZIVavevazud.mdb"), goodDatabase);
+    const std::string log = readFile(o.dayLog());
+    EXPECT_NE(log.find("the earlier backup stays: " + backup + "/Orvex.cfg\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("The password database is not usable and was not backed up; the earlier backup stays: " +
+                       backup + "/ZIVavevazud.mdb\r\n"),
+              std::string::npos)
+        << log;
+}

@@ -1,11 +1,11 @@
 // Backups of the settings file and the password database, and the restores from them, on a real data
 // folder; the sqlite3 command reads what ends up in the database files.
-#include "core/options/backups.h"
-#include "tests/options/optionsfixture.h"
-#include "core/passwords/passwordstore.h"
-#include "tests/support/peers.h"
-#include "core/config/settingsfile.h"
 #include "core/base/texts.h"
+#include "core/config/settingsfile.h"
+#include "core/options/backups.h"
+#include "core/passwords/passwordstore.h"
+#include "tests/options/optionsfixture.h"
+#include "tests/support/peers.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -129,6 +129,44 @@ TEST_F(BackupTest, ExitBackupRemakesItsFolderAndShowsNothing) {
     writeFile(lastBackup, "a file in the way");
     OnCloseConfigBackup(ctx);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A damaged data file (an emptied database, a garbled settings file) never replaces its last good backup,
+// neither at exit nor from the menu; one log line says why, and the manual backup says it was not saved.
+TEST_F(BackupTest, ADamagedFileNeverReplacesItsBackup) {
+    saveNow();
+    makeDb(db, {{"alpha", 1}});
+    OnCloseConfigBackup(ctx);
+    BackupConfig(ctx);
+    const std::string goodSettings = readFile(settings);
+    writeFile(settings, "\"garbled");
+    writeFile(db, "");
+    boxes.clear();
+    ctx.runLog = RunLog();
+
+    OnCloseConfigBackup(ctx);
+    BackupConfig(ctx);
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Configruation file has NOT been saveed to the backup folder.",
+                                                       "Password file has NOT been saveed to the backup folder."}));
+    for (const auto& folder : {lastBackup, backup}) {
+        EXPECT_EQ(readFile(folder + "/Orvex.cfg"), goodSettings);
+        EXPECT_EQ(rowsOf(folder + "/ZIVavevazud.mdb"), "alpha|1\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary is left";
+    }
+    const std::string stamp = "2026-03-14 09:30:00 ";
+    EXPECT_EQ(ctx.runLog.lines(),
+              (std::vector<std::string>{stamp + text::kSettingsNotBackedUpUnusable + lastBackup + "/Orvex.cfg",
+                                        stamp + text::kDatabaseNotBackedUpUnusable + lastBackup + "/ZIVavevazud.mdb",
+                                        stamp + text::kSettingsNotBackedUpUnusable + backup + "/Orvex.cfg",
+                                        stamp + text::kDatabaseNotBackedUpUnusable + backup + "/ZIVavevazud.mdb"}));
+
+    // Settings that took the place of an unreadable file this run are not backed up at exit either.
+    saveNow();
+    ctx.UnreadableSettingsKept = true;
+    OnCloseConfigBackup(ctx);
+    EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
+    ASSERT_GE(ctx.runLog.size(), 2u);
+    EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], stamp + text::kSettingsBackupKept + lastBackup + "/Orvex.cfg");
 }
 
 // ---- Settings restores ----
