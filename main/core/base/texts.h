@@ -272,6 +272,8 @@ inline constexpr char kPasswordNotRestored[] = "Password file has NOT been resto
 inline constexpr char kPasswordRestored[] = "Password file has been restored from backup.";
 inline constexpr char kPasswordRestoreErrorSuffix[] = "   Password file has NOT been restored from backup.";
 inline constexpr char kPasswordNormalRestoreErrorSuffix[] = "  Password file has NOT been restored from backup.";
+// Our own: where a restore keeps the live file it replaces ("<name>.before-restore").
+inline constexpr char kBeforeRestoreSuffix[] = ".before-restore";
 // Our own: logged when a backup copy is not replaced, then the backup copy's path.
 inline constexpr char kSettingsNotBackedUpUnusable[] =
     "The settings file does not read whole and was not backed up; the earlier backup stays: ";

@@ -89,25 +89,6 @@ void backUpOne(Context& ctx, const std::string& file, const std::string& folder,
         tell(ctx, database ? text::kPasswordNotBackedUp : text::kConfigNotBackedUp);
 }
 
-void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copyFailedText) {
-    try {
-        const std::string copy = settingsFileIn(folder);
-        if (!IsFolderPresent(folder) || !IsFilePresent(copy))
-            return;
-        // A backup that does not read as a whole settings record is never put over the live file.
-        ctx.SourceFilePath = copy;
-        ctx.TargetFilePath = ctx.DataFolder + "/" + text::kSettingsFileName;
-        if (!copyReplace(ctx.SourceFilePath, ctx.TargetFilePath, std::nullopt,
-                         [](const std::filesystem::path& staged) { return settingsReadWhole(staged.string()); })) {
-            tell(ctx, copyFailedText);
-            return;
-        }
-        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kConfigRestored : text::kConfigNotRestored);
-    } catch (const std::exception& e) {
-        tell(ctx, errorText(e) + text::kConfigRestoreErrorSuffix);
-    }
-}
-
 // Removes what SQLite may have left beside a database file after a crash, so that it is never applied
 // to a different file put in its place.
 void removeStaleJournals(const std::string& database) {
@@ -115,26 +96,45 @@ void removeStaleJournals(const std::string& database) {
         ::unlink((database + suffix).c_str());
 }
 
-// Puts the backup copy in place of the live database: the copy is made beside the live file under a
-// hidden name, checked, and only then renamed over it.
-bool putDatabaseInPlace(Context& ctx, const std::string& copy, const std::string& live) {
+// Keeps the live file beside itself as "<name>.before-restore" (numbered when taken), so a restore can be
+// undone; the password database's copy is 0600. True when there was nothing to keep.
+bool keepBeforeRestore(const std::string& live, bool database) {
+    if (!IsFilePresent(live))
+        return true;
+    const std::string kept = firstFreePath(live + text::kBeforeRestoreSuffix);
+    return copyReplace(live, kept, database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt);
+}
+
+// Puts a backup copy in place of a live data file through the copy slots: the copy is made beside the live
+// file under a temporary name, and only when it is a usable data file, and the live file has been kept
+// beside as "<name>.before-restore", is it renamed over the live file.
+bool restoreThroughSlots(Context& ctx, const std::string& copy, const std::string& live, bool database) {
     ctx.SourceFilePath = copy;
     ctx.TargetFilePath = live;
-    const std::string staged = ctx.DataFolder + "/." + text::kPasswordFileName + ".restoring";
-    ::unlink(staged.c_str());
-    if (!copyReplace(copy, staged, kDatabaseMode))
-        return false;
-    if (!isPasswordDatabase(staged)) {
-        ::unlink(staged.c_str());
-        return false;
+    return copyReplace(ctx.SourceFilePath, ctx.TargetFilePath,
+                       database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt,
+                       [&](const std::filesystem::path& staged) {
+                           if (!isUsableCopy(staged.string(), database) || !keepBeforeRestore(live, database))
+                               return false;
+                           if (database)
+                               removeStaleJournals(live);
+                           return true;
+                       });
+}
+
+void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copyFailedText) {
+    try {
+        const std::string copy = settingsFileIn(folder);
+        if (!IsFolderPresent(folder) || !IsFilePresent(copy))
+            return;
+        if (!restoreThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kSettingsFileName, false)) {
+            tell(ctx, copyFailedText);
+            return;
+        }
+        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kConfigRestored : text::kConfigNotRestored);
+    } catch (const std::exception& e) {
+        tell(ctx, errorText(e) + text::kConfigRestoreErrorSuffix);
     }
-    removeStaleJournals(live);
-    if (std::rename(staged.c_str(), live.c_str()) != 0) {
-        ::unlink(staged.c_str());
-        return false;
-    }
-    syncFolder(ctx.DataFolder);
-    return true;
 }
 
 void restorePasswordFrom(Context& ctx, const std::string& folder, const std::function<void()>& closeDatabase,
@@ -146,7 +146,7 @@ void restorePasswordFrom(Context& ctx, const std::string& folder, const std::fun
         const std::string copy = databaseIn(folder);
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
-        if (!putDatabaseInPlace(ctx, copy, ctx.DataFolder + "/" + text::kPasswordFileName)) {
+        if (!restoreThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kPasswordFileName, true)) {
             tell(ctx, text::kPasswordNotRestored);
             return;
         }

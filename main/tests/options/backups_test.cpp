@@ -189,8 +189,11 @@ TEST_F(SettingsRestoreTest, EachRestoreCopiesItsBackupThenReloadsAndReapplies) {
         makeSettingsBackup(c.folder, "/from/" + c.folder);
         boxes.clear();
         applied = 0;
+        const std::string live = readFile(settings);
         (commands.*c.command)();
         EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Configruation file has been restored from backup."});
+        const std::string kept = settings + (c.folder == lastBackup ? ".before-restore" : ".before-restore.2");
+        EXPECT_EQ(readFile(kept), live) << "the live file is kept";
         EXPECT_EQ(readFile(settings), readFile(c.folder + "/Orvex.cfg"));
         EXPECT_EQ(ctx.settings.SourceFolder, "/from/" + c.folder); // reloaded
         EXPECT_TRUE(ctx.settings.RunAtStartup);
@@ -341,6 +344,28 @@ TEST_F(PasswordRestoreTest, ABackupThatIsNotAPasswordDatabaseIsRefused) {
     EXPECT_EQ(rowsOf(db), "live-one|1\n");
     EXPECT_TRUE(isPasswordDatabase(db));
     EXPECT_FALSE(isPasswordDatabase(copy));
+    EXPECT_FALSE(exists(db + ".before-restore")) << "nothing was replaced, so nothing is kept";
+}
+
+// A restore never replaces the live file without a way back: the live password list (holding a password
+// the backup lacks) is kept beside it, 0600, under a name of its own for each restore.
+TEST_F(PasswordRestoreTest, TheLiveDatabaseIsKeptBeforeARestoreReplacesIt) {
+    std::filesystem::create_directories(backup);
+    std::filesystem::create_directories(lastBackup);
+    makeDb(backup + "/ZIVavevazud.mdb", {{"older", 1}});
+    makeDb(lastBackup + "/ZIVavevazud.mdb", {{"oldest", 1}});
+    makeDb(data + "/new.mdb", {{"live-one", 0}, {"newest", 1}});
+    std::filesystem::rename(data + "/new.mdb", db);
+    commands.mnuRPassOn_Click();
+    EXPECT_EQ(rowsOf(db), "oldest|1\n");
+    EXPECT_EQ(rowsOf(db + ".before-restore"), "live-one|0\nnewest|1\n");
+    EXPECT_EQ(modeOf(db + ".before-restore"), 0600u);
+
+    commands.mnuPassNormal_Click();
+    EXPECT_EQ(rowsOf(db), "older|1\n");
+    EXPECT_EQ(rowsOf(db + ".before-restore"), "live-one|0\nnewest|1\n");
+    EXPECT_EQ(rowsOf(db + ".before-restore.2"), "oldest|1\n");
+    EXPECT_EQ(modeOf(db + ".before-restore.2"), 0600u);
 }
 
 TEST_F(PasswordRestoreTest, WithoutAConnectionHookTheRestoreStillWorks) {
