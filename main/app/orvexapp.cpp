@@ -1,20 +1,20 @@
 #include "app/orvexapp.h"
 
-#include "platform/clock.h"
 #include "core/base/context.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/texts.h"
 #include "core/config/daylog.h"
 #include "core/files/encryptstep.h"
-#include "platform/environment.h"
+#include "core/passwords/passwordstore.h"
 #include "gui/main/frmmain.h"
+#include "gui/passwords/passwordwindow.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/launcher.h"
 #include "platform/messageboxes.h"
-#include "core/passwords/passwordstore.h"
-#include "gui/passwords/passwordwindow.h"
-#include "core/base/pathhelpers.h"
 #include "platform/registry.h"
 #include "platform/singleinstance.h"
 #include "platform/systeminfo.h"
-#include "core/base/texts.h"
 #include "platform/tray.h"
 
 #include <QApplication>
@@ -23,6 +23,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -31,6 +33,13 @@ namespace orvex {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// The program holds passwords in memory; a core dump of it would put them on disk.
+void disableCoreDumps() {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
 
 void onUnixSignal(int) {
     const char c = 1;
@@ -60,6 +69,7 @@ OrvexApp::OrvexApp() : parts_(std::make_unique<Parts>()) {}
 OrvexApp::~OrvexApp() = default;
 
 int OrvexApp::run() {
+    disableCoreDumps();
     Parts& p = *parts_;
 
     // A second instance starts "OpenedMsg.exe" and ends at once, touching nothing.

@@ -146,6 +146,10 @@ TEST(OrvexBlackBox, FirstRun) {
     Orvex o;
     o.start();
     ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg") && exists(o.data() + "/Daily Activity Logs"); }));
+    // The program has turned core dumps off for itself: its memory (passwords) never reaches a core file.
+    const std::string limits = readFile("/proc/" + std::to_string(o.process.processId()) + "/limits");
+    EXPECT_TRUE(QRegularExpression("Max core file size +0 +0 ").match(QString::fromStdString(limits)).hasMatch())
+        << limits;
     QThread::msleep(300); // past the start-up tick
     EXPECT_EQ(o.terminate(), 0);
 
