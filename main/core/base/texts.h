@@ -33,6 +33,12 @@ inline constexpr char kSettingsTrue[] = "#TRUE#";
 inline constexpr char kSettingsFalse[] = "#FALSE#";
 inline constexpr char kDailyLogsFolder[] = "Daily Activity Logs";
 inline constexpr char kDailyLogSuffix[] = " Activity.Log";
+// Our own: a day's log that could not be written, shown in panel 1 (then the path, ": ", the reason), and
+// logged once it can be written again (then the time of the first failure, ": ", the path and the reason).
+inline constexpr char kDayLogNotWritten[] = "The day's log could not be written: ";
+inline constexpr char kDayLogLinesKept[] = " Its lines are kept for the next write.";
+inline constexpr char kDayLogNotAFile[] = "It is not a writable file.";
+inline constexpr char kDayLogFailedSince[] = "The day's log could not be written from ";
 // Our own: a settings file that did not read whole, kept before the record is written over it.
 inline constexpr char kUnreadableSettingsSuffix[] = ".unreadable";
 inline constexpr char kUnreadableSettingsKeptAs[] = "The settings file did not read whole; it is kept as ";
