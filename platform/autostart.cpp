@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/lines.h"
 
 #include <QStringDecoder>
 
@@ -35,63 +36,9 @@ bool hasForbiddenControl(const std::string& s) {
     return false;
 }
 
-// The escapes of a desktop entry value of type string.
-std::string escapeString(const std::string& s) {
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (const char c : s) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescapeString(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char next = s[++i];
-        switch (next) {
-        case 's':
-            out += ' ';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default: // not a string escape: left for the quoting rules
-            out += '\\';
-            out += next;
-        }
-    }
-    return out;
-}
+// The escapes of a desktop entry value of type string; "\s" (a blank) is read but never written.
+constexpr Escapes kStringEscapes{"\\\t\n\r", "\\tnr"};
+constexpr Escapes kStringEscapesRead{"\\\t\n\r ", "\\tnrs"};
 
 bool isQuoteEscaped(char c) {
     return c == '"' || c == '`' || c == '$' || c == '\\';
@@ -111,11 +58,11 @@ std::optional<std::string> desktopExecValue(const std::string& program) {
         quoted += c;
     }
     quoted += '"';
-    return escapeString(quoted);
+    return escape(quoted, kStringEscapes);
 }
 
 std::optional<std::string> desktopExecProgram(const std::string& exec) {
-    const std::string value = unescapeString(exec);
+    const std::string value = unescape(exec, kStringEscapesRead);
     size_t i = value.find_first_not_of(' ');
     if (i == std::string::npos)
         return std::nullopt;
@@ -177,7 +124,7 @@ bool AutostartFolder::write(const std::string& name, const std::string& program)
     if (!fs::is_directory(folder_, ec))
         return false;
     const std::string content =
-        std::string(kGroup) + "\nType=Application\nName=" + escapeString(name) + "\nExec=" + *exec + "\n";
+        std::string(kGroup) + "\nType=Application\nName=" + escape(name, kStringEscapes) + "\nExec=" + *exec + "\n";
     return atomicWrite(entryPath(name), content, 0644);
 }
 
@@ -192,15 +139,7 @@ std::optional<std::string> AutostartFolder::program(const std::string& name) con
     content.resize(static_cast<size_t>(in.gcount()));
 
     bool inGroup = false;
-    size_t pos = 0;
-    while (pos < content.size()) {
-        size_t end = content.find('\n', pos);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string line = content.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string_view line : splitLines(content)) {
         if (!line.empty() && line.front() == '[') {
             inGroup = line == kGroup;
             continue;
@@ -210,13 +149,13 @@ std::optional<std::string> AutostartFolder::program(const std::string& name) con
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        std::string key = line.substr(0, eq);
+        std::string_view key = line.substr(0, eq);
         while (!key.empty() && key.back() == ' ')
-            key.pop_back();
+            key.remove_suffix(1);
         if (key != "Exec")
             continue;
         const size_t start = line.find_first_not_of(' ', eq + 1);
-        return desktopExecProgram(start == std::string::npos ? std::string() : line.substr(start));
+        return desktopExecProgram(start == std::string_view::npos ? std::string() : std::string(line.substr(start)));
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/lines.h"
 
 #include <fstream>
 #include <system_error>
@@ -28,47 +29,9 @@ bool isRunKey(const std::string& key) {
     return asciiLower(key) == asciiLower(kRunKey);
 }
 
-// One line of a key file: name=data, with "\", "=", CR, LF and NUL escaped in both.
-std::string escapeField(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (const char c : s) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '=':
-            out += "\\=";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\0':
-            out += "\\0";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string unescapeField(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        const char next = s[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == '0' ? '\0' : next;
-    }
-    return out;
-}
+// One line of a key file: name=data, with "\", "=", CR, LF, NUL and "[" escaped in both (a line that
+// starts with "[" names the key).
+constexpr Escapes kFieldEscapes{std::string_view("\\=\n\r\0[", 6), "\\=nr0["};
 
 using Values = std::vector<std::pair<std::string, std::string>>;
 
@@ -87,13 +50,7 @@ std::optional<Values> readKey(const fs::path& file) {
     content.resize(static_cast<size_t>(in.gcount()));
 
     Values values;
-    size_t pos = 0;
-    while (pos < content.size()) {
-        size_t end = content.find('\n', pos);
-        if (end == std::string::npos)
-            end = content.size();
-        const std::string_view line(content.data() + pos, end - pos);
-        pos = end + 1;
+    for (const std::string_view line : splitLines(content)) {
         if (line.empty() || line.front() == '[')
             continue;
         // The first "=" not escaped by a backslash.
@@ -108,7 +65,7 @@ std::optional<Values> readKey(const fs::path& file) {
         }
         if (eq == std::string_view::npos)
             continue;
-        values.emplace_back(unescapeField(line.substr(0, eq)), unescapeField(line.substr(eq + 1)));
+        values.emplace_back(unescape(line.substr(0, eq), kFieldEscapes), unescape(line.substr(eq + 1), kFieldEscapes));
     }
     return values;
 }
@@ -117,15 +74,10 @@ bool writeKey(const fs::path& file, const std::string& key, const Values& values
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     std::string content(1, '[');
-    content += escapeField(key);
+    content += escape(key, kFieldEscapes);
     content += "]\n";
-    for (const auto& [name, data] : values) {
-        std::string field = escapeField(name);
-        // A line that starts with "[" is a key line: a name that starts so is escaped.
-        if (!field.empty() && field.front() == '[')
-            field.insert(0, 1, '\\');
-        content += field + "=" + escapeField(data) + "\n";
-    }
+    for (const auto& [name, data] : values)
+        content += escape(name, kFieldEscapes) + "=" + escape(data, kFieldEscapes) + "\n";
     return atomicWrite(file, content, 0600);
 }
 

@@ -13,10 +13,10 @@
 namespace comlite {
 
 struct ErrorInfo {
-    Guid guid;               // the interface that reported it
-    std::string source;
-    std::string description;
-    std::string helpFile;
+    Guid guid{};             // the interface that reported it
+    std::string source{};
+    std::string description{};
+    std::string helpFile{};
     uint32_t helpContext = 0;
 
     friend bool operator==(const ErrorInfo&, const ErrorInfo&) = default;

@@ -57,7 +57,7 @@ struct ClassLocation {
     std::string threadingModel;
 };
 
-// Resolves a ProgID (following CurVer) or a braced class id to its class and library. Throws
+// Resolves a ProgID (through its CurVer, when it has one) or a braced class id to its class and library. Throws
 // AutomationError: REGDB_E_CLASSNOTREG when it is not registered; E_ACCESSDENIED when the store or a
 // key it reads may be written by another user or group, or the library path is not absolute.
 ClassLocation FindClass(const std::string& progIdOrClsid, const orvex::FileRegistry& registry);

@@ -25,11 +25,14 @@ public:
     virtual std::string panel1() const = 0;
 };
 
-// Rewrites the day's activity log file from the run log ("writetofile").
+// The day's activity log file on disk.
 class LogWriter {
 public:
     virtual ~LogWriter() = default;
+    // Brings the file up to date with the run log.
     virtual void writetofile() = 0;
+    // Appends the lines of the file, each followed by CR LF, to `dayBuffer`.
+    virtual void LoadTodaysLog(std::string& dayBuffer) = 0;
 };
 
 struct Context {

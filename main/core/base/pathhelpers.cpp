@@ -88,8 +88,11 @@ std::string firstFreePath(const std::string& path) {
 }
 
 void KillFile(Context& ctx, const std::string& path) {
-    if (::unlink(path.c_str()) == 0)
-        return;
+    if (::unlink(path.c_str()) != 0)
+        ShowKillFileError(ctx);
+}
+
+void ShowKillFileError(Context& ctx) {
     ctx.boxes.show({text::kErrorDeletingFile, ctx.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
 }
 

@@ -34,6 +34,8 @@ std::string firstFreePath(const std::string& path);
 
 // Deletes a file; tells the operator "Error deleting File" when it cannot.
 void KillFile(Context& ctx, const std::string& path);
+// The box KillFile shows for a file it could not delete.
+void ShowKillFileError(Context& ctx);
 
 // The error box for a failed step of a procedure; number 58 (file already exists) shows nothing.
 void ShowModuleError(Context& ctx, const std::string& module, const std::string& procedure, int32_t number,

@@ -336,5 +336,83 @@ inline constexpr char kPwNotActiveQuestion[] = "This password is not the active 
 inline constexpr char kPwActiveTitle[] = "Active Password";
 inline constexpr char kPwDeleteActiveQuestion[] =
     "This password is the active password  are you sure you want to delete this password?";
+inline constexpr char kPwNotAscii[] =
+    "This password was not saved: files are encrypted under the password's ASCII bytes, so a password may "
+    "hold only ASCII characters (letters, digits, punctuation and blanks, without accents).";
+inline constexpr char kPwHoldsNul[] =
+    "This password was not saved: it holds a NUL character, and no file can be encrypted under it.";
+
+} // namespace orvex::text
+
+namespace orvex::text {
+
+// ---- About box ----
+inline constexpr char kAboutWindowName[] = "frmAbout";
+inline constexpr char kAboutCaptionPrefix[] = "About ";
+inline constexpr char kAboutVersionPrefix[] = "Version ";
+inline constexpr char kAboutCopyright[] = "Copyright \u00A9 ";
+inline constexpr char kAboutDateLabel[] = "The Software Executable Date is :";
+inline constexpr char kAboutOk[] = "OK";
+inline constexpr char kAboutSysInfo[] = "&System Info...";
+inline constexpr char kSysInfoUnavailable[] = "System Information Is Unavailable At This Time";
+
+// ---- History viewer ----
+inline constexpr char kHistoryWindowName[] = "frmHistory";
+inline constexpr char kHistoryCaption[] = "History";
+inline constexpr char kHistoryFilesHeader[] = "Files";
+inline constexpr char kHistoryLoad[] = "Load Selected History";
+inline constexpr char kHistoryExit[] = "Exit";
+inline constexpr char kHistoryInfoWindowName[] = "frmHistoryInfo";
+inline constexpr char kHistoryInfoCaption[] = "History Log";
+
+} // namespace orvex::text
+
+namespace orvex::text {
+
+// ---- Weekly auto-delete: the schedule, the delete run and the schedule dialog ----
+inline constexpr const char* kWeekdayItems[] = {"-None-",   "Monday", "Tuesday",  "Wednesday",
+                                               "Thursday", "Friday", "Saturday", "Sunday"};
+inline constexpr char kAm[] = "AM";
+inline constexpr char kPm[] = "PM";
+inline constexpr char kScheduled[] = "Scheduled: ";
+inline constexpr char kFileCreateDate[] = "  File Create Date > ";
+inline constexpr char kDeletingFile[] = "Executing Weekly Delete ...Deleting File: ";
+// Our own: the done folder cannot be used, so the run deletes nothing (then the folder setting as it is).
+inline constexpr char kDeleteSkipped[] = "Weekly Delete skipped: the Done folder is not a full path of an existing "
+                                         "folder other than the root: ";
+// The schedule dialog
+inline constexpr char kWdClockIs[] = "Current Date and Time provided by your PC's clock is:";
+inline constexpr char kWdDayOfWeek[] = "Day of week you want auto-delete to happen";
+inline constexpr char kWdTimeOfDay[] = "Time of Day that you want weekly deletions to occur";
+inline constexpr char kWdHour[] = "Hour";
+inline constexpr char kWdMinute[] = "Minute";
+inline constexpr char kWdDaysOld[] = "Days Old Greater Than";
+inline constexpr char kWdOk[] = "OK";
+inline constexpr char kWdCancel[] = "Cancel";
+inline constexpr char kWdCommand1[] = "Command1";
+
+} // namespace orvex::text
+
+namespace orvex::text {
+
+// ---- Folder picker: the four "..." buttons and the folder dialog ----
+inline constexpr char kPickerTitle[] = "Select Current Folder or Create New Folder";
+inline constexpr char kPickerDefaultTitle[] = "Select a Folder";
+inline constexpr char kPickerCreate[] = "Create";
+inline constexpr char kPickerOk[] = "OK";
+inline constexpr char kPickerCancel[] = "Cancel";
+inline constexpr char kNewFolderPrompt[] = "Enter a name for your new folder";
+inline constexpr char kNewFolderTitle[] = "Create Folder";
+inline constexpr char kFolderExists[] = "A Folder of that name already exists.\r\nPlease enter a different name";
+inline constexpr char kFolderBrowserTitle[] = "Quenby Enterprises Folder Browser";
+inline constexpr char kRootRefused[] = "You can not define a root of any drive!";
+// Our own: a name that is not one folder name, a folder that could not be made, a path the settings
+// file cannot hold.
+inline constexpr char kFolderNameRefused[] =
+    "A folder name can not be empty, \".\" or \"..\", and can not hold \"/\".\r\nPlease enter a different name";
+inline constexpr char kFolderNotCreated[] = "The folder could not be created: ";
+inline constexpr char kFolderNotStorable[] =
+    "This folder can not be kept in the settings: its path holds a double quote or a line break.\r\n"
+    "Please choose or create another folder.";
 
 } // namespace orvex::text

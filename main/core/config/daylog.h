@@ -41,7 +41,7 @@ public:
 
     // Appends the lines of today's file, each followed by CR LF, to `dayBuffer`. A missing or unreadable
     // file adds nothing more than the whole lines read before the failure.
-    void LoadTodaysLog(std::string& dayBuffer);
+    void LoadTodaysLog(std::string& dayBuffer) override;
 
     // The path of the day's file, set by every read and write.
     std::string LogFilePath;

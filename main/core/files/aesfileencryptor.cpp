@@ -101,11 +101,13 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
 
 // Why a text cannot be used as key material under the "ascii" encoding; empty when it can.
 std::string asciiProblem(const std::string& text, const char* notAscii) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) > 0x7F)
-            return notAscii;
-        if (c == '\0')
-            return text::kAesErrKeyNul;
+    switch (keyTextFault(text)) {
+    case KeyTextFault::NotAscii:
+        return notAscii;
+    case KeyTextFault::Nul:
+        return text::kAesErrKeyNul;
+    case KeyTextFault::None:
+        break;
     }
     return {};
 }
@@ -287,6 +289,16 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
                                                   : errnoText(text::kAesErrTargetWrite, errno));
     encryptedSource_ = before;
     return kOk;
+}
+
+KeyTextFault keyTextFault(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) > 0x7F)
+            return KeyTextFault::NotAscii;
+        if (c == '\0')
+            return KeyTextFault::Nul;
+    }
+    return KeyTextFault::None;
 }
 
 } // namespace orvex

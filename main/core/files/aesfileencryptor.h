@@ -21,6 +21,10 @@
 
 namespace orvex {
 
+// What keeps a text from being key material under the "ascii" encoding (the first fault found).
+enum class KeyTextFault { None, NotAscii, Nul };
+KeyTextFault keyTextFault(const std::string& text);
+
 class AesFileEncryptor {
 public:
     // Status of encryptFile.

@@ -102,8 +102,12 @@ bool ArclabFileIOSystemToolbox::ToolboxMoveFile(const std::string& source, const
 }
 
 QDateTime ArclabFileIOSystemToolbox::ToolboxFileCreated(const std::string& path) const {
+    return ToolboxFileCreatedAt(AT_FDCWD, path);
+}
+
+QDateTime ArclabFileIOSystemToolbox::ToolboxFileCreatedAt(int dirFd, const std::string& name) const {
     struct statx stx {};
-    if (path.empty() || ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &stx) != 0)
+    if (name.empty() || ::statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &stx) != 0)
         return {};
     const QDateTime modified = fromTimestamp(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
     if (!(stx.stx_mask & STATX_BTIME))

@@ -3,6 +3,8 @@
 #include "core/options/backups.h"
 #include "core/base/datafolder.h"
 #include "core/config/daylog.h"
+#include "gui/about/frmabout.h"
+#include "gui/history/historyviewer.h"
 #include "gui/main/frmserverlog.h"
 #include "gui/main/logview.h"
 #include "gui/main/numericedit.h"
@@ -12,6 +14,9 @@
 #include "core/config/settingsfile.h"
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
+#include "core/schedule/weeklydelete.h"
+#include "gui/folders/mk1.h"
+#include "gui/schedule/frmweeklydelete.h"
 #include "platform/tray.h"
 #include "platform/twips.h"
 
@@ -82,7 +87,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 
 frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), tray_(tray), toolbox_(std::make_unique<ArclabFileIOSystemToolbox>()),
-      pass_(std::make_unique<ScanPass>(ctx, *this, *toolbox_)) {
+      pass_(std::make_unique<ScanPass>(ctx, *this, *toolbox_)),
+      weekly_(std::make_unique<WeeklyDelete>(ctx, *pass_, *toolbox_)), MK11_(std::make_unique<MK1>(ctx)),
+      history_(std::make_unique<HistoryViewer>(ctx, this)) {
     setObjectName("frmMain");
     setWindowIcon(programIcon());
     buildWidgets();
@@ -101,6 +108,12 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
     tmchkTimer_->setInterval(50);
     connect(tmchkTimer_, &QTimer::timeout, this, [this] { pass_->tmchkTimer_Timer(); });
     tmchkTimer_->start();
+
+    timCurTime_ = new QTimer(this);
+    timCurTime_->setObjectName("timCurTime");
+    timCurTime_->setInterval(25);
+    connect(timCurTime_, &QTimer::timeout, this, &frmMain::timCurTime_Timer);
+    timCurTime_->start();
 
     tray_.onEvent = [this](int code) { Form_MouseMove(code); };
 
@@ -122,6 +135,7 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
 }
 
 frmMain::~frmMain() {
+    delete weeklyDialog_;
     if (ctx_.view == this)
         ctx_.view = nullptr;
     tray_.onEvent = nullptr;
@@ -177,8 +191,8 @@ void frmMain::buildWidgets() {
     lblLastfileProcessed_ = makeLabel(central, "lblLastfileProcessed", {}, {120, 246, 640, 22});
 
     // The clock and the weekly-delete schedule.
-    lblcurTime_ = makeLabel(central, "lblcurTime", {}, {8, 280, 200, 22});
-    lbSched_ = makeLabel(central, "lbSched", {}, {220, 280, 320, 22});
+    lblcurTime_ = makeLabel(central, "lblcurTime", {}, {8, 280, 90, 22});
+    lbSched_ = makeLabel(central, "lbSched", {}, {100, 280, 440, 22});
     cmdSched_ = makeButton(central, "cmdSched", text::kWeeklyScheduler, {546, 276, 220, 28});
 
     cmdStartDir_ = makeButton(central, "cmdStartDir", text::kManualStart, {8, 318, 160, 34});
@@ -212,6 +226,9 @@ void frmMain::buildWidgets() {
     connect(cmdStartDir_, &QPushButton::clicked, this, [this] { pass_->cmdStartDir_Click(); });
     connect(cmdStopDir_, &QPushButton::clicked, this, [this] { pass_->cmdStopDir_Click(); });
     connect(cmdExit_, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    connect(cmdSched_, &QPushButton::clicked, this, &frmMain::cmdSched_Click);
+    for (int i = 0; i < 4; ++i)
+        connect(cmdSelectSource_[i], &QPushButton::clicked, this, [this, i] { cmdSelectSource_Click(i + 1); });
 }
 
 void frmMain::buildMenus() {
@@ -245,13 +262,16 @@ void frmMain::buildMenus() {
     viewLog->setVisible(false);
     viewLog->setEnabled(false);
     add(view, "mnuCurrentPass", text::kMenuViewCurrentPassword);
-    add(view, "mnuHsitoryDaily", text::kMenuHistory);
+    connect(add(view, "mnuHsitoryDaily", text::kMenuHistory), &QAction::triggered, this,
+            [this] { history_->mnuHsitoryDaily_Click(); });
     add(view, "mnLogOffOn", text::kMenuLoggingOff, true);
 
     QAction* deleteDone = menuBar()->addAction(text::kMenuDeleteDone);
     deleteDone->setObjectName("mnDeleteDone");
+    connect(deleteDone, &QAction::triggered, this, &frmMain::mnDeleteDone_Click);
     QAction* about = menuBar()->addAction(text::kMenuAbout);
     about->setObjectName("mnuabout");
+    connect(about, &QAction::triggered, this, [this] { showAboutBox(this); });
 
     // The tray icon's pop-up menu never shows on the menu bar.
     mPopupSys_ = new QMenu(text::kMenuSysTray, this);
@@ -551,8 +571,8 @@ void frmMain::mnviewCL_Click() {
 void frmMain::mnLog_Click() {
     QAction* item = action("mnLog");
     if (!item->isChecked()) {
-        if (auto* dayLog = dynamic_cast<DayLog*>(ctx_.logWriter))
-            dayLog->LoadTodaysLog(dayBuffer_);
+        if (ctx_.logWriter)
+            ctx_.logWriter->LoadTodaysLog(dayBuffer_);
         txtDebug_->setPlainText(QString::fromStdString(dayBuffer_) + txtDebug_->toPlainText());
         dayBuffer_.clear();
         if (!serverLog_)

@@ -6,6 +6,7 @@
 #include "core/options/optionsview.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,9 @@ namespace orvex {
 class ArclabFileIOSystemToolbox;
 class BackupCommands;
 class frmServerLog;
+class frmweeklyDelete;
+class HistoryViewer;
+class MK1;
 class OptionCommands;
 class PasswordStore;
 class PasswordWindow;
@@ -32,6 +36,7 @@ class Registry;
 class NumericEdit;
 class ScanPass;
 class TrayIcon;
+class WeeklyDelete;
 
 class frmMain : public QMainWindow, public MainView, public OptionsView {
     Q_OBJECT
@@ -77,10 +82,26 @@ public:
     // Removes the start-at-login entry (a working folder is missing at start-up).
     std::function<void()> removeFromStartup;
 
+    // ---- Weekly delete ----
+    // The 25 ms clock tick: the time, the schedule text and the schedule test.
+    void timCurTime_Timer();
+    // Shows the schedule dialog, or brings the open one forward.
+    void cmdSched_Click();
+    // "Manually Delete Done Files": one delete run now.
+    void mnDeleteDone_Click();
+    WeeklyDelete& weeklyDelete() { return *weekly_; }
+    frmweeklyDelete* weeklyDialog() const;
+
+    // ---- Folder picker ----
+    // One of the four "..." buttons (1 source, 2 destination, 3 done, 4 reject).
+    void cmdSelectSource_Click(int Index);
+    MK1& MK11() { return *MK11_; }
+
     // ---- Run log ----
     void mnviewCL_Click();
     void mnLog_Click();
     frmServerLog* serverLog() const { return serverLog_; }
+    HistoryViewer& history() { return *history_; }
 
     // The restored window size, in twips.
     static constexpr int kWidthTwips = 11655;
@@ -151,6 +172,10 @@ private:
     std::unique_ptr<ScanPass> pass_;
     std::unique_ptr<OptionCommands> options_;
     std::unique_ptr<BackupCommands> backups_;
+    std::unique_ptr<WeeklyDelete> weekly_;
+    std::unique_ptr<MK1> MK11_;
+    QPointer<frmweeklyDelete> weeklyDialog_;
+    std::unique_ptr<HistoryViewer> history_;
 
     QLabel* Label2_ = nullptr;
     QLabel* panel1_ = nullptr;
@@ -176,6 +201,7 @@ private:
 
     QTimer* timMax_ = nullptr;
     QTimer* tmchkTimer_ = nullptr;
+    QTimer* timCurTime_ = nullptr;
 
     std::string dayBuffer_; // Text1: the day's file as last read by "View Log"
     bool waitCursor_ = false;

@@ -9,9 +9,18 @@
 #include "platform/registry.h"
 #include "core/scan/scanpass.h"
 #include "core/options/startup.h"
+#include "core/base/texts.h"
+#include "core/folders/folderchoice.h"
+#include "core/schedule/schedule.h"
+#include "core/schedule/weeklydelete.h"
+#include "gui/folders/mk1.h"
+#include "gui/schedule/frmweeklydelete.h"
+#include "platform/clock.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace orvex {
 
@@ -69,6 +78,54 @@ void frmMain::connectCommands(Registry& registry, PasswordStore& store, Password
         mnLog_Click();
     });
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Weekly delete
+
+void frmMain::timCurTime_Timer() {
+    lblcurTime_->setText(longTime(ctx_.clock.now()));
+    if (const std::optional<std::string> schedule = scheduleText(ctx_.settings))
+        lbSched_->setText(QString::fromStdString(*schedule));
+    weekly_->testSchedule();
+}
+
+void frmMain::cmdSched_Click() {
+    if (!weeklyDialog_)
+        weeklyDialog_ = new frmweeklyDelete(ctx_, *pass_, [this] { timCurTime_Timer(); });
+    weeklyDialog_->show();
+    weeklyDialog_->raise();
+    weeklyDialog_->activateWindow();
+}
+
+frmweeklyDelete* frmMain::weeklyDialog() const {
+    return weeklyDialog_;
+}
+
+void frmMain::mnDeleteDone_Click() {
+    weekly_->mnDeleteDone_Click();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Folder picker
+
+void frmMain::cmdSelectSource_Click(int Index) {
+    if (ctx_.Busy) {
+        mOk();
+        return;
+    }
+    pass_->timRun().setEnabled(false);
+    MK1& picker = *MK11_;
+    picker.ParentForm = this;
+    picker.ShowCreate = true;
+    picker.Title = text::kPickerTitle;
+    const std::string& current = folderSetting(ctx_.settings, Index);
+    picker.InitDir = current.empty() ? ctx_.PersonalFolder : current;
+    const std::string path = picker.SaveBrowse();
+    if (applyChosenFolder(ctx_, Index, path) == FolderChoice::Set)
+        pathBox(Index)->setText(QString::fromStdString(path));
+}
+
+// ---------------------------------------------------------------------------------------------------------
 
 QAction* frmMain::markAction(OptionMark item) const {
     switch (item) {

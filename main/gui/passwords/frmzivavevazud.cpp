@@ -1,8 +1,12 @@
 #include "gui/passwords/frmzivavevazud.h"
 
 #include "core/base/context.h"
-#include "platform/messageboxes.h"
 #include "core/base/texts.h"
+#include "core/files/aesfileencryptor.h"
+#include "gui/widgets/clicks.h"
+#include "gui/widgets/gridlines.h"
+#include "gui/widgets/windowfit.h"
+#include "platform/messageboxes.h"
 #include "platform/twips.h"
 
 #include <QCheckBox>
@@ -18,13 +22,6 @@
 namespace orvex {
 
 namespace {
-
-// Places a control at a position given in twips (left, top, width, height).
-template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-    return widget;
-}
 
 QString qs(const char* text) {
     return QString::fromUtf8(text);
@@ -60,33 +57,35 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     setWindowTitle(qs(text::kPwCaption));
     resize(twipsToPixels(7095), twipsToPixels(4155));
 
-    Label1_ = place(new QLabel(qs(text::kPwHeading), this), "Label1", 120, 120, 3255, 375);
+    Label1_ = placeTwips(new QLabel(qs(text::kPwHeading), this), "Label1", 120, 120, 3255, 375);
     setBoldSansSerif(Label1_);
 
-    Frame1_ = place(new QGroupBox(this), "Frame1", 0, 480, 3855, 2415);
-    Label2_ = place(new QLabel(qs(text::kPwEnterHere), Frame1_), "Label2", 120, 360, 1695, 255);
-    txtpassword_ = place(new QLineEdit(Frame1_), "txtpassword", 120, 600, 2295, 375);
-    Label4_ = place(new QLabel(qs(text::kPwCaseNote), Frame1_), "Label4", 120, 960, 1575, 255);
+    Frame1_ = placeTwips(new QGroupBox(this), "Frame1", 0, 480, 3855, 2415);
+    Label2_ = placeTwips(new QLabel(qs(text::kPwEnterHere), Frame1_), "Label2", 120, 360, 1695, 255);
+    txtpassword_ = placeTwips(new QLineEdit(Frame1_), "txtpassword", 120, 600, 2295, 375);
+    Label4_ = placeTwips(new QLabel(qs(text::kPwCaseNote), Frame1_), "Label4", 120, 960, 1575, 255);
     QPalette red = Label4_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label4_->setPalette(red);
-    chkActive_ = place(new QCheckBox(qs(text::kPwActive), Frame1_), "chkActive", 1440, 1200, 855, 495);
+    chkActive_ = placeTwips(new QCheckBox(qs(text::kPwActive), Frame1_), "chkActive", 1440, 1200, 855, 495);
     chkActive_->setVisible(false);
-    cmdAdd_ = place(new QPushButton(qs(text::kPwAdd), Frame1_), "cmdAdd", 2640, 360, 1095, 495);
+    cmdAdd_ = placeTwips(new QPushButton(qs(text::kPwAdd), Frame1_), "cmdAdd", 2640, 360, 1095, 495);
     cmdAdd_->setVisible(false);
-    cmdDelete_ = place(new QPushButton(qs(text::kPwDelete), Frame1_), "cmdDelete", 2640, 1080, 1095, 495);
+    cmdDelete_ = placeTwips(new QPushButton(qs(text::kPwDelete), Frame1_), "cmdDelete", 2640, 1080, 1095, 495);
     cmdDelete_->setToolTip(qs(text::kPwDeleteTip));
     cmdDelete_->setVisible(false);
-    cmdEdit_ = place(new QPushButton(qs(text::kPwEdit), Frame1_), "cmdEdit", 720, 1800, 1095, 495);
+    cmdEdit_ = placeTwips(new QPushButton(qs(text::kPwEdit), Frame1_), "cmdEdit", 720, 1800, 1095, 495);
     cmdEdit_->setVisible(false);
     cmdEdit_->setEnabled(false);
 
-    ExitButton_ = place(new QPushButton(qs(text::kPwExit), this), "ExitButton", 1320, 3120, 1215, 375);
-    Label3_ = place(new QLabel(qs(text::kPwSelectBelow), this), "Label3", 3960, 240, 2535, 255);
+    ExitButton_ = placeTwips(new QPushButton(qs(text::kPwExit), this), "ExitButton", 1320, 3120, 1215, 375);
+    Label3_ = placeTwips(new QLabel(qs(text::kPwSelectBelow), this), "Label3", 3960, 240, 2535, 255);
     setBoldSansSerif(Label3_);
 
     // A report view with grid lines: one row per password, its Active flag in the second column.
-    ListView1_ = place(new QTreeWidget(this), "ListView1", 3960, 480, 3015, 3375);
+    auto* list = new ReportsClicks<QTreeWidget>(this); // a click below the rows counts too
+    list->onClick = [this] { ListView1_Click(); };
+    ListView1_ = placeTwips(list, "ListView1", 3960, 480, 3015, 3375);
     ListView1_->setColumnCount(2);
     ListView1_->setHeaderLabels({qs(text::kPwColumnPassword), qs(text::kPwColumnActive)});
     ListView1_->setRootIsDecorated(false);
@@ -97,8 +96,7 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     ListView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1_->header()->setSectionsMovable(false);
-    ListView1_->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                             "border-bottom: 1px solid palette(mid); }"));
+    ListView1_->setItemDelegate(new GridLinesDelegate(ListView1_));
 
     setTabOrder(txtpassword_, chkActive_);
     setTabOrder(chkActive_, cmdAdd_);
@@ -108,13 +106,14 @@ frmZIVavevazud::frmZIVavevazud(Context& ctx, PasswordStore& store, QWidget* pare
     setTabOrder(ExitButton_, ListView1_);
 
     connect(txtpassword_, &QLineEdit::textChanged, this, [this] { txtpassword_Change(); });
-    connect(ListView1_, &QTreeWidget::itemClicked, this, [this] { ListView1_Click(); });
     // `clicked` comes only from the operator (mouse or keyboard); the window's own changes never emit it.
     connect(chkActive_, &QCheckBox::clicked, this, [this](bool checked) { chkActive_Click(checked); });
     connect(cmdAdd_, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdEdit_, &QPushButton::clicked, this, [this] { cmdEdit_Click(); });
     connect(cmdDelete_, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(ExitButton_, &QPushButton::clicked, this, [this] { ExitButton_Click(); });
+
+    fitCaptions(this);
 }
 
 frmZIVavevazud::~frmZIVavevazud() {
@@ -290,10 +289,9 @@ void frmZIVavevazud::FindRecord() {
     const RecordLookup lookup = store_.FindRecord(typed);
     if (unloaded_)
         return;
-    // A table that cannot be read changes nothing, and neither does an emptied text on an empty table.
-    // Otherwise an empty table is read like any other, so that after the last password is deleted a
-    // typed text offers "Add >>" again.
-    if (!lookup.hasRecords && (!store_.WorkRecordset.isOpen() || typed.empty()))
+    // An empty table, or one that cannot be read, changes nothing: after the last password is deleted
+    // the window offers "Add >>" again only when it is opened again.
+    if (!lookup.hasRecords)
         return;
     if (lookup.found) {
         setActiveOwn(lookup.active);
@@ -340,6 +338,15 @@ void frmZIVavevazud::chkActive_Click(bool checked) {
 bool frmZIVavevazud::addSteps() {
     if (typedText().empty()) {
         ctx_.boxes.show({text::kPwMustBeEntered, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+        if (unloaded_)
+            return false;
+        txtpassword_->setFocus();
+        return false;
+    }
+    // A password the encryption would refuse is never stored: every file would go to the reject folder.
+    if (const KeyTextFault fault = keyTextFault(typedText()); fault != KeyTextFault::None) {
+        ctx_.boxes.show({fault == KeyTextFault::Nul ? text::kPwHoldsNul : text::kPwNotAscii, ctx_.AppTitle,
+                         Buttons::Ok, Answer::Ok, Icon::None});
         if (unloaded_)
             return false;
         txtpassword_->setFocus();

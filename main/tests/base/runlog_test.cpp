@@ -9,18 +9,10 @@ using namespace orvex;
 
 namespace {
 
-struct FakeStatusView : StatusView {
-    void setLabel2(const std::string& t) override { label = t; }
-    std::string label2() const override { return label; }
-    void setPanel1(const std::string& t) override { panel = t; }
-    std::string panel1() const override { return panel; }
-    std::string label, panel;
-};
-
 struct RunLogTest : orvex::test::FakeServices, ::testing::Test {
     RunLogTest() { clock.set(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))); }
 
-    FakeStatusView view;
+    orvex::test::FakeStatusView view;
 };
 
 } // namespace

@@ -26,22 +26,9 @@ constexpr char kStamp[] = "2026-03-14 09:30:00 ";
 constexpr char kStamped[] = "20260314 093000_"; // the fake clock's time in a time-stamped name
 const std::string kCrLf = "\r\n";
 
-struct FakeStatusView : StatusView {
-    void setLabel2(const std::string& t) override { label = t; }
-    std::string label2() const override { return label; }
-    void setPanel1(const std::string& t) override { panel = t; }
-    std::string panel1() const override { return panel; }
-    std::string label, panel;
-};
-
-struct CountingLogWriter : LogWriter {
-    void writetofile() override { ++writes; }
-    int writes = 0;
-};
-
 struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
-    FakeStatusView view;
-    CountingLogWriter writer;
+    orvex::test::FakeStatusView view;
+    orvex::test::RecordingLogWriter writer{ctx};
     TempDir dir;
     std::string src = dir / "src", dst = dir / "dst", done = dir / "done", reject = dir / "reject";
 

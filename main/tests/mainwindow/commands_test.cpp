@@ -47,7 +47,7 @@ struct CommandsTest : FakeServices, ::testing::Test {
     void SetUp() override {
         ctx.logWriter = &dayLog;
         seedConfiguredDataFolder(dir.path(), data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
-        seedPasswordDb(db(), "INSERT INTO EncDecPasswords VALUES('pw-one', 1);");
+        seedPasswordDb(db(), {{"pw-one", 1}});
 
         window = std::make_unique<frmMain>(ctx, tray);
         window->endProgram = [] {};

@@ -1,6 +1,7 @@
 // Runs the built Orvex on the offscreen platform with its folders pointed at a temporary folder, then
 // ends it the way a desktop session would: SIGTERM.
 #include "core/config/settingsfile.h"
+#include "core/files/toolbox.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
 #include "tests/support/tempdir.h"
@@ -109,10 +110,10 @@ struct Orvex {
 };
 
 // All four folders made and set in the settings, scanning at start-up, and a password database holding
-// what `passwordsSql` inserts.
-void seedConfigured(Orvex& o, const std::string& passwordsSql) {
+// `passwords`.
+void seedConfigured(Orvex& o, const PasswordRows& passwords) {
     seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
-    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwordsSql);
+    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwords);
 }
 
 // Changes the seeded settings file.
@@ -168,8 +169,7 @@ TEST(OrvexBlackBox, FirstRun) {
 
 TEST(OrvexBlackBox, EncryptsWhatIsInTheSourceFolder) {
     Orvex o;
-    seedConfigured(
-        o, "INSERT INTO EncDecPasswords VALUES('old', 0); INSERT INTO EncDecPasswords VALUES('s3cret pass', 1);");
+    seedConfigured(o, {{"old", 0}, {"s3cret pass", 1}});
     const std::vector<std::pair<std::string, std::string>> files = {
         {"a.txt", "alpha"}, {"b.bin", std::string(70000, '\x07')}, {"empty", ""}};
     const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
@@ -234,7 +234,7 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     Orvex o;
     o.useOwnProgramFolder();
     o.addMarkerProgram("KillOrvex.exe");
-    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('inactive', 0);");
+    seedConfigured(o, {{"inactive", 0}});
     writeFile(o.dir / "src/waiting.txt", "w");
     o.start();
     // With no active password the first pass stops at a modal box: "There is no active password.  ...".
@@ -253,7 +253,7 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
 
 TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     Orvex o;
-    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pass word', 1);");
+    seedConfigured(o, {{"pass word", 1}});
     const int count = 200; // each costs a key derivation: the pass takes seconds
     for (int i = 0; i < count; ++i)
         writeFile(o.dir / ("src/f" + std::to_string(1000 + i)), "content " + std::to_string(i));
@@ -315,7 +315,7 @@ TEST(OrvexBlackBox, WithoutAUsableRuntimeFolderTheLockIsInTheCacheFolder) {
 // the done folder; the output is replaced, as the option says.
 TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
     Orvex o;
-    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pw', 1);");
+    seedConfigured(o, {{"pw", 1}});
     changeSettings(o, [](orvex::Settings& s) {
         s.IncludeSubfolders = true;
         s.OverwriteFiles = true;
@@ -346,11 +346,11 @@ TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
 // untaken and uncounted, and says so; once the writer is done, the next start takes it whole.
 TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
     Orvex o;
-    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pw', 1);");
+    seedConfigured(o, {{"pw", 1}});
     const std::string growing = o.dir / "src/growing.log";
     writeFile(o.dir / "src/a.txt", "alpha");
     QProcess writer;
-    writer.start("sh", {"-c", "exec 3>>\"$0\"; while :; do head -c 1024 /dev/zero >&3; sleep 0.3; done",
+    writer.start("sh", {"-c", "exec 3>>\"$0\"; while :; do head -c 1024 /dev/zero >&3; sleep 0.3 3>&-; done",
                         QString::fromStdString(growing)});
     ASSERT_TRUE(writer.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return exists(growing); }));
@@ -360,6 +360,10 @@ TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
     EXPECT_EQ(o.terminate(), 0);
     writer.kill();
     writer.waitForFinished();
+    // Until its last child has gone, the file may still be open for writing.
+    ASSERT_TRUE(waitFor([&] {
+        return !orvex::ArclabFileIOSystemToolbox().FileStillBeingWritten(growing, QDateTime::currentDateTime());
+    }));
 
     EXPECT_EQ(readFile(o.dir / "done/a.txt"), "alpha");
     EXPECT_TRUE(exists(growing));
@@ -383,7 +387,7 @@ TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
 // such files (regular files of the exact temporary-name form only) and says how many.
 TEST(OrvexBlackBox, StartUpRemovesLeftoverTemporaries) {
     Orvex o;
-    seedConfigured(o, "INSERT INTO EncDecPasswords VALUES('pw', 1);");
+    seedConfigured(o, {{"pw", 1}});
     const std::string dst = o.dir / "dst";
     writeFile(dst + "/.big.bin.enc.Ab3dE9.part", std::string(1 << 20, 'x'));
     writeFile(dst + "/.b.enc.000000.part", "x");
@@ -459,7 +463,7 @@ TEST(OrvexBlackBox, AHandWrittenSettingsFileIsReadOrKept) {
 TEST(OrvexBlackBox, TheExitBackupNeverCopiesADamagedFileOverTheLastGoodOne) {
     Orvex o;
     seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
-    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", "INSERT INTO EncDecPasswords VALUES('only copy', 1);");
+    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", {{"only copy", 1}});
     const std::string backup = o.data() + "/Last Config Backup";
     o.start();
     ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Daily Activity Logs"); }));
@@ -483,4 +487,50 @@ TEST(OrvexBlackBox, TheExitBackupNeverCopiesADamagedFileOverTheLastGoodOne) {
                        backup + "/ZIVavevazud.mdb\r\n"),
               std::string::npos)
         << log;
+}
+
+TEST(OrvexBlackBox, DeletesTheOldFilesOfTheDoneFolderAtTheScheduledMinute) {
+    Orvex o;
+    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+    // The coming minute, on the 12-hour clock.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime at = now.addSecs(60 - now.time().second());
+    changeSettings(o, [&](orvex::Settings& s) {
+        s.DeleteWeekday = static_cast<int16_t>(at.date().dayOfWeek());
+        s.DeleteHour = static_cast<int16_t>(at.time().hour() % 12 == 0 ? 12 : at.time().hour() % 12);
+        s.DeleteMinute = static_cast<int16_t>(at.time().minute());
+        s.DeleteAmPm = at.time().hour() < 12 ? "AM" : "PM";
+        s.DeleteAgeDays = 7;
+    });
+
+    const std::string done = o.dir / "done";
+    auto aged = [](const std::string& path, int days) {
+        writeFile(path, "x");
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime));
+    };
+    aged(done + "/old-1", 40);
+    aged(done + "/old-2", 8);
+    aged(done + "/recent", 2);
+    aged(done + "/.hidden-old", 40);
+    makeDir(done + "/sub");
+    aged(done + "/sub/old", 40);
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return !exists(done + "/old-1") && !exists(done + "/old-2"); }, 150000))
+        << "scheduled for " << at.toString().toStdString();
+    EXPECT_GE(QDateTime::currentDateTime(), at.addSecs(-1)); // not before its minute
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_TRUE(exists(done + "/recent"));
+    EXPECT_TRUE(exists(done + "/.hidden-old"));
+    EXPECT_TRUE(exists(done + "/sub/old"));
+    const std::string log = readFile(o.dayLog());
+    for (const char* name : {"/old-1", "/old-2"}) {
+        const std::string line = "Executing Weekly Delete ...Deleting File: " + done + name + "\r\n";
+        const size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "deleted once: " << log;
+    }
 }

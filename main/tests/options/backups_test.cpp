@@ -6,6 +6,7 @@
 #include "core/passwords/passwordstore.h"
 #include "tests/options/optionsfixture.h"
 #include "tests/support/peers.h"
+#include "tests/support/seed.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -26,16 +27,6 @@ protected:
         ctx.settings.ScanInterval = 65535;
     }
 
-    // A password database made by the sqlite3 command, 0600, holding the given rows.
-    void makeDb(const std::string& path, const std::vector<std::pair<std::string, int>>& rows) {
-        std::string sql = "PRAGMA journal_mode=DELETE; CREATE TABLE EncDecPasswords (Password TEXT, Active INTEGER "
-                          "NOT NULL DEFAULT 0);";
-        for (const auto& [password, active] : rows)
-            sql += "INSERT INTO EncDecPasswords VALUES ('" + password + "', " + std::to_string(active) + ");";
-        const auto r = sqlite(path, sql);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    }
     // The rows as the sqlite3 command lists them.
     std::string rowsOf(const std::string& path) {
         return sqlite(path, "SELECT Password || '|' || Active FROM EncDecPasswords ORDER BY rowid;").out;
@@ -57,7 +48,7 @@ protected:
 
 TEST_F(BackupTest, ManualBackupCopiesBothFilesAndSaysSo) {
     saveNow();
-    makeDb(db, {{"alpha", 1}});
+    seedPasswordDb(db, {{"alpha", 1}});
     BackupConfig(ctx);
     EXPECT_EQ(boxes.texts(),
               (std::vector<std::string>{"Current config file is backed up.", "Password file is backed up."}));
@@ -74,7 +65,7 @@ TEST_F(BackupTest, ManualBackupCopiesBothFilesAndSaysSo) {
     EXPECT_EQ(ctx.TargetFilePath, backup + "/ZIVavevazud.mdb");
 
     // A second backup replaces the copies.
-    makeDb(data + "/new.mdb", {{"beta", 1}});
+    seedPasswordDb(data + "/new.mdb", {{"beta", 1}});
     std::filesystem::rename(data + "/new.mdb", db);
     boxes.clear();
     BackupConfig(ctx);
@@ -89,7 +80,7 @@ TEST_F(BackupTest, ManualBackupSkipsAMissingFileSilently) {
     EXPECT_FALSE(exists(backup + "/ZIVavevazud.mdb"));
 
     std::filesystem::remove(settings);
-    makeDb(db, {{"alpha", 0}});
+    seedPasswordDb(db, {{"alpha", 0}});
     boxes.clear();
     BackupConfig(ctx);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{text::kPasswordBackedUp});
@@ -97,7 +88,7 @@ TEST_F(BackupTest, ManualBackupSkipsAMissingFileSilently) {
 
 TEST_F(BackupTest, ManualBackupReportsACopyThatFailed) {
     saveNow();
-    makeDb(db, {{"alpha", 1}});
+    seedPasswordDb(db, {{"alpha", 1}});
     // Something that is not a file stands where each copy should go.
     std::filesystem::create_directories(backup + "/Orvex.cfg/x");
     std::filesystem::create_directories(backup + "/ZIVavevazud.mdb/x");
@@ -108,7 +99,7 @@ TEST_F(BackupTest, ManualBackupReportsACopyThatFailed) {
 
 TEST_F(BackupTest, ExitBackupRemakesItsFolderAndShowsNothing) {
     saveNow();
-    makeDb(db, {{"alpha", 1}, {"beta", 0}});
+    seedPasswordDb(db, {{"alpha", 1}, {"beta", 0}});
     ASSERT_EQ(::chmod(db.c_str(), 0644), 0); // even then the copy is private
     OnCloseConfigBackup(ctx);
     EXPECT_TRUE(boxes.shown.empty());
@@ -240,7 +231,7 @@ TEST_F(SettingsRestoreTest, ABackupThatDoesNotReadIsNotPutOverTheLiveFile) {
 class PasswordRestoreTest : public BackupTest {
 protected:
     PasswordRestoreTest() {
-        makeDb(db, {{"live-one", 1}});
+        seedPasswordDb(db, {{"live-one", 1}});
         store.setCommandTimeoutMs(200);
     }
 
@@ -275,7 +266,7 @@ TEST_F(PasswordRestoreTest, RestoresWhileTheProgramHoldsTheDatabaseOpen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         std::filesystem::create_directories(c.folder);
-        makeDb(c.folder + "/ZIVavevazud.mdb", {{"old", 0}, {"from " + c.folder, 1}});
+        seedPasswordDb(c.folder + "/ZIVavevazud.mdb", {{"old", 0}, {"from " + c.folder, 1}});
         holdOpen();
         // A journal left by a crash must not be applied to the restored file.
         writeFile(db + "-journal", "stale journal");
@@ -300,7 +291,7 @@ TEST_F(PasswordRestoreTest, RestoresWhileTheProgramHoldsTheDatabaseOpen) {
         // Put the live file back for the next case.
         store.close();
         std::filesystem::remove(db);
-        makeDb(db, {{"live-one", 1}});
+        seedPasswordDb(db, {{"live-one", 1}});
     }
     // No temporary file is left in the data folder.
     for (const auto& e : std::filesystem::directory_iterator(data))
@@ -370,7 +361,7 @@ TEST_F(PasswordRestoreTest, TheLiveDatabaseIsKeptBeforeARestoreReplacesIt) {
 
 TEST_F(PasswordRestoreTest, WithoutAConnectionHookTheRestoreStillWorks) {
     std::filesystem::create_directories(backup);
-    makeDb(backup + "/ZIVavevazud.mdb", {{"restored", 1}});
+    seedPasswordDb(backup + "/ZIVavevazud.mdb", {{"restored", 1}});
     RestoreNormalPassword(ctx, nullptr);
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{text::kPasswordRestored});
     EXPECT_EQ(rowsOf(db), "restored|1\n");

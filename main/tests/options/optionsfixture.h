@@ -37,21 +37,6 @@ public:
     int minimizes = 0;
 };
 
-// Counts the rewrites of the day's log file and keeps the last run-log line each one saw.
-class RecordingLogWriter final : public LogWriter {
-public:
-    explicit RecordingLogWriter(const Context& ctx) : ctx_(ctx) {}
-    void writetofile() override {
-        ++writes;
-        lastLineWritten = ctx_.runLog.lines().empty() ? "" : ctx_.runLog.lines().back();
-    }
-    int writes = 0;
-    std::string lastLineWritten;
-
-private:
-    const Context& ctx_;
-};
-
 class OptionsFixture : public FakeServices, public ::testing::Test {
 protected:
     OptionsFixture();

@@ -36,14 +36,6 @@ public:
     std::vector<bool> pointer;
 };
 
-struct FakeLabel : StatusView {
-    void setLabel2(const std::string& t) override { label = t; }
-    std::string label2() const override { return label; }
-    void setPanel1(const std::string& t) override { panel = t; }
-    std::string panel1() const override { return panel; }
-    std::string label, panel;
-};
-
 class UtilitiesTest : public OptionsFixture {
 protected:
     UtilitiesTest() { ctx.view = &label; }
@@ -52,7 +44,7 @@ protected:
     void during(int afterMs, std::function<void()> f) { QTimer::singleShot(afterMs, std::move(f)); }
 
     FakeUtilityView view;
-    FakeLabel label;
+    FakeStatusView label;
     MainUtilities util{ctx, view};
 };
 

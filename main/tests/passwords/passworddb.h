@@ -7,6 +7,7 @@
 #include "platform/fakes/fakes.h"
 #include "core/passwords/passwordstore.h"
 #include "tests/support/peers.h"
+#include "tests/support/seed.h"
 #include "tests/support/tempdir.h"
 #include "core/base/texts.h"
 
@@ -33,13 +34,6 @@ public:
     std::vector<std::string> events;
 };
 
-std::vector<std::string> splitLines(const std::string& text);
-// 'text' with its quotes doubled, for the peer's SQL.
-std::string sqlQuote(const std::string& text);
-std::string createPasswordDbScript();
-// The names in a folder, sorted.
-std::vector<std::string> folderListing(const std::string& folder);
-
 class PasswordDb : public FakeServices, public ::testing::Test {
 protected:
     PasswordDb();
@@ -49,7 +43,7 @@ protected:
     // Runs SQL through the peer and expects it to succeed.
     void peer(const std::string& sql);
     // The table as the peer reads it: "Password|Active" for each row, in row order.
-    std::vector<std::string> table();
+    std::vector<std::string> table() { return passwordTable(db); }
     // The file's bytes.
     std::string bytes() const { return readFile(db); }
     bool journalPresent() const { return exists(db + "-journal") || exists(db + "-wal"); }

@@ -5,6 +5,7 @@
 #include "tests/passwords/passworddb.h"
 #include "gui/passwords/passwordwindow.h"
 #include "platform/twips.h"
+#include "testing/captionfit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,22 +24,6 @@ using namespace orvex;
 using namespace orvex::test;
 
 namespace {
-
-// Every text the main window's two displays were given, in order.
-struct FakeStatusView : StatusView {
-    void setLabel2(const std::string& t) override {
-        label = t;
-        shown.push_back(t);
-    }
-    std::string label2() const override { return label; }
-    void setPanel1(const std::string& t) override {
-        panel = t;
-        shown.push_back(t);
-    }
-    std::string panel1() const override { return panel; }
-    std::string label, panel;
-    std::vector<std::string> shown;
-};
 
 // Counts the times the password window is shown on screen.
 struct ShowSpy : QObject {
@@ -85,20 +70,16 @@ protected:
         for (const std::string& secret : kSecrets) {
             for (const std::string& line : ctx.runLog.lines())
                 EXPECT_EQ(line.find(secret), std::string::npos) << line;
-            for (const std::string& shown : status.shown)
-                EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+            for (const auto* history : {&status.label2History, &status.panel1History}) {
+                for (const std::string& shown : *history)
+                    EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+            }
         }
         for (const std::string& name : folderListing(dir.path()))
             EXPECT_EQ(name, text::kPasswordFileName);
     }
 
-    void seed(const std::vector<std::pair<std::string, int>>& rows) {
-        std::string statements;
-        for (const auto& [password, active] : rows)
-            statements += "INSERT INTO EncDecPasswords (Password, Active) VALUES (" + sqlQuote(password) + ", " +
-                          std::to_string(active) + ");";
-        peer(statements);
-    }
+    void seed(const PasswordRows& rows) { seedPasswordDb(db, rows); }
 
     frmZIVavevazud* form() { return window.form(); }
     template <typename T> T* control(const char* name) {
@@ -191,7 +172,14 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowModality(), Qt::NonModal);
-    EXPECT_EQ(w->size(), QSize(twipsToPixels(7095), twipsToPixels(4155)));
+    EXPECT_TRUE(captionsFit(w));
+    // The layout keeps its proportions, grown by one factor as far as the desktop's fonts need.
+    const double scale = double(w->width()) / twipsToPixels(7095);
+    EXPECT_GE(scale, 1.0);
+    EXPECT_NEAR(w->height(), twipsToPixels(4155) * scale, 1.0);
+    const auto scaled = [scale](int left, int top, int width, int height) {
+        return QRectF(twipsToPixels(left) * scale, twipsToPixels(top) * scale, twipsToPixels(width) * scale, twipsToPixels(height) * scale);
+    };
 
     struct Control {
         const char* name;
@@ -220,13 +208,16 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
         QWidget* widget = control<QWidget>(c.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget(), c.inFrame ? frame : w);
-        EXPECT_EQ(widget->geometry(),
-                  QRect(twipsToPixels(c.left), twipsToPixels(c.top), twipsToPixels(c.width), twipsToPixels(c.height)));
+        const QRectF expected = scaled(c.left, c.top, c.width, c.height);
+        EXPECT_NEAR(widget->x(), expected.x(), 1.0);
+        EXPECT_NEAR(widget->y(), expected.y(), 1.0);
+        EXPECT_NEAR(widget->width(), expected.width(), 1.0);
+        EXPECT_NEAR(widget->height(), expected.height(), 1.0);
         QString caption;
         if (auto* label = qobject_cast<QLabel*>(widget))
             caption = label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            caption = button->text();
+            caption = button->text().replace(QLatin1Char('\n'), QLatin1Char(' ')); // a long one wraps
         else if (auto* edit = qobject_cast<QLineEdit*>(widget))
             caption = edit->text();
         EXPECT_EQ(caption.toStdString(), c.caption);
@@ -268,8 +259,9 @@ TEST_F(PasswordWindowTest, ListViewColumnWidth) {
     EXPECT_EQ(l->columnWidth(0), defaults[0]);
     EXPECT_EQ(l->columnWidth(1), defaults[1]);
 
-    form()->ListView_SetColumnWidth(l, 1, QStringLiteral("120")); // a number is the width in pixels
-    EXPECT_EQ(l->columnWidth(1), 120 + fiveMillimetres);
+    // (The last column stretches to the list's edge, so the widths are read on the first.)
+    form()->ListView_SetColumnWidth(l, 0, QStringLiteral("120")); // a number is the width in pixels
+    EXPECT_EQ(l->columnWidth(0), 120 + fiveMillimetres);
     const QString wide = QStringLiteral("A rather long password text");
     form()->ListView_SetColumnWidth(l, 0, wide);
     EXPECT_EQ(l->columnWidth(0), form()->fontMetrics().horizontalAdvance(wide) + fiveMillimetres);
@@ -424,7 +416,7 @@ TEST_F(PasswordWindowTest, DeletingTheActivePasswordAsksFirstAndKeepsTheCache) {
     EXPECT_FALSE(store.PasswordConnection.isOpen());
 }
 
-TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingOffersAddAgain) {
+TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingChangesNothingUntilReopened) {
     seed({{"solo", 0}});
     open();
     clickRow("solo");
@@ -436,7 +428,15 @@ TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingOffersAddAgain) {
     EXPECT_EQ(state(), kNothing);
 
     type("fresh");
+    EXPECT_EQ(state(), kNothing);
+    txt()->clear();
+    EXPECT_EQ(state(), kNothing);
+
+    // Opened again, the empty table offers "Add >>".
+    press("ExitButton");
+    open();
     EXPECT_EQ(state(), kNewUnchecked);
+    type("fresh");
     clickActive();
     press("cmdAdd");
     EXPECT_EQ(table(), std::vector<std::string>{"fresh|1"});
@@ -445,8 +445,13 @@ TEST_F(PasswordWindowTest, AfterTheLastPasswordIsDeletedTypingOffersAddAgain) {
 
 // What the window shows as the typed text changes, and the remembered Active choice.
 TEST_F(PasswordWindowTest, FindRecordStateTable) {
-    seed({{"alpha", 1}, {"beta", 0}, {"gamma", 0}});
+    // "naïve" comes from a database written before passwords were checked.
+    seed({{"alpha", 1}, {"beta", 0}, {"gamma", 0}, {"naïve", 0}});
     open();
+    const auto clickBelowTheRows = [&] {
+        const QRect area = list()->viewport()->rect();
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(area.center().x(), area.bottom() - 2));
+    };
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -470,15 +475,42 @@ TEST_F(PasswordWindowTest, FindRecordStateTable) {
         {"a row of an inactive one", [&] { clickRow("gamma"); }, kKnownInactive},
         // The window's own checks above never became the operator's choice.
         {"a new password again", [&] { type("epsilon"); }, kNewUnchecked},
+        {"a click below the rows runs the row click's steps",
+         [&] { clickBelowTheRows(); },
+         {false, true, true, true, false}},
         {"leading blank: new", [&] { type(" beta"); }, kNewUnchecked},
+        // Passwords the encryption would refuse are never stored; the window stays as it was.
+        {"outside ASCII: Add refuses",
+         [&] {
+             txt()->setText(QStringLiteral("café")); // pasted: keys cannot type it here
+             clickActive();
+             press("cmdAdd");
+         },
+         kNewChecked},
+        {"a NUL: Add refuses",
+         [&] {
+             txt()->setText(QStringLiteral("nul") + QChar(0) + QStringLiteral("x"));
+             press("cmdAdd");
+         },
+         kNewChecked},
+        {"a stored one outside ASCII: Edit refuses", [&] {
+             clickRow("naïve");
+             clickActive();
+             press("cmdEdit");
+         },
+         kNothing},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(state(), step.expected);
     }
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0", "gamma|0"}));
+    const std::vector<std::string> refusals = {text::kPwNotAscii, text::kPwHoldsNul, text::kPwNotAscii};
+    EXPECT_EQ(boxes.texts(), refusals);
+    for (const MessageBoxRequest& box : boxes.shown)
+        expectBox(box, box.text, text::kProductName, Buttons::Ok, Answer::Ok);
+    EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0", "gamma|0", "naïve|0"}));
+    EXPECT_EQ(ctx.CurrentPassword, "alpha"); // "Edit >>" reloads it, unchanged
 }
 
 TEST_F(PasswordWindowTest, AFailedWriteShowsTheErrorAndLeavesTableAndListAlike) {
@@ -587,7 +619,8 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {
     expectBox(lastBox(), "beta", text::kProductName, Buttons::Ok, Answer::Ok);
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_EQ(timerOff, 0);
-    EXPECT_TRUE(status.shown.empty());
+    EXPECT_TRUE(status.label2History.empty());
+    EXPECT_TRUE(status.panel1History.empty());
     EXPECT_FALSE(ctx.FormLoading);
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(ctx.runLog.lines().empty());

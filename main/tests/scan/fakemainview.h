@@ -3,6 +3,7 @@
 // texts, and lets a test act from inside "let pending window events run".
 
 #include "core/scan/mainview.h"
+#include "tests/support/fakecontext.h"
 
 #include <functional>
 #include <string>
@@ -10,19 +11,8 @@
 
 namespace orvex::test {
 
-class FakeMainView final : public MainView {
+class FakeMainView final : public RecordingStatusView<MainView> {
 public:
-    void setLabel2(const std::string& t) override {
-        label2_ = t;
-        label2History.push_back(t);
-    }
-    std::string label2() const override { return label2_; }
-    void setPanel1(const std::string& t) override {
-        panel1_ = t;
-        panel1History.push_back(t);
-    }
-    std::string panel1() const override { return panel1_; }
-
     void setCaption(const std::string& t) override { caption_ = t; }
     std::string caption() const override { return caption_; }
     void setWindowStateNormal() override { ++normalCalls; }
@@ -54,14 +44,13 @@ public:
     // Runs when a file name is about to be shown as the file in hand.
     std::function<void(const std::string&)> onFileShown;
 
-    std::vector<std::string> label2History, panel1History;
     std::string lblMode, lblTotFileTobe, lblCurrentProcessingFile, lblLastfileProcessed, lblCurNumFilesProcessed;
     bool label2Visible = false, lblCurrentProcessingFileVisible = false;
     bool startVisible = false, stopVisible = false, waitPointer = false;
     int normalCalls = 0, repaints = 0, eventRuns = 0, modeTimerEnables = 0;
 
 private:
-    std::string label2_, panel1_, caption_;
+    std::string caption_;
 };
 
 } // namespace orvex::test

@@ -1,6 +1,7 @@
 #include "tests/scan/scanfixture.h"
 
 #include "tests/support/peers.h"
+#include "tests/support/seed.h"
 #include "core/base/texts.h"
 
 #include <algorithm>
@@ -12,16 +13,6 @@ namespace fs = std::filesystem;
 namespace orvex::test {
 
 namespace {
-
-std::string sqlText(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
 
 bool isEncName(const std::string& name) {
     if (name.size() < 4)
@@ -47,8 +38,6 @@ ScanPassTest::ScanPassTest() {
         makeDir(d);
     makeDir(data + "/Daily Activity Logs");
     dbPath = data + "/ZIVavevazud.mdb";
-    const auto made = runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", dbPath});
-    EXPECT_EQ(made.exitCode, 0) << made.err;
     setPasswordRecord(kPassword, true);
 
     ctx.DataFolder = data;
@@ -93,10 +82,7 @@ void ScanPassTest::addEncrypted(const std::string& path, const std::string& plai
 }
 
 void ScanPassTest::setPasswordRecord(const std::string& pw, bool active) {
-    const auto r =
-        sqlite(dbPath, "DELETE FROM EncDecPasswords; INSERT INTO EncDecPasswords (Password, Active) VALUES (" +
-                           sqlText(pw) + ", " + (active ? "1" : "0") + ");");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    seedPasswordDb(dbPath, {{pw, active ? 1 : 0}});
 }
 
 std::vector<std::string> ScanPassTest::logged() const {

@@ -1,7 +1,8 @@
 #include "tests/support/seed.h"
 
-#include "tests/support/peers.h"
 #include "core/config/settingsfile.h"
+#include "platform/lines.h"
+#include "tests/support/peers.h"
 #include "tests/support/tempdir.h"
 
 #include <filesystem>
@@ -25,11 +26,38 @@ void seedConfiguredDataFolder(const std::string& root, const std::string& dataFo
     writeFile(dataFolder + "/Orvex.cfg", *formatSettingsLine(s) + "\r\n");
 }
 
-void seedPasswordDb(const std::string& path, const std::string& sql) {
-    ASSERT_EQ(runCommand({std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db", path}).exitCode, 0);
-    if (!sql.empty()) {
-        ASSERT_EQ(sqlite(path, sql).exitCode, 0);
+void seedPasswordDb(const std::string& path, const PasswordRows& rows) {
+    if (!exists(path)) {
+        const auto made = runCommand({createPasswordDbScript(), path});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
     }
+    std::string sql = "DELETE FROM EncDecPasswords;";
+    for (const auto& [password, active] : rows)
+        sql += "INSERT INTO EncDecPasswords (Password, Active) VALUES (" + sqlQuote(password) + ", " +
+               std::to_string(active) + ");";
+    const auto r = sqlite(path, sql);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+std::vector<std::string> passwordTable(const std::string& path) {
+    const auto r = sqlite(path, "SELECT Password, Active FROM EncDecPasswords ORDER BY rowid;");
+    EXPECT_EQ(r.err, "");
+    const auto lines = splitLines(r.out);
+    return {lines.begin(), lines.end()};
+}
+
+std::string createPasswordDbScript() {
+    return std::string(ORVEX_SOURCE_DIR) + "/scripts/create-password-db";
+}
+
+std::string sqlQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return quoted + "'";
 }
 
 } // namespace orvex::test

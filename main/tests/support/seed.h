@@ -1,7 +1,9 @@
 #pragma once
-// Ready-made data for tests that start the program or its main window.
+// Ready-made data for tests: a configured data folder and password databases.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orvex::test {
 
@@ -10,7 +12,20 @@ namespace orvex::test {
 void seedConfiguredDataFolder(const std::string& root, const std::string& dataFolder, bool runAtStartup,
                               bool runNormalAtStartup);
 
-// A password database made by the seeding script, then `sql` (if any) run by the sqlite3 peer.
-void seedPasswordDb(const std::string& path, const std::string& sql = {});
+// Rows of the password table, in row order: the Password and the Active value.
+using PasswordRows = std::vector<std::pair<std::string, int>>;
+
+// The password database at `path` holding exactly `rows`: made by the seeding script when it is missing,
+// its rows then replaced by the sqlite3 peer.
+void seedPasswordDb(const std::string& path, const PasswordRows& rows = {});
+
+// The table as the sqlite3 peer reads it: "Password|Active" for each row, in row order.
+std::vector<std::string> passwordTable(const std::string& path);
+
+// The seeding script, scripts/create-password-db.
+std::string createPasswordDbScript();
+
+// `text` as an SQL string literal, its quotes doubled.
+std::string sqlQuote(const std::string& text);
 
 } // namespace orvex::test

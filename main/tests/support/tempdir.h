@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 namespace orvex::test {
 
@@ -24,5 +25,7 @@ bool isDirectory(const std::string& path);
 // Permission bits of a path (0 when it does not exist).
 unsigned modeOf(const std::string& path);
 void makeDir(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> folderListing(const std::string& folder);
 
 } // namespace orvex::test

@@ -1,0 +1,66 @@
+#pragma once
+// What the benchmarks share: running a program in its own process with its wall time and peak memory,
+// and writing a file of random bytes.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+struct Measure {
+    double seconds = 0;
+    long maxRssKiB = 0;
+    bool ok = true;
+};
+
+// Runs a program and waits for it; its own peak memory comes from wait4.
+inline Measure runProcess(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Measure m;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        m.ok = false;
+        return m;
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.maxRssKiB = usage.ru_maxrss;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+inline bool writeRandomFile(const std::string& path, size_t size, std::mt19937_64& gen) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::vector<uint64_t> block(1 << 17); // 1 MiB
+    while (size > 0) {
+        for (auto& w : block)
+            w = gen();
+        const size_t n = std::min(size, block.size() * sizeof(uint64_t));
+        if (std::fwrite(block.data(), 1, n, f) != n) {
+            std::fclose(f);
+            return false;
+        }
+        size -= n;
+    }
+    return std::fclose(f) == 0;
+}
+
+} // namespace bench

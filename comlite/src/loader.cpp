@@ -1,0 +1,46 @@
+#include <comlite/loader.h>
+
+#include <comlite/registration.h>
+#include <comlite/server.h>
+
+#include "platform/registry.h"
+
+#include <dlfcn.h>
+
+namespace comlite {
+
+namespace {
+
+constexpr char kSource[] = "comlite";
+
+[[noreturn]] void cannotCreate(HRESULT number, const std::string& name, const std::string& why) {
+    throw AutomationError(number, kSource, "Cannot create an object of " + name + ": " + why);
+}
+
+} // namespace
+
+std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid) {
+    return CreateObject(progIdOrClsid, UserRegistry());
+}
+
+std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid, const orvex::FileRegistry& registry) {
+    const ClassLocation location = FindClass(progIdOrClsid, registry);
+    // Objects keep running code of the library, so it stays loaded for the life of the process.
+    void* library = ::dlopen(location.libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        cannotCreate(E_FAIL, progIdOrClsid, ::dlerror());
+    const auto getClassObject = reinterpret_cast<GetClassObjectFunction>(::dlsym(library, kGetClassObjectSymbol));
+    if (!getClassObject)
+        cannotCreate(CLASS_E_CLASSNOTAVAILABLE, progIdOrClsid, location.libraryPath + " exports no class object");
+    ClassFactory* factory = nullptr;
+    HRESULT hr = getClassObject(&location.clsid, &factory);
+    if (FAILED(hr) || !factory)
+        cannotCreate(FAILED(hr) ? hr : E_POINTER, progIdOrClsid, "the library has no class object for it");
+    std::shared_ptr<Dispatch> object;
+    hr = factory->CreateInstance(object);
+    if (FAILED(hr) || !object)
+        cannotCreate(FAILED(hr) ? hr : E_POINTER, progIdOrClsid, "the class object failed to create it");
+    return object;
+}
+
+} // namespace comlite

@@ -1,0 +1,233 @@
+// Registering a component library, finding and creating its class through the loader, calling it late
+// bound, unregistering it, and what the loader refuses.
+#include "testserver.h"
+
+#include <comlite/dispatch.h>
+#include <comlite/errorinfo.h>
+#include <comlite/loader.h>
+#include <comlite/registration.h>
+#include <comlite/server.h>
+
+#include "platform/registry.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+
+using namespace comlite;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The test component, loaded as any client would load it.
+struct TestServer {
+    TestServer() : handle(::dlopen(COMLITE_TESTSERVER, RTLD_NOW | RTLD_LOCAL)) {}
+    template <class F>
+    F entry(const char* name) const {
+        return reinterpret_cast<F>(::dlsym(handle, name));
+    }
+    HRESULT registerServer() const { return entry<RegisterServerFunction>(kRegisterServerSymbol)(); }
+    HRESULT unregisterServer() const { return entry<RegisterServerFunction>(kUnregisterServerSymbol)(); }
+    const TypeLibrary& typeLibrary() const { return *entry<GetTypeLibraryFunction>(kGetTypeLibrarySymbol)(); }
+    HRESULT canUnloadNow() const { return entry<RegisterServerFunction>(kCanUnloadNowSymbol)(); }
+    void* handle;
+};
+
+class ComliteRegistration : public ::testing::Test {
+protected:
+    ComliteRegistration() {
+        char pattern[] = "/tmp/comlite-test-XXXXXX";
+        root = ::mkdtemp(pattern);
+        ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    }
+    ~ComliteRegistration() override { fs::remove_all(root); }
+
+    orvex::FileRegistry registry() const { return UserRegistry(); }
+    fs::path store() const { return registry().storeFolder(); }
+    std::set<fs::path> storeFiles() const {
+        std::set<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(store()))
+            files.insert(entry.path().filename());
+        return files;
+    }
+    std::optional<std::string> value(const std::string& key, const std::string& name = "") const {
+        return registry().queryValue(std::string(kClassesRoot) + "\\" + key, name);
+    }
+
+    fs::path root;
+    TestServer server;
+};
+
+TEST_F(ComliteRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesExactlyThem) {
+    ASSERT_NE(server.handle, nullptr) << ::dlerror();
+    orvex::FileRegistry reg = registry();
+    ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Other.Class\\CLSID", "", "{00000000-0000-0000-0000-000000000001}"));
+    const std::set<fs::path> before = storeFiles();
+
+    ASSERT_EQ(server.registerServer(), S_OK);
+    const std::string clsid = testserver::kClsid.toString();
+    const std::string path = fs::canonical(COMLITE_TESTSERVER).string();
+    EXPECT_EQ(value("CLSID\\" + clsid), "Counter Class");
+    EXPECT_EQ(value("CLSID\\" + clsid + "\\ProgID"), "Comlite.Counter.1");
+    EXPECT_EQ(value("CLSID\\" + clsid + "\\VersionIndependentProgID"), "Comlite.Counter");
+    EXPECT_TRUE(value("CLSID\\" + clsid + "\\Programmable"));
+    EXPECT_EQ(value("CLSID\\" + clsid + "\\InprocServer32"), path);
+    EXPECT_EQ(value("CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(value("CLSID\\" + clsid + "\\TypeLib"), testserver::kLibId.toString());
+    EXPECT_EQ(value("Comlite.Counter.1\\CLSID"), clsid);
+    EXPECT_EQ(value("Comlite.Counter\\CLSID"), clsid);
+    EXPECT_EQ(value("Comlite.Counter\\CurVer"), "Comlite.Counter.1");
+    EXPECT_EQ(value("TypeLib\\" + testserver::kLibId.toString() + "\\1.0"), "Counter 1.0 Type Library");
+    EXPECT_EQ(value("TypeLib\\" + testserver::kLibId.toString() + "\\1.0\\0\\linux"), path);
+    EXPECT_EQ(value("Interface\\" + testserver::kIid.toString()), "ICounter");
+    EXPECT_EQ(storeFiles().size(), before.size() + RegistrationKeys(server.typeLibrary()).size());
+
+    ASSERT_EQ(server.unregisterServer(), S_OK);
+    EXPECT_EQ(storeFiles(), before);
+    EXPECT_EQ(server.unregisterServer(), S_OK) << "removing what is gone is no failure";
+}
+
+TEST_F(ComliteRegistration, CreatesTheRegisteredClassAndCallsItLateBound) {
+    ASSERT_EQ(server.registerServer(), S_OK);
+    for (const std::string& name : {std::string("Comlite.Counter"), std::string("Comlite.Counter.1"), testserver::kClsid.toString()}) {
+        const ClassLocation location = FindClass(name, registry());
+        EXPECT_EQ(location.clsid, testserver::kClsid);
+        EXPECT_EQ(location.libraryPath, fs::canonical(COMLITE_TESTSERVER).string());
+    }
+
+    EXPECT_EQ(server.canUnloadNow(), S_OK);
+    std::shared_ptr<Dispatch> counter = CreateObject("Comlite.Counter");
+    ASSERT_TRUE(counter);
+    EXPECT_EQ(server.canUnloadNow(), S_FALSE) << "an object is alive";
+    Variant result;
+    Variant args[] = {Variant("40"), Variant(int16_t{2})};
+    EXPECT_EQ(counter->Invoke(testserver::kAdd, InvokeKind::Method, args, result), S_OK);
+    EXPECT_EQ(result, Variant(int32_t{42}));
+    EXPECT_EQ(counter->Invoke(testserver::kAdd, InvokeKind::Method, std::span(args, 1), result), S_OK)
+        << "a left-out optional argument";
+    EXPECT_EQ(result, Variant(int32_t{41}));
+
+    // A failure inside the library reaches this thread's error information, and the next success clears it.
+    EXPECT_EQ(counter->Invoke(testserver::kFail, InvokeKind::Method, result), testserver::kFailNumber);
+    const std::optional<ErrorInfo> error = GetErrorInfo();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, (ErrorInfo{testserver::kIid, "Counter", "Failed on purpose", "counter.hlp", 42}));
+    Variant wrong[] = {Variant("not a number")};
+    EXPECT_EQ(counter->Invoke(testserver::kAdd, InvokeKind::Method, wrong, result), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(counter->Invoke(testserver::kName, InvokeKind::PropertyGet, result), S_OK);
+    EXPECT_FALSE(GetErrorInfo());
+    EXPECT_EQ(counter->Invoke(99, InvokeKind::Method, result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(counter->Invoke(testserver::kFail, InvokeKind::PropertyGet, result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(counter->Invoke(testserver::kAdd, InvokeKind::Method, result), DISP_E_BADPARAMCOUNT)
+        << "a required argument left out";
+    Variant tooMany[] = {Variant(int32_t{1}), Variant(int32_t{2}), Variant(int32_t{3})};
+    EXPECT_EQ(counter->Invoke(testserver::kAdd, InvokeKind::Method, tooMany, result), DISP_E_BADPARAMCOUNT);
+
+    // Events reach a sink written on this side of the library boundary.
+    struct Sink final : Dispatch {
+        const Guid& interfaceId() const override { return testserver::kEventsIid; }
+        HRESULT callMember(DISPID dispid, InvokeKind, std::span<Variant> args, Variant&) override {
+            seen.push_back(std::to_string(dispid) + ":" + args[0].asString());
+            return S_OK;
+        }
+        std::vector<std::string> seen;
+    };
+    const auto sink = std::make_shared<Sink>();
+    uint32_t cookie = 0;
+    ASSERT_EQ(counter->Advise(sink, cookie), S_OK);
+    Variant name[] = {Variant("first")};
+    EXPECT_EQ(counter->Invoke(testserver::kName, InvokeKind::PropertyPut, name, result), S_OK);
+    ASSERT_EQ(counter->Unadvise(cookie), S_OK);
+    name[0] = "second";
+    EXPECT_EQ(counter->Invoke(testserver::kName, InvokeKind::PropertyPut, name, result), S_OK);
+    EXPECT_EQ(sink->seen, std::vector<std::string>{"1:first"});
+    EXPECT_EQ(counter->Invoke(testserver::kName, InvokeKind::PropertyGet, result), S_OK);
+    EXPECT_EQ(result, Variant("second"));
+
+    counter.reset();
+    EXPECT_EQ(server.canUnloadNow(), S_OK);
+
+    ASSERT_EQ(server.unregisterServer(), S_OK);
+    try {
+        CreateObject("Comlite.Counter");
+        FAIL() << "created an unregistered class";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), REGDB_E_CLASSNOTREG);
+        EXPECT_NE(e.description().find("Comlite.Counter"), std::string::npos);
+    }
+}
+
+// The number of the AutomationError that creating the test class throws; S_OK when it is created.
+HRESULT createError() {
+    try {
+        return CreateObject("Comlite.Counter") ? S_OK : E_POINTER;
+    } catch (const AutomationError& e) {
+        return e.number();
+    }
+}
+
+TEST_F(ComliteRegistration, RefusesAStoreOthersMayChangeAndARelativeLibraryPath) {
+    ASSERT_EQ(server.registerServer(), S_OK);
+    ASSERT_EQ(createError(), S_OK);
+
+    ASSERT_EQ(::chmod(store().c_str(), 0777), 0);
+    EXPECT_EQ(createError(), E_ACCESSDENIED) << "world-writable store";
+    ASSERT_EQ(::chmod(store().c_str(), 0770), 0);
+    EXPECT_EQ(createError(), E_ACCESSDENIED) << "group-writable store";
+    ASSERT_EQ(::chmod(store().c_str(), 0700), 0);
+
+    const std::string serverKey =
+        std::string(kClassesRoot) + "\\CLSID\\" + testserver::kClsid.toString() + "\\InprocServer32";
+    const fs::path keyFile = registry().keyFile(serverKey);
+    ASSERT_EQ(::chmod(keyFile.c_str(), 0622), 0);
+    EXPECT_EQ(createError(), E_ACCESSDENIED) << "group-writable key";
+    ASSERT_EQ(::chmod(keyFile.c_str(), 0600), 0);
+
+    orvex::FileRegistry reg = registry();
+    ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Comlite.Counter\\CurVer", "", "Comlite.Loop"));
+    ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Comlite.Loop\\CurVer", "", "Comlite.Counter"));
+    EXPECT_EQ(createError(), REGDB_E_CLASSNOTREG) << "CurVer is followed once, never round a loop";
+    ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Comlite.Counter\\CurVer", "", "Comlite.Counter.1"));
+
+    ASSERT_TRUE(reg.setValue(serverKey, "", "libcounter.so"));
+    EXPECT_EQ(createError(), E_ACCESSDENIED) << "relative library path";
+    ASSERT_TRUE(reg.setValue(serverKey, "", "/nonexistent/libcounter.so"));
+    EXPECT_EQ(createError(), E_FAIL) << "a library that cannot be loaded";
+}
+
+// Runs regsvr with the test's registry store: its exit code and what it printed.
+std::pair<int, std::string> regsvr(const fs::path& root, const QStringList& args) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root.string()));
+    process.setProcessEnvironment(env);
+    process.start(COMLITE_REGSVR, args);
+    process.waitForFinished(-1);
+    return {process.exitCode(), (process.readAllStandardOutput() + process.readAllStandardError()).toStdString()};
+}
+
+TEST_F(ComliteRegistration, RegsvrRegistersQueriesAndUnregisters) {
+    const QString library = COMLITE_TESTSERVER;
+    const std::string path = fs::canonical(COMLITE_TESTSERVER).string();
+    EXPECT_EQ(regsvr(root, {library}), std::make_pair(0, "Registered " + path + "\n"));
+    EXPECT_EQ(regsvr(root, {"-q", "Comlite.Counter"}),
+              std::make_pair(0, testserver::kClsid.toString() + " " + path + "\n"));
+    EXPECT_EQ(regsvr(root, {"-u", library}), std::make_pair(0, "Unregistered " + path + "\n"));
+
+    const auto [code, text] = regsvr(root, {"-q", "Comlite.Counter"});
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(text, "regsvr: Class not registered: Comlite.Counter\n");
+    EXPECT_EQ(regsvr(root, {"/nonexistent/lib.so"}).first, 1);
+    EXPECT_EQ(regsvr(root, {COMLITE_REGSVR}).first, 1) << "not a library";
+    EXPECT_EQ(regsvr(root, {}).first, 2);
+    EXPECT_EQ(regsvr(root, {"-x", library}).first, 2);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+#pragma once
+// Duplix: copies one file or a queued list of files block by block, reports every block through events,
+// shows an optional progress window and lets its caller cancel a copy.
+//
+// No member throws: a failure is reported by the member's result (false, 0 or "") and recorded in the
+// library's shared error object, which DuplixError() returns. Every field of that object keeps the first
+// value recorded since it was created or cleared. Constructing another Duplix object replaces the shared
+// error object with an empty one.
+//
+// State shared by every object of the library: the cancel flag, the error object, the most recently
+// constructed object (kept alive until CloseDown) and the progress window.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#if defined(DUPLIX_BUILDING)
+#define DUPLIX_EXPORT __attribute__((visibility("default")))
+#else
+#define DUPLIX_EXPORT
+#endif
+
+namespace comlite {
+class Variant;
+}
+
+namespace duplixor {
+
+enum ERROR_TYPE_CONSTANTS : int32_t {
+    NO_ERROR = 0,
+    INTERNAL_DLL_ERROR = 1, // a check of the component, or a caught runtime failure
+    WINDOWS_ERROR = 2,      // a failed operating-system call
+};
+
+// A runtime failure caught inside the library, as SetFromErr records it.
+struct RuntimeFailure {
+    int32_t number = 0;
+    std::string source;
+    int32_t helpContext = 0;
+    std::string helpFile;
+    std::string description;
+};
+
+// What RaiseCurrent reports about the operating system in its prefix for WINDOWS_ERROR.
+struct OsVersion {
+    uint32_t platformId = 0; // 0, 1 and 2 name the three families of the original system; others name none
+    uint32_t major = 0;
+    uint32_t minor = 0;
+};
+
+// The error record of the library. Clients cannot create one; they read it through Duplix::DuplixError().
+class DUPLIX_EXPORT DuplixError {
+public:
+    ERROR_TYPE_CONSTANTS ErrorType() const;
+    void ErrorType(ERROR_TYPE_CONSTANTS type); // stores only while ErrorType is NO_ERROR
+    std::string Description() const;
+    int32_t HelpContextID() const;
+    std::string HelpFile() const;
+    int32_t Number() const; // the default member
+    std::string Source() const;
+
+    // Throws comlite::AutomationError with Number + 1, Source, a prefix chosen by ErrorType followed by
+    // Description, HelpFile and HelpContextID. Raises nothing (and records the failure in the library's
+    // shared error object) when the prefix cannot be made or the number overflows.
+    void RaiseCurrent();
+    bool Clear(); // empties every field; true
+
+    // Used inside the library: each stores only while its field is still empty.
+    void SetDescription(const std::string& text);
+    void SetHelpContextID(int32_t id);
+    void SetHelpFile(const std::string& path);
+    void SetNumber(int32_t number);
+    void SetSource(const std::string& source);
+    bool SetFromErr(const RuntimeFailure& failure);
+
+    // Where RaiseCurrent learns the operating system's version; an empty result is a failed call, whose
+    // error code it takes from errno. The default asks uname(2), which names none of the three families.
+    using VersionProvider = std::optional<OsVersion> (*)();
+    static void SetVersionProvider(VersionProvider provider); // nullptr restores the default
+
+private:
+    friend class Duplix; // only the construction of a Duplix object makes an error object
+    DuplixError() = default;
+
+    mutable std::mutex mutex_;
+    ERROR_TYPE_CONSTANTS errorType_ = NO_ERROR;
+    std::string description_;
+    int32_t helpContextId_ = 0;
+    std::string helpFile_;
+    int32_t number_ = 0;
+    std::string source_;
+};
+
+// Receives the events of a Duplix object. Every handler does nothing unless overridden.
+class DUPLIX_EXPORT DuplixEvents {
+public:
+    virtual ~DuplixEvents();
+    // After each block has been written; TargetFileName is the file actually written.
+    virtual void BlockWritten(const std::string& FileName, const std::string& TargetFileName,
+                              int32_t BytesWritten);
+    // After each block has been read, before it is written.
+    virtual void BlockRead(const std::string& FileName, const std::string& TargetFileName, int32_t BytesRead);
+    // Once at the end of a copy that opened both files; CopyFile returns Success as the handlers leave it.
+    virtual void FinishedCopying(const std::string& FileName, const std::string& TargetFileName, bool& Success,
+                                 int32_t& FileSizeBytes, int32_t BytesSucessfullyWritten);
+    // Raised by CancelCopying with the source path of the copy in progress ("" when none).
+    virtual void CopyCancelled(const std::string& FileName);
+};
+
+// One object is used from one thread at a time; the state the library shares between objects may be
+// used from several.
+class DUPLIX_EXPORT Duplix : public std::enable_shared_from_this<Duplix> {
+public:
+    // A new object; it empties the shared error object and becomes the one the library keeps alive.
+    static std::shared_ptr<Duplix> create();
+    ~Duplix();
+    Duplix(const Duplix&) = delete;
+    Duplix& operator=(const Duplix&) = delete;
+
+    std::shared_ptr<duplixor::DuplixError> DuplixError();
+    bool CancelledCopy();
+    bool UseGUI();
+    void UseGUI(bool use);
+    std::string CurrentDuplixing();
+    std::string GetSourceFileName(int16_t Index);
+    std::string GetTargetFileName(int16_t Index);
+    int16_t FileCount();
+    bool CancelCopying();
+    bool ResumeCopying();
+    bool CopyFile(const std::string& FileName, const std::string& TargetFileName, bool OverWriteExisting = false,
+                  bool FirstFile = true, bool LastFile = true);
+    bool ClearAllFiles();
+    // A number (or a text that reads as one) removes the pair at that index; any other text removes the
+    // first pair whose source path it equals.
+    bool RemoveFile(const comlite::Variant& FileRef);
+    int16_t AddFileToCopy(const std::string& FileName, const std::string& TargetFileName); // -1 added, 0 refused
+    bool CopyAllFiles(bool OverWriteExisting = false);
+    bool CloseDown(); // lets the library drop the object it keeps alive; false
+
+    // Connects an event sink; sinks are called in the order connected. Returns the cookie for Unadvise.
+    uint32_t Advise(std::shared_ptr<DuplixEvents> sink);
+    void Unadvise(uint32_t cookie);
+
+    struct State; // the object's state, kept inside the library
+
+private:
+    Duplix();
+    std::unique_ptr<State> d_;
+};
+
+} // namespace duplixor

@@ -1,0 +1,115 @@
+#pragma once
+// A folder of files to copy, a recording sink, and a file system whose single calls can be made to fail.
+
+#include "filesystem.h"
+#include "library.h"
+#include "recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace duplixor::test {
+
+// The real file system, with a call made to fail on request.
+class FailingFileSystem : public detail::PosixFileSystem {
+public:
+    int openReadError = 0;
+    int createError = 0;
+    bool refuseReplace = false; // the target may not be written
+    int replaceError = 0;
+    std::optional<int64_t> sourceLength; // what status reports for every file
+    std::string appearing;               // a path that is found only when it is created
+
+    bool fileExists(const std::string& path) override {
+        return path != appearing && PosixFileSystem::fileExists(path);
+    }
+
+    int openRead(const std::string& path) override {
+        return openReadError ? fail(openReadError, -1) : PosixFileSystem::openRead(path);
+    }
+    int createNew(const std::string& path, mode_t mode) override {
+        return createError ? fail(createError, -1) : PosixFileSystem::createNew(path, mode);
+    }
+    bool mayReplace(const std::string& path) override {
+        return !refuseReplace && PosixFileSystem::mayReplace(path);
+    }
+    bool replace(const std::string& from, const std::string& to) override {
+        return replaceError ? fail(replaceError, false) : PosixFileSystem::replace(from, to);
+    }
+    std::optional<Status> status(const std::string& path) override {
+        auto s = PosixFileSystem::status(path);
+        if (s && sourceLength)
+            s->length = *sourceLength;
+        return s;
+    }
+
+private:
+    template <typename T>
+    T fail(int code, T result) {
+        errno = code;
+        return result;
+    }
+};
+
+class CopyFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("duplix-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        auto owned = std::make_unique<FailingFileSystem>();
+        fs = owned.get();
+        detail::setFileSystem(std::move(owned));
+        d = Duplix::create();
+        d->UseGUI(false);
+        sink = std::make_shared<Recorder>();
+        d->Advise(sink);
+    }
+    void TearDown() override {
+        d->CloseDown();
+        detail::setFileSystem(nullptr);
+        detail::cancelFlag() = false;
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    std::string write(const std::string& name, size_t size, char seed = 'a') const {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(seed + i % 23);
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return bytes;
+    }
+
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // The names left in the folder, sorted.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    int32_t errorNumber() const { return d->DuplixError()->Number(); }
+    std::string errorText() const { return d->DuplixError()->Description(); }
+    std::string errorSource() const { return d->DuplixError()->Source(); }
+
+    std::filesystem::path dir;
+    FailingFileSystem* fs = nullptr;
+    std::shared_ptr<Duplix> d;
+    std::shared_ptr<Recorder> sink;
+};
+
+} // namespace duplixor::test

@@ -1,0 +1,43 @@
+// Thumbnail sizes and thumbnail files.
+#pragma once
+
+#include "propertyitems.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+namespace imbrelle {
+
+struct Size {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The size of `image` scaled to touch the box from inside, keeping its proportions, truncated.
+Size resizeToFit(Size image, Size box);
+
+enum class ThumbnailFormat { Png, Jpeg };
+
+enum class SaveOutcome {
+    Saved,
+    NoEncoder,        // no encoder for the format's MIME type
+    NotMade,          // no thumbnail of that size can be made
+    ItemsNotWritten,  // an item could not be written into the file
+    NotSaved,         // the file could not be written
+};
+
+// Whether an encoder answers to the format's MIME type exactly.
+bool hasEncoder(ThumbnailFormat format);
+
+// The largest thumbnail made, in pixels.
+inline constexpr int64_t kMaxThumbnailPixels = int64_t{64} * 1024 * 1024;
+
+// Saves `image` scaled smoothly to exactly `size`, with `items` (ids below kFirstKeptId), to `path`
+// through a temporary file beside it: on any failure an existing file is left whole and no
+// partial file stays behind. `quality` (1 to 100) is used for JPEG.
+SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size size, ThumbnailFormat format,
+                          int quality, const std::string& path);
+
+}  // namespace imbrelle

@@ -1,0 +1,48 @@
+// A small HTTP server on 127.0.0.1 for the URL-loading tests.
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace imbrelle::test {
+
+class LoopbackServer {
+public:
+    struct Response {
+        int status = 200;
+        std::string body;
+        std::string location;  // sent as a Location header when not empty
+        bool hang = false;     // answer nothing until the server stops
+    };
+
+    LoopbackServer();
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    void route(const std::string& path, Response response);
+    // "http://127.0.0.1:PORT" followed by `path`.
+    std::string url(const std::string& path) const;
+    // The User-Agent of every request so far, in order.
+    std::vector<std::string> agents() const;
+
+private:
+    void serve();
+    void answer(int connection);
+
+    int m_listener = -1;
+    int m_port = 0;
+    bool m_stopping = false;
+    std::map<std::string, Response> m_routes;
+    std::vector<std::string> m_agents;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    std::vector<std::thread> m_workers;
+    std::thread m_acceptor;
+};
+
+}  // namespace imbrelle::test

@@ -1,0 +1,103 @@
+// Thumbnail sizes and thumbnail files.
+#include "fixtures.h"
+#include "imagesource.h"
+#include "thumbnail.h"
+
+#include <QImage>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace imbrelle {
+namespace {
+
+using test::Fixtures;
+
+struct FitCase {
+    Size image;
+    Size box;
+    Size expected;
+};
+
+TEST(ResizeToFit, KeepsProportionsAndTruncates)
+{
+    const FitCase cases[] = {
+        {{1600, 1200}, {160, 160}, {160, 120}},
+        {{1200, 1600}, {160, 160}, {120, 160}},
+        {{100, 50}, {200, 200}, {200, 100}},      // enlarged until it touches the box
+        {{50, 100}, {200, 150}, {75, 150}},
+        {{800, 600}, {100, 100}, {100, 75}},
+        {{1000, 333}, {100, 100}, {100, 33}},     // 33.3 truncated
+        {{333, 1000}, {100, 100}, {33, 100}},
+        {{3, 2}, {100, 100}, {100, 66}},          // 66.6 truncated, not rounded
+        {{640, 480}, {640, 480}, {640, 480}},     // fits exactly
+        {{4000, 3000}, {160, 50}, {66, 50}},      // height decides after the width's ratio
+    };
+    for (const FitCase& c : cases) {
+        const Size fitted = resizeToFit(c.image, c.box);
+        EXPECT_EQ(fitted.width, c.expected.width) << c.image.width << "x" << c.image.height;
+        EXPECT_EQ(fitted.height, c.expected.height) << c.image.width << "x" << c.image.height;
+    }
+}
+
+TEST(SaveThumbnail, ScalesSmoothlyToExactlyTheSizeAsked)
+{
+    Fixtures fixtures;
+    QImage stripes(100, 60, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x) {
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    const std::string file = fixtures.path("thumb.png");
+    ASSERT_EQ(saveThumbnail(stripes, {}, {10, 7}, ThumbnailFormat::Png, 75, file), SaveOutcome::Saved);
+    const QImage saved(QString::fromStdString(file));
+    ASSERT_EQ(saved.size(), QSize(10, 7));
+    EXPECT_NEAR(qGray(saved.pixel(5, 3)), 128, 20) << "stripes blend rather than pick one pixel";
+}
+
+TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPng)
+{
+    Fixtures fixtures;
+    std::optional<LoadedImage> source = loadImageFile(fixtures.makeTaggedJpeg("tagged.jpg"));
+    ASSERT_TRUE(source);
+    source->items.push_back({0xA302, kTypeUndefined, {1, 2, 3, 4}});  // CFA pattern: never copied
+    for (const auto& [name, format] : {std::pair{"thumb.jpg", ThumbnailFormat::Jpeg}, {"thumb.png", ThumbnailFormat::Png}}) {
+        const std::string file = fixtures.path(name);
+        ASSERT_EQ(saveThumbnail(source->image, source->items, {32, 24}, format, 75, file), SaveOutcome::Saved) << name;
+        const QJsonObject tags = fixtures.readTags(file);
+        EXPECT_EQ(tags["IFD0:Make"].toString(), "Acme") << name;
+        EXPECT_EQ(tags["IFD0:Orientation"].toInt(), 6) << name;
+        EXPECT_EQ(tags["IFD0:OrvexSigned"].toInt(), -5) << name;
+        EXPECT_EQ(tags["ExifIFD:UserComment"].toString(), "hello") << name;
+        EXPECT_EQ(tags["ExifIFD:StandardOutputSensitivity"].toInt(), 400) << name;
+        EXPECT_DOUBLE_EQ(tags["GPS:GPSLatitude"].toDouble(), 48.5) << name;
+        EXPECT_EQ(tags["IFD1:Compression"].toInt(), 6) << name;
+        EXPECT_FALSE(tags.contains("ExifIFD:CFAPattern")) << name;
+        const QImage saved(QString::fromStdString(file));
+        EXPECT_EQ(saved.size(), QSize(32, 24)) << name;
+    }
+}
+
+TEST(SaveThumbnail, FailuresLeaveNoFileAndAnExistingTargetWhole)
+{
+    Fixtures fixtures;
+    const QImage image(64, 48, QImage::Format_RGB32);
+    const std::string target = fixtures.makeImage("existing.png", 8, 8, "PNG");
+    const std::vector<uint8_t> before = fixtures.readBytes(target);
+    const int entries = fixtures.entryCount();
+
+    EXPECT_EQ(saveThumbnail(image, {}, {32, 24}, ThumbnailFormat::Png, 75, fixtures.path("missing/thumb.png")),
+              SaveOutcome::NotSaved);
+    EXPECT_EQ(saveThumbnail(image, {}, {0, 24}, ThumbnailFormat::Png, 75, target), SaveOutcome::NotMade);
+    EXPECT_EQ(saveThumbnail(image, {}, {32, -1}, ThumbnailFormat::Jpeg, 75, target), SaveOutcome::NotMade);
+    EXPECT_EQ(saveThumbnail(image, {}, {1 << 20, 1 << 20}, ThumbnailFormat::Png, 75, target), SaveOutcome::NotMade);
+    const PropertyItems unwritable{{0x0111, kTypeLong, {1, 0, 0, 0}}};  // strip offsets have no place in a JPEG
+    EXPECT_EQ(saveThumbnail(image, unwritable, {32, 24}, ThumbnailFormat::Jpeg, 75, target),
+              SaveOutcome::ItemsNotWritten);
+
+    EXPECT_EQ(fixtures.readBytes(target), before);
+    EXPECT_EQ(fixtures.entryCount(), entries);
+}
+
+}  // namespace
+}  // namespace imbrelle

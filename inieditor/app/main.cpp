@@ -1,0 +1,38 @@
+// IniEdit: the INI editor window on its own. Its arguments, joined by single blanks, are the editor's
+// command line: the path of the INI file to open (none shows the open dialog).
+#include "core/base/texts.h"
+#include "inieditor/gui/commondialog.h"
+#include "inieditor/gui/frminiedit.h"
+#include "platform/clock.h"
+#include "platform/messageboxes.h"
+
+#include <QApplication>
+#include <string>
+
+#ifdef INIEDIT_ABOUT_BOX
+#include "gui/about/frmabout.h"
+#endif
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+
+    orvex::QtMessageBoxes boxes;
+    orvex::iniedit::QtFileDialogs dialogs;
+    orvex::SystemClock clock;
+    std::function<void(QWidget*)> showAbout;
+#ifdef INIEDIT_ABOUT_BOX
+    showAbout = [](QWidget* owner) { orvex::showAboutBox(owner); };
+#endif
+    orvex::iniedit::frmINIEdit window({boxes, dialogs, clock, showAbout, orvex::text::kProductName});
+    boxes.setParent(&window);
+    dialogs.setParent(&window);
+    window.show();
+    window.Form_Load(commandLine);
+    return app.exec();
+}

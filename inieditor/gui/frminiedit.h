@@ -1,0 +1,197 @@
+#pragma once
+// The INI editor window: the sections of one INI file as a tree beside a list of the chosen section's
+// keys and values (or the chosen key's value), with its menus, toolbar, status bar and splitter.
+// Every change is written to the file at once through the INI helpers; the views then follow it.
+
+#include "inieditor/gui/commondialog.h"
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace orvex {
+class Clock;
+class MessageBoxes;
+enum class Icon;
+} // namespace orvex
+
+namespace orvex::iniedit {
+
+class IniListView;
+class LabelEditDelegate;
+
+// What the editor needs from the program around it.
+struct IniEditContext {
+    MessageBoxes& boxes;
+    FileDialogs& dialogs;
+    const Clock& clock;
+    std::function<void(QWidget* owner)> showAbout; // the program's About box
+    std::string appTitle;            // the program's title, shown in the caption
+};
+
+class frmINIEdit final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmINIEdit(IniEditContext context, QWidget* parent = nullptr);
+    ~frmINIEdit() override;
+
+    // Window state.
+    bool FileOpen = false;
+    bool FileIsEmpty = false;
+    QTreeWidgetItem* nodDrag = nullptr;
+    bool CopyNode = false;
+    int sectionCount() const { return SectionCount; }
+
+    // The command line is the path of the file to open; empty shows the open dialog.
+    void Form_Load(const std::string& commandLine);
+    void FilltvTreeView();
+    void tvTreeView_NodeClick(QTreeWidgetItem* node);
+    void CheckFile();
+    void UpdateStatusBar();
+    void tbToolbar_ButtonClick(const QString& key);
+    // Lays the panes out for a splitter position in twips, clamped in place.
+    void SizeControls(double& X);
+
+    // View commands.
+    void mnuViewIcons_Click();
+    void mnuViewSmallIcons_Click();
+    void mnuViewList_Click();
+    void mnuViewDetails_Click();
+    void mnuViewGridlines_Click();
+    void mnuViewStatusbar_Click();
+    void mnuExpande_Click();
+    void mnuExpandeAll_Click();
+    void mnuCollapse_Click();
+    void mnuCollapseAll_Click();
+    void mnuViewRefresh_Click();
+    void mnuFileExit_Click();
+
+    // Creating, renaming and deleting entries.
+    void mnuCreateSection_Click();
+    void mnuCreateKeyValue_Click();
+    void mnuDeleteSection_Click();
+    void mnuDeleteKey_Click();
+    void mnuDeleteValue_Click();
+    void mnuEditRename_Click();
+    void mnuRename_Click();
+    void mnuEditDelete_Click();
+    // End of a label edit: true keeps the new text, false keeps the old one.
+    bool tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText);
+    bool lvListView_AfterLabelEdit(int row, const QString& newText);
+
+    // Mouse and keys of the panes; positions are in the tree's viewport.
+    void HandleListKey(int key);
+    void OpenListItem();
+    void PickDragNode(const QPoint& pos);
+    void lvListView_MouseDown();
+    void StartTreeDrag(Qt::MouseButtons buttons);
+    void tvTreeView_DragOver(const QPoint& pos);
+    void tvTreeView_DragDrop();
+    void ShowTreePopup(Qt::MouseButton button);
+    void ShowListPopup(Qt::MouseButton button);
+    bool nodeDragging() const { return NodeDragging; }
+    QTreeWidgetItem* dropHighlight() const { return dropHighlight_; }
+
+    // Splitter drag, positions in twips.
+    void imgSplitter_MouseDown();
+    void imgSplitter_MouseMove(double x);
+    void imgSplitter_MouseUp();
+    double splitterLeft() const { return splitterLeft_; }
+
+    // Keys, with the window seeing them before the tree and the list.
+    void Form_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void Form_KeyUp(int key, Qt::KeyboardModifiers modifiers);
+
+    // For tests and the launcher.
+    QTreeWidget* tree() const { return tvTreeView; }
+    IniListView* list() const { return lvListView; }
+    QString statusPanel(int panel) const; // 1 to 5
+    QAction* toolbarButton(const QString& key) const;
+    QAction* menuEntry(const char* name) const;
+    const CommonDialog1& commonDialog() const { return CommonDialog1_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildToolbar();
+    QAction* addMenuEntry(QMenu* menu, const char* name, const char* caption, void (frmINIEdit::*handler)(),
+                          const QKeySequence& shortcut = {});
+
+    void EnableFileCommands();
+    void NewINIFile();
+    void OpenINIDialog();
+    void CloseINIFile();
+    void ToggleToolbar();
+    void ShowAbout();
+    void openSystemFile(const char* name);
+    void Form_Resize();
+    void setListStyle(int view, QAction* checked);
+    void setCaptionForFile();
+
+    // Tree helpers: section nodes carry their name as a unique node key (without regard to case).
+    QTreeWidgetItem* makeSectionNode(const QString& name);
+    QTreeWidgetItem* makeKeyNode(const QString& name);
+    QTreeWidgetItem* sectionByKey(const QString& name) const;
+    QTreeWidgetItem* nodeByIndex(int index) const;
+    static int nodeIndex(const QTreeWidgetItem* node);
+    void selectNode(QTreeWidgetItem* node);
+    bool treeMouseEvent(QEvent::Type type, const QMouseEvent& mouse);
+    void editNodeLabel(QTreeWidgetItem* node, const QString& text = {});
+    void removeNode(QTreeWidgetItem* node);
+    void popup(QMenu* menu);
+    QMenu* submenu(const char* name) const;
+    // Shows a box with OK and Cancel (OK the default) and the exclamation icon: true for OK.
+    bool confirm(const QString& text, const char* title);
+    void tell(const QString& text, const char* title, Icon icon);
+    void reportWriteFailure();
+    // A name that is taken or refused: the box, then the label editor again with the name selected.
+    void refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen);
+    void setDropHighlight(QTreeWidgetItem* node);
+    void endDrag();
+    void setButtonsEnabled(bool enabled);
+    void setButtonEnabled(const char* key, bool enabled);
+
+    IniEditContext ctx_;
+    CommonDialog1 CommonDialog1_;
+    std::string WindowsFolder;
+    int SectionCount = 0;
+    int nextNodeIndex_ = 1;
+    bool quiet_ = false; // selection changes made by the window itself do not click nodes
+    bool SplitterMoving = false;
+    bool NodeDragging = false;
+    QTreeWidgetItem* dropHighlight_ = nullptr;
+    QPoint pressPos_;
+    LabelEditDelegate* treeDelegate_ = nullptr;
+    double splitterLeft_ = 3000;
+
+    QWidget* client_ = nullptr;
+    QTreeWidget* tvTreeView = nullptr;
+    IniListView* lvListView = nullptr;
+    QToolBar* tbToolbar = nullptr;
+    QStatusBar* sbStatusBar = nullptr;
+    QLabel* panels_[5] = {};
+    QWidget* imgSplitter = nullptr;
+    QWidget* picSplitter = nullptr;
+    QMenu* mnupop = nullptr;
+};
+
+} // namespace orvex::iniedit

@@ -1,0 +1,159 @@
+#include "inieditor/gui/inilistview.h"
+
+#include "inieditor/gui/labeledit.h"
+#include "inieditor/texts.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace orvex::iniedit {
+
+namespace {
+
+constexpr int kTagRole = Qt::UserRole + 1;
+
+} // namespace
+
+IniListView::IniListView(QWidget* parent)
+    : QWidget(parent), model_(new QStandardItemModel(0, 2, this)), list_(new QListView(this)),
+      table_(new QTableView(this)), stack_(new QStackedLayout(this)) {
+    model_->setHorizontalHeaderLabels({QString::fromUtf8(initext::kColumnKey), QString::fromUtf8(initext::kColumnValue)});
+    list_->setModel(model_);
+    table_->setModel(model_);
+    QItemSelectionModel* own = table_->selectionModel();
+    table_->setSelectionModel(list_->selectionModel());
+    delete own;
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(table_)}) {
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::SelectedClicked);
+        v->viewport()->installEventFilter(this);
+        v->installEventFilter(this);
+        connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowActivated(i.row()); });
+    }
+    delegate_ = new LabelEditDelegate(this, [this](const QModelIndex& index, const QString& text) {
+        return !afterLabelEdit || afterLabelEdit(index.row(), text);
+    });
+    list_->setItemDelegate(delegate_);
+    table_->setItemDelegateForColumn(0, delegate_);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->setShowGrid(false);
+    list_->setWrapping(true);
+    list_->setResizeMode(QListView::Adjust);
+    stack_->addWidget(list_);
+    stack_->addWidget(table_);
+    setView(Report);
+}
+
+void IniListView::setView(View view) {
+    view_ = view;
+    switch (view) {
+    case Icons:
+        list_->setViewMode(QListView::IconMode);
+        list_->setIconSize(QSize(32, 32));
+        list_->setFlow(QListView::LeftToRight);
+        break;
+    case SmallIcons:
+        list_->setViewMode(QListView::ListMode);
+        list_->setIconSize(QSize(16, 16));
+        list_->setFlow(QListView::LeftToRight);
+        break;
+    case List:
+        list_->setViewMode(QListView::ListMode);
+        list_->setIconSize(QSize(16, 16));
+        list_->setFlow(QListView::TopToBottom);
+        break;
+    case Report:
+        break;
+    }
+    stack_->setCurrentWidget(view == Report ? static_cast<QWidget*>(table_) : list_);
+}
+
+void IniListView::setGridLines(bool on) { table_->setShowGrid(on); }
+
+bool IniListView::gridLines() const { return table_->showGrid(); }
+
+void IniListView::setColumnWidth(int pixels) {
+    table_->setColumnWidth(0, pixels);
+    table_->setColumnWidth(1, pixels);
+}
+
+int IniListView::columnWidth() const { return table_->columnWidth(0); }
+
+void IniListView::clear() { model_->removeRows(0, model_->rowCount()); }
+
+int IniListView::addItem(const QString& text, const QIcon& icon, int tag) {
+    auto* item = new QStandardItem(icon, text);
+    item->setData(tag, kTagRole);
+    auto* second = new QStandardItem();
+    second->setEditable(false);
+    model_->appendRow({item, second});
+    const int row = model_->rowCount() - 1;
+    if (row == 0)
+        setSelectedRow(0);
+    return row;
+}
+
+void IniListView::setSubItem(int row, const QString& text) { model_->item(row, 1)->setText(text); }
+
+void IniListView::setText(int row, const QString& text) { model_->item(row, 0)->setText(text); }
+
+int IniListView::count() const { return model_->rowCount(); }
+
+QString IniListView::text(int row) const { return model_->item(row, 0)->text(); }
+
+QString IniListView::subItem(int row) const { return model_->item(row, 1)->text(); }
+
+int IniListView::tag(int row) const { return model_->item(row, 0)->data(kTagRole).toInt(); }
+
+int IniListView::selectedRow() const {
+    const auto rows = list_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void IniListView::setSelectedRow(int row) {
+    if (row < 0) {
+        list_->selectionModel()->clearSelection();
+        return;
+    }
+    list_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int IniListView::rowAt(const QPoint& viewportPos) const { return currentView()->indexAt(viewportPos).row(); }
+
+void IniListView::startEdit(int row, const QString& text) {
+    if (row >= 0 && row < count())
+        delegate_->edit(currentView(), model_->index(row, 0), text);
+}
+
+QAbstractItemView* IniListView::currentView() const {
+    return view_ == Report ? static_cast<QAbstractItemView*>(table_) : static_cast<QAbstractItemView*>(list_);
+}
+
+bool IniListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease)
+        emit keyReleased(static_cast<QKeyEvent*>(event)->key());
+    if (watched == currentView()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            // A press on no row selects nothing, as in a list of the desktop.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (rowAt(mouse->position().toPoint()) < 0)
+                setSelectedRow(-1);
+            emit mousePressed(mouse->button());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            emit mouseReleased(mouse->button(), mouse->globalPosition().toPoint());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace orvex::iniedit

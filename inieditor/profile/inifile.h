@@ -1,0 +1,82 @@
+#pragma once
+// The INI text engine under the profile-string functions.
+//
+// Every call streams the file once, in blocks, and keeps no state between calls. Lookups follow the
+// profile rules: section and key names compare without regard to case and trimmed of blanks, the first
+// matching section and the first matching key win, lines starting with ";" are comments, and nothing
+// after a value is a comment. Writes change the file in meaning only: every line they do not touch keeps
+// its bytes, new lines take the file's own line ending (CR LF in a new file), and the result replaces
+// the file atomically. A write whose names or values hold CR, LF or NUL is refused.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex::ini {
+
+// Blanks are spaces and tabs.
+std::string_view trimBlanks(std::string_view s);
+bool equalsNoCase(std::string_view a, std::string_view b);
+// True when the text may be written as a name or a value (no CR, LF or NUL).
+bool writable(std::string_view s);
+// A value as the string lookups give it: one enclosing pair of matching quotes (" or ') removed.
+std::string_view unquoted(std::string_view value);
+
+// One entry of a section listing: a key line ("key=value", both trimmed) or another non-comment line.
+struct Entry {
+    std::string key;   // empty for a line without "="
+    std::string value; // the whole trimmed line for a line without "="
+    bool hasEquals = false;
+};
+
+// The file a profile call works on: a name without "/" lives in the Windows directory (found there
+// without regard to case), and no name at all means WIN.INI there.
+std::string profilePath(const char* file);
+
+// ---- reads (nullopt when the file cannot be read) ----
+
+// The value of the first matching key of the first matching section, trimmed, quotes kept;
+// nullopt when the file, the section or the key is missing.
+std::optional<std::string> readValue(const std::string& file, std::string_view section, std::string_view key);
+
+// The values of several keys of one section, read in one pass: the same results as readValue per key.
+std::vector<std::optional<std::string>> readValues(const std::string& file, std::string_view section,
+                                                   const std::vector<std::string>& keys);
+
+// The names of every section, in file order (duplicates kept). Collection stops once `limit` bytes of
+// names (each counted with one terminator) have been gathered.
+std::optional<std::vector<std::string>> sectionNames(const std::string& file, std::size_t limit);
+
+// The key names of the first matching section (lines with "=" only).
+std::optional<std::vector<std::string>> keyNames(const std::string& file, std::string_view section,
+                                                 std::size_t limit);
+
+// The entries of the first matching section: key lines and lines without "=", comments and blank lines
+// left out.
+std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::string_view section,
+                                                 std::size_t limit);
+
+// ---- writes (false when refused or when the file could not be written; the file is then unchanged) ----
+
+// Sets the value of a key: replaces the first matching key line's value, adds the key after the
+// section's last entry, or appends the section at the end of the file (creating the file).
+bool writeValue(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
+// Removes the first matching key line of the first matching section.
+bool deleteKey(const std::string& file, std::string_view section, std::string_view key);
+// Removes the first matching section: its header and every line up to the next section.
+bool deleteSection(const std::string& file, std::string_view section);
+// Replaces the entries of the first matching section (comments and blank lines stay) with the given
+// lines, put right after the header; appends the section when it is missing.
+bool replaceSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines);
+// Renames the first matching section in place: the header's name changes, every line of the section
+// stays as it is. False when there is no such section, or when the new name is empty, not writable or
+// holds "]".
+bool renameSection(const std::string& file, std::string_view section, std::string_view newName);
+// Renames the first matching key of the first matching section in place: only the name changes, the
+// value keeps its bytes. False when there is no such key, or when the new name is empty, not writable or
+// holds "=".
+bool renameKey(const std::string& file, std::string_view section, std::string_view key, std::string_view newName);
+
+} // namespace orvex::ini

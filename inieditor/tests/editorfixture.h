@@ -1,0 +1,79 @@
+#pragma once
+// An editor window with scripted boxes and dialogs, over a temporary folder that is also the Windows
+// directory.
+
+#include "inieditor/gui/frminiedit.h"
+#include "inieditor/gui/inilistview.h"
+#include "inieditor/tests/inisupport.h"
+#include "platform/fakes/fakes.h"
+
+#include <QAction>
+#include <QTreeWidget>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace orvex::initest {
+
+class FakeFileDialogs final : public iniedit::FileDialogs {
+public:
+    std::optional<std::string> show(const iniedit::CommonDialog1& dialog, bool save) override {
+        shown.push_back({dialog, save});
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::pair<iniedit::CommonDialog1, bool>> shown;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<iniedit::frmINIEdit>(
+            iniedit::IniEditContext{boxes, dialogs, clock, [this](QWidget*) { ++aboutShown; }, "Pellmark Folvance"});
+    }
+    void TearDown() override { window.reset(); }
+
+    // Writes `content` to `name` in the folder and opens it as the command line does.
+    std::string open(const std::string& name, const std::string& content) {
+        const std::string path = dir / name;
+        writeFile(path, content);
+        window->Form_Load(path);
+        return path;
+    }
+
+    QTreeWidget* tree() const { return window->tree(); }
+    iniedit::IniListView* list() const { return window->list(); }
+    QTreeWidgetItem* section(int i) const { return tree()->topLevelItem(i); }
+    QStringList rows() const {
+        QStringList out;
+        for (int r = 0; r < list()->count(); ++r)
+            out << list()->text(r) + "=" + list()->subItem(r);
+        return out;
+    }
+    QStringList childTexts(QTreeWidgetItem* node) const {
+        QStringList out;
+        for (int i = 0; i < node->childCount(); ++i)
+            out << node->child(i)->text(0);
+        return out;
+    }
+    QStringList sectionTexts() const {
+        QStringList out;
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+            out << section(i)->text(0);
+        return out;
+    }
+    void click(QTreeWidgetItem* node) { tree()->setCurrentItem(node); }
+
+    IniFolder dir;
+    FakeMessageBoxes boxes;
+    FakeFileDialogs dialogs;
+    FakeClock clock;
+    int aboutShown = 0;
+    std::unique_ptr<iniedit::frmINIEdit> window;
+};
+
+} // namespace orvex::initest

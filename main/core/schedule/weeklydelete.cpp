@@ -1,0 +1,127 @@
+#include "core/schedule/weeklydelete.h"
+
+#include "core/base/context.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/runlog.h"
+#include "core/base/texts.h"
+#include "core/files/toolbox.h"
+#include "core/scan/scanpass.h"
+#include "core/schedule/schedule.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orvex {
+
+namespace {
+
+// The folder without its trailing separators, when it is a full path other than the root.
+std::optional<std::string> usableFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || folder.front() != '/' || folder.find_first_not_of('/') == std::string::npos)
+        return std::nullopt;
+    return folder;
+}
+
+// The names of the folder's entries that are not hidden, in byte order.
+std::vector<std::string> visibleNames(int dirFd) {
+    std::vector<std::string> names;
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return names;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] != '.')
+            names.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Closes a file descriptor when it goes out of scope.
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+WeeklyDelete::WeeklyDelete(Context& ctx, ScanPass& scan, ArclabFileIOSystemToolbox& toolbox)
+    : ctx_(ctx), scan_(scan), toolbox_(toolbox) {
+    timDelete_.setObjectName("timDelete");
+    timDelete_.setInterval(0);
+    QObject::connect(&timDelete_, &QTimer::timeout, [this] { timDelete_Timer(); });
+}
+
+void WeeklyDelete::testSchedule() {
+    const QDateTime now = ctx_.clock.now();
+    if (!scheduleDue(ctx_.settings, now))
+        return;
+    const qint64 minute = minuteKey(now);
+    if (minute == lastArmedMinute_)
+        return;
+    lastArmedMinute_ = minute;
+    timDelete_.start(10);
+}
+
+void WeeklyDelete::timDelete_Timer() {
+    timDelete_.stop();
+    timDelete_.setInterval(0);
+    if (running_)
+        return;
+    running_ = true;
+    failedDeletes_ = 0;
+    scan_.TurnOffTimRun();
+    try {
+        scandirDel(ctx_.settings.DoneFolder + "/");
+    } catch (...) {
+        // A failure ends the run quietly; what was deleted stays deleted.
+    }
+    scan_.TurnOnTimRun();
+    for (; failedDeletes_ > 0; --failedDeletes_)
+        ShowKillFileError(ctx_);
+    running_ = false;
+}
+
+void WeeklyDelete::scandirDel(const std::string& Directory) {
+    const std::optional<std::string> folder = usableFolder(Directory);
+    const FdCloser dir{folder ? ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1};
+    if (dir.fd < 0) {
+        statusLine(ctx_, StatusDisplay::Panel1, text::kDeleteSkipped + Directory);
+        return;
+    }
+    for (const std::string& name : visibleNames(dir.fd))
+        deleteIfOld(dir.fd, *folder, name);
+}
+
+void WeeklyDelete::deleteIfOld(int dirFd, const std::string& folder, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const QDateTime created = toolbox_.ToolboxFileCreatedAt(dirFd, name);
+    if (!created.isValid())
+        return;
+    const QDate cutoff = ctx_.clock.now().date().addDays(-ctx_.settings.DeleteAgeDays);
+    if (created.date() >= cutoff)
+        return;
+    if (::unlinkat(dirFd, name.c_str(), 0) != 0)
+        ++failedDeletes_;
+    statusLine(ctx_, StatusDisplay::Panel1, text::kDeletingFile + folder + "/" + name);
+}
+
+} // namespace orvex
