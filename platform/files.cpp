@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kCopyBlock = 1 << 20;
+// The end of every temporary name; it keeps the name from ending like the target (".enc" above all).
+constexpr char kTemporarySuffix[] = ".part";
+constexpr size_t kRandomPart = 6; // the letters and digits mkstemps puts in place of "XXXXXX"
 
 fs::path folderOf(const fs::path& p) {
     fs::path parent = p.parent_path();
@@ -80,13 +86,10 @@ bool AtomicFile::open(const fs::path& target, mode_t mode) {
     failed_ = false;
     // Long names are shortened so the temporary name still fits the file system's limit.
     const std::string name = target.filename().string().substr(0, 200);
-    std::string pattern = (folderOf(target) / ("." + name + ".XXXXXX")).string();
+    const std::string pattern = (folderOf(target) / ("." + name + ".XXXXXX" + kTemporarySuffix)).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    // The suffix keeps the temporary name from ending like the target (".enc" above all).
-    static constexpr char kSuffix[] = ".part";
-    buf.insert(buf.end() - 1, kSuffix, kSuffix + sizeof(kSuffix) - 1);
-    fd_ = ::mkstemps(buf.data(), static_cast<int>(sizeof(kSuffix) - 1));
+    fd_ = ::mkstemps(buf.data(), static_cast<int>(sizeof(kTemporarySuffix) - 1));
     if (fd_ < 0)
         return false;
     temp_ = buf.data();
@@ -114,8 +117,10 @@ bool AtomicFile::finish(bool replace) {
     if (ok)
         ok = replace ? ::rename(temp_.c_str(), target_.c_str()) == 0 : renameExclusive(temp_, target_) == 0;
     if (!ok) {
+        const int error = errno;
         ::unlink(temp_.c_str());
         temp_.clear();
+        errno = error;
         return false;
     }
     temp_.clear();
@@ -177,22 +182,34 @@ bool streamInto(const fs::path& source, AtomicFile& out, struct stat& st) {
     return ok;
 }
 
-bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, bool replace) {
+// Copies `source` into a temporary file beside `target` and renames it into place, when `accept` (if any)
+// accepts the complete copy. A move keeps the source's modification time on the copy.
+bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, bool replace,
+                  bool keepTimes = false, const AcceptCopy& accept = nullptr) {
     struct stat st {};
-    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(source.c_str(), &st) != 0)
         return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     AtomicFile out;
     if (!out.open(target, mode.value_or(st.st_mode & 07777)))
         return false;
     if (!streamInto(source, out, st))
+        return false;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (keepTimes && ::futimens(out.fd(), times) != 0)
+        return false;
+    if (accept && !accept(out.tempPath()))
         return false;
     return replace ? out.commit() : out.commitNoReplace();
 }
 
 } // namespace
 
-bool copyReplace(const fs::path& source, const fs::path& target, std::optional<mode_t> mode) {
-    return copyToAtomic(source, target, mode, true);
+bool copyReplace(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, const AcceptCopy& accept) {
+    return copyToAtomic(source, target, mode, true, false, accept);
 }
 
 bool moveNoReplace(const fs::path& source, const fs::path& target) {
@@ -207,27 +224,53 @@ bool moveNoReplace(const fs::path& source, const fs::path& target) {
         return false;
     // Across file systems: copy and sync under a temporary name, rename it into place without replacing,
     // and only then remove the source.
-    if (!copyToAtomic(source, target, std::nullopt, false))
+    if (!copyToAtomic(source, target, std::nullopt, false, true))
         return false;
     if (::unlink(source.c_str()) != 0) {
+        const int error = errno;
         ::unlink(target.c_str()); // keep exactly one copy
+        errno = error;
         return false;
     }
     syncFolder(folderOf(source));
     return true;
 }
 
-bool moveReplace(const fs::path& source, const fs::path& target) {
-    if (::rename(source.c_str(), target.c_str()) == 0) {
-        syncFolder(folderOf(target));
-        return true;
-    }
-    if (errno != EXDEV || !copyReplace(source, target))
+bool isAtomicTemporaryName(std::string_view name) {
+    const std::string_view suffix(kTemporarySuffix);
+    // "." + at least one character of the target's name + "." + the random part + the suffix
+    if (name.size() < 3 + kRandomPart + suffix.size() || name.front() != '.' || !name.ends_with(suffix))
         return false;
-    if (::unlink(source.c_str()) != 0)
-        return false; // both copies remain
-    syncFolder(folderOf(source));
-    return true;
+    const std::string_view random = name.substr(name.size() - suffix.size() - kRandomPart, kRandomPart);
+    const auto alnum = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    return name[name.size() - suffix.size() - kRandomPart - 1] == '.' &&
+           std::all_of(random.begin(), random.end(), alnum);
+}
+
+size_t removeAtomicTemporaries(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (isAtomicTemporaryName(entry->d_name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && ::unlinkat(fd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+std::string systemErrorText(int error) {
+    return std::string(std::strerror(error)) + ".";
 }
 
 void syncFolder(const fs::path& folder) {

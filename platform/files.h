@@ -6,10 +6,10 @@
 // - copyReplace: a copy that replaces its target atomically.
 // - moveNoReplace: a move or rename that fails instead of replacing an existing target; across file
 //   systems it copies, syncs, renames into place and only then removes the source.
-// - moveReplace: a move that replaces its target in one step.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,17 +70,29 @@ private:
 // Writes `data` to `target` atomically. Keeps nothing of a failed write.
 bool atomicWrite(const std::filesystem::path& target, std::string_view data, mode_t mode = 0644);
 
-// Copies `source` over `target` atomically. With no mode given the copy takes the source's permission bits.
-bool copyReplace(const std::filesystem::path& source, const std::filesystem::path& target,
-                 std::optional<mode_t> mode = std::nullopt);
+// Looks at a complete copy under its temporary name; false keeps it from replacing its target.
+using AcceptCopy = std::function<bool(const std::filesystem::path& copy)>;
 
-// Moves `source` to `target`; fails (and leaves the source where it was) when `target` exists.
+// Copies `source` over `target` atomically. With no mode given the copy takes the source's permission bits.
+// With `accept` the target is replaced only when it accepts the complete copy.
+bool copyReplace(const std::filesystem::path& source, const std::filesystem::path& target,
+                 std::optional<mode_t> mode = std::nullopt, const AcceptCopy& accept = nullptr);
+
+// Moves `source` to `target`; fails (and leaves the source where it was) when `target` exists. The file
+// keeps its modification time. On failure errno says why.
 bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Moves `source` over an existing `target`. The target is replaced in one step by a complete file, so it
-// is never lost when the move fails: a rename within one file system, else a synced copy renamed over it,
-// after which the source is removed.
-bool moveReplace(const std::filesystem::path& source, const std::filesystem::path& target);
+// True when `name` has the form of an AtomicFile temporary: "." + the target's name + "." + six letters or
+// digits + ".part".
+bool isAtomicTemporaryName(std::string_view name);
+
+// Removes the regular files directly in `folder` whose names are AtomicFile temporaries (left behind when
+// the program was killed mid-write). Returns how many were removed. Only for a folder no one else writes
+// such files into while the program runs.
+size_t removeAtomicTemporaries(const std::filesystem::path& folder);
+
+// The system's text for an errno value, ended by a full stop ("No space left on device.").
+std::string systemErrorText(int error);
 
 // Syncs a folder so a rename inside it survives a crash.
 void syncFolder(const std::filesystem::path& folder);

@@ -1,19 +1,20 @@
 #include "app/orvexapp.h"
 
-#include "platform/clock.h"
 #include "core/base/context.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/texts.h"
 #include "core/config/daylog.h"
-#include "platform/environment.h"
+#include "core/files/encryptstep.h"
+#include "core/passwords/passwordstore.h"
 #include "gui/main/frmmain.h"
+#include "gui/passwords/passwordwindow.h"
+#include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/launcher.h"
 #include "platform/qtmessageboxes.h"
-#include "core/passwords/passwordstore.h"
-#include "gui/passwords/passwordwindow.h"
-#include "core/base/pathhelpers.h"
 #include "platform/registry.h"
 #include "platform/singleinstance.h"
 #include "platform/systeminfo.h"
-#include "core/base/texts.h"
 #include "platform/tray.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +33,13 @@ namespace orvex {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// The program holds passwords in memory; a core dump of it would put them on disk.
+void disableCoreDumps() {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
 
 void onUnixSignal(int) {
     const char c = 1;
@@ -59,15 +69,23 @@ OrvexApp::OrvexApp() : parts_(std::make_unique<Parts>()) {}
 OrvexApp::~OrvexApp() = default;
 
 int OrvexApp::run() {
+    disableCoreDumps();
     Parts& p = *parts_;
 
     // A second instance starts "OpenedMsg.exe" and ends at once, touching nothing.
-    if (!p.instance.tryLock()) {
+    switch (p.instance.tryLock()) {
+    case SingleInstance::Result::Locked:
+        break;
+    case SingleInstance::Result::Held: {
         const std::string opened = p.env.programFolder() + "/" + text::kOpenedMsgExe;
         if (IsFilePresent(opened))
             p.launcher.startDetached(opened);
         std::fprintf(stderr, "%s\n", text::kAlreadyRunning);
         return 0;
+    }
+    case SingleInstance::Result::Unusable:
+        std::fprintf(stderr, "Orvex cannot make sure that it runs only once: %s\n", p.instance.lastError().c_str());
+        return 1;
     }
 
     p.ctx.logWriter = &p.dayLog;
@@ -100,6 +118,8 @@ int OrvexApp::run() {
 
     if (window.Form_Load() == frmMain::LoadResult::EndSilently)
         return 0;
+    // Holding the lock, this is the only instance: what a killed run left half-written is no one's.
+    RemoveLeftoverTemporaries(p.ctx);
     return QApplication::exec();
 }
 

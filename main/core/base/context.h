@@ -78,6 +78,8 @@ struct Context {
     bool OnePass = false;
     bool ContinuousStart = false;
     bool RejectFlag = false;
+    // A settings file that did not read whole was kept aside this run before the record was written over it.
+    bool UnreadableSettingsKept = false;
 
     // The active password, cached; empty when none is known.
     std::string CurrentPassword;

@@ -1,9 +1,13 @@
 #include "core/base/pathhelpers.h"
 
 #include "core/base/context.h"
-#include "platform/messageboxes.h"
 #include "core/base/texts.h"
+#include "platform/clock.h"
+#include "platform/messageboxes.h"
 
+#include <QDateTime>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +59,32 @@ void CreateFolderIfMissing(const std::string& path) {
     if (path.empty() || ::stat(path.c_str(), &st) == 0)
         return;
     ::mkdir(path.c_str(), 0700);
+}
+
+namespace {
+
+// True when anything at all (a file, a folder, a dangling link) holds the name.
+bool nameTaken(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+} // namespace
+
+std::string timeStampedPath(const Context& ctx, const std::string& folder, const std::string& name) {
+    const std::string prefix =
+        folder + "/" + ctx.clock.now().toString(QString::fromLatin1(text::kRejectStampFormat)).toStdString() + "_";
+    std::string candidate = prefix + name;
+    for (int k = 2; nameTaken(candidate) && k < 10000; ++k)
+        candidate = prefix + std::to_string(k) + "_" + name;
+    return candidate;
+}
+
+std::string firstFreePath(const std::string& path) {
+    std::string candidate = path;
+    for (int k = 2; nameTaken(candidate) && k < 10000; ++k)
+        candidate = path + "." + std::to_string(k);
+    return candidate;
 }
 
 void KillFile(Context& ctx, const std::string& path) {

@@ -25,6 +25,13 @@ bool IsFilePresent(const std::string& path);
 // Creates one folder level (mode 0700) when it is missing; never a chain. Errors are ignored.
 void CreateFolderIfMissing(const std::string& path);
 
+// A free name in `folder` for a file called `name` whose own name is taken there: "yyyyMMdd HHmmss_<name>"
+// at the current time, numbered "yyyyMMdd HHmmss_2_<name>" and on when two such names fall in one second.
+std::string timeStampedPath(const Context& ctx, const std::string& folder, const std::string& name);
+
+// `path` when nothing holds that name, else the first free one of "<path>.2", "<path>.3", ...
+std::string firstFreePath(const std::string& path);
+
 // Deletes a file; tells the operator "Error deleting File" when it cannot.
 void KillFile(Context& ctx, const std::string& path);
 // The box KillFile shows for a file it could not delete.

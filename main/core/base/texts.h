@@ -34,6 +34,15 @@ inline constexpr char kSettingsTrue[] = "#TRUE#";
 inline constexpr char kSettingsFalse[] = "#FALSE#";
 inline constexpr char kDailyLogsFolder[] = "Daily Activity Logs";
 inline constexpr char kDailyLogSuffix[] = " Activity.Log";
+// Our own: a day's log that could not be written, shown in panel 1 (then the path, ": ", the reason), and
+// logged once it can be written again (then the time of the first failure, ": ", the path and the reason).
+inline constexpr char kDayLogNotWritten[] = "The day's log could not be written: ";
+inline constexpr char kDayLogLinesKept[] = " Its lines are kept for the next write.";
+inline constexpr char kDayLogNotAFile[] = "It is not a writable file.";
+inline constexpr char kDayLogFailedSince[] = "The day's log could not be written from ";
+// Our own: a settings file that did not read whole, kept before the record is written over it.
+inline constexpr char kUnreadableSettingsSuffix[] = ".unreadable";
+inline constexpr char kUnreadableSettingsKeptAs[] = "The settings file did not read whole; it is kept as ";
 } // namespace orvex::text
 
 namespace orvex::text {
@@ -78,6 +87,8 @@ inline constexpr char kModeStopped[] = "Mode: Stopped";
 inline constexpr char kModeRunning[] = "Mode: Running";
 // Our own: the line logged when a file's step fails unexpectedly, then the reason.
 inline constexpr char kUnexpectedErrorFor[] = "Unexpected error with file ";
+// Our own: the files a pass left because another program is still writing them, then their paths.
+inline constexpr char kStillBeingWritten[] = "Still being written, left for the next pass: ";
 
 } // namespace orvex::text
 
@@ -167,6 +178,14 @@ inline constexpr char kEncryptQuestionEnd[] = " !";
 // Reasons given in a FAILED line by the encryption step itself
 inline constexpr char kEncryptOutputIsTheFile[] = "The output file is the file itself.";
 inline constexpr char kEncryptDoneIsTheFile[] = "The file in the done folder is the file itself.";
+inline constexpr char kEncryptChangedWentBack[] =
+    "The file changed before its move into the done folder; it went back to ";
+inline constexpr char kEncryptForNextPass[] = " for the next pass.";
+inline constexpr char kEncryptChangedCouldNotGoBack[] =
+    "The file changed before its move into the done folder and could not go back: ";
+inline constexpr char kEncryptStaysInDoneAs[] = " It stays in the done folder as ";
+// Our own: logged at start-up, then the destination folder, ": " and how many.
+inline constexpr char kLeftoverTemporariesRemoved[] = "Leftover temporary files removed from ";
 
 // The AES component's error texts (never carry key material)
 inline constexpr char kAesErrAlgorithm[] = "The cipher algorithm is not supported; only \"aes\" is.";
@@ -260,6 +279,15 @@ inline constexpr char kPasswordNotRestored[] = "Password file has NOT been resto
 inline constexpr char kPasswordRestored[] = "Password file has been restored from backup.";
 inline constexpr char kPasswordRestoreErrorSuffix[] = "   Password file has NOT been restored from backup.";
 inline constexpr char kPasswordNormalRestoreErrorSuffix[] = "  Password file has NOT been restored from backup.";
+// Our own: where a restore keeps the live file it replaces ("<name>.before-restore").
+inline constexpr char kBeforeRestoreSuffix[] = ".before-restore";
+// Our own: logged when a backup copy is not replaced, then the backup copy's path.
+inline constexpr char kSettingsNotBackedUpUnusable[] =
+    "The settings file does not read whole and was not backed up; the earlier backup stays: ";
+inline constexpr char kDatabaseNotBackedUpUnusable[] =
+    "The password database is not usable and was not backed up; the earlier backup stays: ";
+inline constexpr char kSettingsBackupKept[] =
+    "This run's settings replaced a file that did not read whole; the earlier backup stays: ";
 
 // Utility procedures of the main window
 inline constexpr char kConversionErrorPrefix[] = "Error: ";

@@ -1,10 +1,10 @@
 #include "core/config/daylog.h"
 
-#include "platform/clock.h"
-#include "platform/files.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
 #include "core/base/texts.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -134,6 +134,27 @@ void DayLog::LoadTodaysLog(std::string& dayBuffer) {
 void DayLog::writetofile() {
     if (ctx_.DataFolder.empty())
         return;
+    errno = 0;
+    if (bringUpToDate()) {
+        if (failure_) {
+            // The log can be written again: say what kept it from being written, then write that too.
+            const Failure failure = *failure_;
+            failure_.reset();
+            logLine(ctx_, text::kDayLogFailedSince + generalDateTime(failure.since).toStdString() + ": " +
+                              failure.path + ": " + failure.reason);
+            writetofile();
+        }
+        return;
+    }
+    if (failure_)
+        return; // the first failure has been shown already
+    failure_ =
+        Failure{ctx_.clock.now(), LogFilePath, errno ? systemErrorText(errno) : std::string(text::kDayLogNotAFile)};
+    showStatus(ctx_, StatusDisplay::Panel1,
+               text::kDayLogNotWritten + failure_->path + ": " + failure_->reason + text::kDayLogLinesKept);
+}
+
+bool DayLog::bringUpToDate() {
     CreateFolderIfMissing(dailyLogsFolder(ctx_));
     const std::string path = dayLogPath(ctx_, ctx_.clock.now().date());
     LogFilePath = path;
@@ -141,18 +162,16 @@ void DayLog::writetofile() {
     const size_t total = ctx_.runLog.size();
 
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT)
-            rewrite(path, state, total); // a missing file gets every line of the run
-        return;
-    }
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT && rewrite(path, state, total); // a missing file gets every line of the run
     if (state.linesWritten >= total)
-        return; // the file already holds every line of the run
+        return true; // the file already holds every line of the run
     const bool unchanged = state.known && S_ISREG(st.st_mode) && st.st_dev == state.dev && st.st_ino == state.ino &&
                            st.st_size == state.size && sameTime(st.st_mtim, state.mtime);
     if (unchanged && append(path, state, total))
-        return;
-    rewrite(path, state, total);
+        return true;
+    errno = 0;
+    return rewrite(path, state, total);
 }
 
 bool DayLog::append(const std::string& path, FileState& state, size_t upTo) {

@@ -14,9 +14,11 @@
 #include "core/base/context.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <cstddef>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -33,7 +35,8 @@ public:
     explicit DayLog(Context& ctx) : ctx_(ctx) {}
 
     // Brings today's file up to date with the run log. Never throws; a failed write leaves the file as it
-    // was and retries the same lines next time.
+    // was and retries the same lines next time. The first failure is shown in panel 1; once the file can be
+    // written again, a log line says since when and why it could not be.
     void writetofile() override;
 
     // Appends the lines of today's file, each followed by CR LF, to `dayBuffer`. A missing or unreadable
@@ -54,11 +57,21 @@ private:
         timespec mtime{};
     };
 
+    // A write that failed, kept until the file can be written again.
+    struct Failure {
+        QDateTime since;
+        std::string path;
+        std::string reason;
+    };
+
+    // Writes the run log's new lines into today's file; false (errno saying why, when it can) on failure.
+    bool bringUpToDate();
     bool append(const std::string& path, FileState& state, size_t upTo);
     bool rewrite(const std::string& path, FileState& state, size_t upTo);
 
     Context& ctx_;
     std::map<std::string, FileState> files_;
+    std::optional<Failure> failure_;
 };
 
 } // namespace orvex

@@ -1,8 +1,10 @@
 #include "core/config/settingsfile.h"
 
 #include "core/base/context.h"
-#include "platform/files.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/runlog.h"
 #include "core/base/texts.h"
+#include "platform/files.h"
 
 #include <array>
 #include <cerrno>
@@ -27,6 +29,9 @@ const std::array<Field, 15> kFields = {
     &Settings::DeleteMinute,       &Settings::DeleteAmPm,        &Settings::DeleteAgeDays,     &Settings::RunAtStartup,
     &Settings::RejectFolder,       &Settings::OverwriteFiles,    &Settings::LoggingOff,
 };
+
+// What some editors put at the start of a text file they save.
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -128,6 +133,8 @@ private:
 };
 
 bool parseFields(std::string_view text, bool endIsFinal, Settings& settings) {
+    if (text.starts_with(kUtf8Bom))
+        text.remove_prefix(sizeof kUtf8Bom - 1);
     FieldReader reader(text, endIsFinal);
     for (const Field& field : kFields) {
         const bool ok = std::visit(
@@ -222,11 +229,33 @@ bool readSettingsFile(const std::string& path, Settings& settings) {
     return parseFields(buffer, whole, settings);
 }
 
+namespace {
+
+// A settings file that does not read to its end may hold what the operator wrote by hand; before the record
+// is written over it, it is kept beside as "Orvex.cfg.unreadable" (numbered when taken) and that is logged.
+// False when it is there and could not be kept: then nothing may be written over it.
+bool keepUnreadableFile(Context& ctx) {
+    struct stat st {};
+    if (::lstat(ctx.ConfigPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    Settings probe;
+    if (readSettingsFile(ctx.ConfigPath, probe))
+        return true;
+    const std::string kept = firstFreePath(ctx.ConfigPath + text::kUnreadableSettingsSuffix);
+    if (!moveNoReplace(ctx.ConfigPath, kept))
+        return false;
+    ctx.UnreadableSettingsKept = true;
+    logLine(ctx, text::kUnreadableSettingsKeptAs + kept);
+    return true;
+}
+
+} // namespace
+
 void SaveConfig(Context& ctx) {
     if (ctx.ConfigPath.empty())
         return;
     const auto line = formatSettingsLine(ctx.settings);
-    if (!line)
+    if (!line || !keepUnreadableFile(ctx))
         return;
     atomicWrite(ctx.ConfigPath, *line + "\r\n", 0600);
 }

@@ -24,9 +24,9 @@ bool isStorableFolderPath(const std::string& path);
 // cannot carry (see isStorableFolderPath); nothing should then be written.
 std::optional<std::string> formatSettingsLine(const Settings& settings);
 
-// Reads the fields in order from `text`, storing each into `settings` as soon as it has been read.
-// Fields are separated by commas or line ends (LF, CR LF or CR); blanks before a field are skipped;
-// text after a closing quote up to the next separator is skipped; anything after the fifteenth field is
+// Reads the fields in order from `text` (after a UTF-8 byte order mark, if any), storing each into `settings` as soon
+// as it has been read. Fields are separated by commas or line ends (LF, CR LF or CR); blanks before a field are
+// skipped; text after a closing quote up to the next separator is skipped; anything after the fifteenth field is
 // ignored. Returns false at the first field that is missing or cannot be read as its type (an unquoted
 // or unterminated text, a flag other than #TRUE#/#FALSE#, a number that does not fit its field); that
 // field and the ones after it keep their values.
@@ -38,6 +38,9 @@ bool readSettingsFile(const std::string& path, Settings& settings);
 
 // Writes the settings record over ctx.ConfigPath atomically (temporary file, sync, rename), so the old
 // file stays whole when anything fails. Reports nothing; a record that cannot be stored is not written.
+// A file there that does not read whole is first kept beside as "Orvex.cfg.unreadable" (numbered when that
+// name is taken; the keeping is logged and noted in ctx.UnreadableSettingsKept); when it cannot be kept,
+// nothing is written.
 void SaveConfig(Context& ctx);
 
 // Fills ctx.settings from ctx.ConfigPath. False on any failure (missing file, short file, a field that

@@ -119,7 +119,7 @@ void wipe(std::string& s) {
 }
 
 std::string errnoText(const char* prefix, int error) {
-    return std::string(prefix) + std::strerror(error) + ".";
+    return prefix + systemErrorText(error);
 }
 
 } // namespace

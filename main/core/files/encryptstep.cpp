@@ -9,6 +9,7 @@
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,24 @@ bool askOverwrite(Context& ctx, const std::string& question) {
 std::string questionTail(const Context& ctx) {
     return std::string(kCrLf) + kCrLf + text::kEncryptOverwriteQuestion + kCrLf + text::kEncryptIfNoMovedTo +
            ctx.settings.RejectFolder + text::kEncryptQuestionEnd;
+}
+
+// Moves the file just put into the done folder (ctx.TargetFilePath) back to `sourcePath`, or beside it under
+// the time-stamped name when that name has been taken meanwhile; never replacing. Returns what to log.
+std::string putBack(Context& ctx, const std::string sourcePath) {
+    ArclabFileIOSystemToolbox toolbox;
+    ctx.SourceFilePath = ctx.TargetFilePath;
+    ctx.TargetFilePath = sourcePath;
+    bool back = toolbox.ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    if (!back && errno == EEXIST) {
+        ctx.TargetFilePath =
+            timeStampedPath(ctx, sourcePath.substr(0, sourcePath.rfind('/')), GetFileNameFromPath(sourcePath));
+        back = toolbox.ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    }
+    if (back)
+        return text::kEncryptChangedWentBack + ctx.TargetFilePath + text::kEncryptForNextPass;
+    return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs +
+           ctx.SourceFilePath + ".";
 }
 
 } // namespace
@@ -103,7 +122,6 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
 
     ctx.SourceFilePath = sourcePath;
     ctx.TargetFilePath = inFolder(doneFolder, name);
-    bool replaceDone = false;
     if (IsFilePresent(ctx.TargetFilePath)) {
         // A done-folder file that is the plain file itself is never deleted; the file goes to the reject
         // folder instead.
@@ -123,25 +141,40 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
                 return true;
             }
         }
-        replaceDone = true;
+        // The original already in the done folder is never replaced (it may be another folder's file of
+        // the same name): this one goes in beside it under the time-stamped name.
+        ctx.TargetFilePath = timeStampedPath(ctx, doneFolder, name);
+        statusLine(ctx, StatusDisplay::Panel1,
+                   text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(ctx.TargetFilePath));
     }
 
-    // The plain file must still be what was encrypted (a question may have been open for a long time).
-    // If it changed, its output is dropped and it stays for the next pass.
-    if (stampOf(ctx.SourceFilePath) != aes.encryptedSource()) {
+    if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath)) {
+        const int error = errno;
+        statusLine(ctx, StatusDisplay::Panel1,
+                   text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone + " " +
+                       systemErrorText(error));
+        ctx.writeLogUnlessOff();
+        return true;
+    }
+
+    // What went into the done folder must be the file that was encrypted (a question may have been open for
+    // a long time, and the file may have been changed or replaced until the move). If it is not, the output
+    // made from the earlier content is dropped and the file goes back for the next pass.
+    const auto moved = stampOf(ctx.TargetFilePath);
+    if (!moved || !sameFileAfterMove(*moved, *aes.encryptedSource())) {
         ::unlink(output.c_str());
-        failedLine(text::kAesErrSourceChanged);
+        failedLine(putBack(ctx, sourcePath));
         return false;
     }
-
-    const bool moved = replaceDone
-                           ? moveReplace(ctx.SourceFilePath, ctx.TargetFilePath)
-                           : ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
-    if (!moved) {
-        statusLine(ctx, StatusDisplay::Panel1, text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone);
-        ctx.writeLogUnlessOff();
-    }
     return true;
+}
+
+void RemoveLeftoverTemporaries(Context& ctx) {
+    const std::string& folder = ctx.settings.DestinationFolder;
+    if (folder.empty())
+        return;
+    if (const size_t removed = removeAtomicTemporaries(folder))
+        logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
 }
 
 } // namespace orvex

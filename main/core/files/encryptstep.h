@@ -9,8 +9,9 @@ namespace orvex {
 struct Context;
 
 // Encrypts `sourcePath` under `password` into destinationFolder/<name>.enc and moves the plain file into
-// doneFolder/<name>. Existing files there are replaced only with the operator's consent (or with
-// OverwriteFiles on), and only once their replacement is complete.
+// doneFolder/<name>. An existing output is replaced only with the operator's consent (or with
+// OverwriteFiles on), and only once its replacement is complete. An original already in the done folder is
+// never replaced: with the same consent the file goes in beside it as "yyyyMMdd HHmmss_<name>".
 //
 // Returns true when the file was encrypted and its output exists (also when the plain file then could not
 // or may not be moved). ctx.RejectFlag is set when the plain file is to go to the reject folder: a refused
@@ -18,5 +19,9 @@ struct Context;
 // changed while it was encrypted gives false with RejectFlag clear: it stays for the next pass.
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
                  const std::string& destinationFolder, const std::string& doneFolder);
+
+// Removes the encryption's temporary files that a killed run left in the destination folder and logs how
+// many there were. Only for start-up, while this process holds the single-instance lock.
+void RemoveLeftoverTemporaries(Context& ctx);
 
 } // namespace orvex

@@ -24,6 +24,16 @@ struct FileStamp {
     }
 };
 
+// True when `moved` is the file that `read` describes, after a move: the same inode when the move stayed
+// on one file system; else (the move was a copy, which keeps the modification time) the same size and a
+// modification time within the 2 seconds the coarsest file systems round to.
+inline bool sameFileAfterMove(const FileStamp& moved, const FileStamp& read) {
+    if (moved.device == read.device)
+        return moved == read;
+    const int64_t apart = moved.mtimeSec > read.mtimeSec ? moved.mtimeSec - read.mtimeSec : read.mtimeSec - moved.mtimeSec;
+    return moved.size == read.size && apart < 2;
+}
+
 // The stamp of what is at `path` (a symbolic link is not followed); nullopt when nothing is there.
 inline std::optional<FileStamp> stampOf(const std::string& path) {
     struct stat st {};

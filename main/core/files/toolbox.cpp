@@ -64,6 +64,9 @@ void listFolder(int dirFd, const std::string& folderPath, const std::string& mas
     ::closedir(dir);
 }
 
+// A file modified this recently may still be being written (where no lease can tell).
+constexpr qint64 kStillWritingMs = 2000;
+
 QDateTime fromTimestamp(int64_t sec, uint32_t nsec) {
     return QDateTime::fromMSecsSinceEpoch(sec * 1000 + nsec / 1000000);
 }
@@ -132,6 +135,23 @@ bool ArclabFileIOSystemToolbox::ToolboxFileCheck(const std::string& path) const 
     const bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
     ::close(fd);
     return ok;
+}
+
+bool ArclabFileIOSystemToolbox::FileStillBeingWritten(const std::string& path, const QDateTime& now) const {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == EWOULDBLOCK; // another process holds a lease on it
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false; // the encryption step says what is wrong with it
+    if (::fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    if (errno == EAGAIN || errno == EBUSY)
+        return true; // open for writing somewhere
+    const qint64 age = fromTimestamp(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec)).msecsTo(now);
+    return age >= 0 && age < kStillWritingMs;
 }
 
 } // namespace orvex

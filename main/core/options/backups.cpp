@@ -1,16 +1,20 @@
 #include "core/options/backups.h"
 
 #include "core/base/context.h"
+#include "core/base/pathhelpers.h"
+#include "core/base/runlog.h"
+#include "core/base/texts.h"
+#include "core/config/settingsfile.h"
+#include "core/files/toolbox.h"
 #include "platform/files.h"
 #include "platform/messageboxes.h"
-#include "core/base/pathhelpers.h"
-#include "core/config/settingsfile.h"
-#include "core/base/texts.h"
-#include "core/files/toolbox.h"
 #include "core/passwords/database.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -41,16 +45,32 @@ std::string errorText(const std::exception& e) {
     return std::to_string(number) + "  " + e.what();
 }
 
-// Copies through the copy slots. The settings file goes through the file-I/O control's copy, which
-// replaces the target atomically; the password database is copied the same way with 0600 whatever
-// the source's permission bits.
-bool copyThroughSlots(Context& ctx, const std::string& source, const std::string& target, bool database) {
+// What a backup copy of a data file must be: a settings file that reads whole, a usable password database.
+bool settingsReadWhole(const std::string& path) {
+    Settings probe;
+    return readSettingsFile(path, probe);
+}
+
+bool isUsableCopy(const std::string& path, bool database) {
+    return database ? isPasswordDatabase(path) : settingsReadWhole(path);
+}
+
+// Copies a data file over its backup copy through the copy slots, atomically; the password database and
+// its copies are 0600 whatever the source's permission bits. A copy that is not a usable data file never
+// replaces the backup: the earlier backup stays and one log line says why.
+bool backUpThroughSlots(Context& ctx, const std::string& source, const std::string& target, bool database) {
     ctx.SourceFilePath = source;
     ctx.TargetFilePath = target;
-    if (database)
-        return copyReplace(ctx.SourceFilePath, ctx.TargetFilePath, kDatabaseMode);
-    ArclabFileIOSystemToolbox toolbox;
-    return toolbox.ToolboxCopyFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    bool unusable = false;
+    const bool copied = copyReplace(ctx.SourceFilePath, ctx.TargetFilePath,
+                                    database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt,
+                                    [&](const std::filesystem::path& copy) {
+                                        unusable = !isUsableCopy(copy.string(), database);
+                                        return !unusable;
+                                    });
+    if (unusable)
+        logLine(ctx, (database ? text::kDatabaseNotBackedUpUnusable : text::kSettingsNotBackedUpUnusable) + target);
+    return copied;
 }
 
 // One data file of the manual backup with its three messages.
@@ -58,30 +78,12 @@ void backUpOne(Context& ctx, const std::string& file, const std::string& folder,
     if (!IsFilePresent(file))
         return;
     const std::string copy = database ? databaseIn(folder) : settingsFileIn(folder);
-    if (!copyThroughSlots(ctx, file, copy, database))
+    if (!backUpThroughSlots(ctx, file, copy, database))
         tell(ctx, database ? text::kPasswordNotSavedToBackup : text::kConfigNotSavedToBackup);
     else if (IsFilePresent(ctx.TargetFilePath))
         tell(ctx, database ? text::kPasswordBackedUp : text::kConfigBackedUp);
     else
         tell(ctx, database ? text::kPasswordNotBackedUp : text::kConfigNotBackedUp);
-}
-
-void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copyFailedText) {
-    try {
-        const std::string copy = settingsFileIn(folder);
-        if (!IsFolderPresent(folder) || !IsFilePresent(copy))
-            return;
-        // A backup that does not read as a whole settings record is never put over the live file.
-        Settings probe;
-        const bool usable = readSettingsFile(copy, probe);
-        if (!usable || !copyThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kSettingsFileName, false)) {
-            tell(ctx, copyFailedText);
-            return;
-        }
-        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kConfigRestored : text::kConfigNotRestored);
-    } catch (const std::exception& e) {
-        tell(ctx, errorText(e) + text::kConfigRestoreErrorSuffix);
-    }
 }
 
 // Removes what SQLite may have left beside a database file after a crash, so that it is never applied
@@ -91,26 +93,45 @@ void removeStaleJournals(const std::string& database) {
         ::unlink((database + suffix).c_str());
 }
 
-// Puts the backup copy in place of the live database: the copy is made beside the live file under a
-// hidden name, checked, and only then renamed over it.
-bool putDatabaseInPlace(Context& ctx, const std::string& copy, const std::string& live) {
+// Keeps the live file beside itself as "<name>.before-restore" (numbered when taken), so a restore can be
+// undone; the password database's copy is 0600. True when there was nothing to keep.
+bool keepBeforeRestore(const std::string& live, bool database) {
+    if (!IsFilePresent(live))
+        return true;
+    const std::string kept = firstFreePath(live + text::kBeforeRestoreSuffix);
+    return copyReplace(live, kept, database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt);
+}
+
+// Puts a backup copy in place of a live data file through the copy slots: the copy is made beside the live
+// file under a temporary name, and only when it is a usable data file, and the live file has been kept
+// beside as "<name>.before-restore", is it renamed over the live file.
+bool restoreThroughSlots(Context& ctx, const std::string& copy, const std::string& live, bool database) {
     ctx.SourceFilePath = copy;
     ctx.TargetFilePath = live;
-    const std::string staged = ctx.DataFolder + "/." + text::kPasswordFileName + ".restoring";
-    ::unlink(staged.c_str());
-    if (!copyReplace(copy, staged, kDatabaseMode))
-        return false;
-    if (!isPasswordDatabase(staged)) {
-        ::unlink(staged.c_str());
-        return false;
+    return copyReplace(ctx.SourceFilePath, ctx.TargetFilePath,
+                       database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt,
+                       [&](const std::filesystem::path& staged) {
+                           if (!isUsableCopy(staged.string(), database) || !keepBeforeRestore(live, database))
+                               return false;
+                           if (database)
+                               removeStaleJournals(live);
+                           return true;
+                       });
+}
+
+void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copyFailedText) {
+    try {
+        const std::string copy = settingsFileIn(folder);
+        if (!IsFolderPresent(folder) || !IsFilePresent(copy))
+            return;
+        if (!restoreThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kSettingsFileName, false)) {
+            tell(ctx, copyFailedText);
+            return;
+        }
+        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kConfigRestored : text::kConfigNotRestored);
+    } catch (const std::exception& e) {
+        tell(ctx, errorText(e) + text::kConfigRestoreErrorSuffix);
     }
-    removeStaleJournals(live);
-    if (std::rename(staged.c_str(), live.c_str()) != 0) {
-        ::unlink(staged.c_str());
-        return false;
-    }
-    syncFolder(ctx.DataFolder);
-    return true;
 }
 
 void restorePasswordFrom(Context& ctx, const std::string& folder, const std::function<void()>& closeDatabase,
@@ -122,7 +143,7 @@ void restorePasswordFrom(Context& ctx, const std::string& folder, const std::fun
         const std::string copy = databaseIn(folder);
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
-        if (!putDatabaseInPlace(ctx, copy, ctx.DataFolder + "/" + text::kPasswordFileName)) {
+        if (!restoreThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kPasswordFileName, true)) {
             tell(ctx, text::kPasswordNotRestored);
             return;
         }
@@ -155,16 +176,24 @@ void BackupConfig(Context& ctx) {
 }
 
 void OnCloseConfigBackup(Context& ctx) {
+    const size_t logged = ctx.runLog.size();
     try {
         const std::string folder = lastConfigBackupFolder(ctx);
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
         const std::string settings = ctx.DataFolder + "/" + text::kSettingsFileName;
-        if (IsFilePresent(settings))
-            copyThroughSlots(ctx, settings, settingsFileIn(folder), false);
+        // This run's settings took the place of a file that did not read whole: they are no better a backup
+        // than the last one.
+        if (ctx.UnreadableSettingsKept && IsFilePresent(settingsFileIn(folder)))
+            logLine(ctx, text::kSettingsBackupKept + settingsFileIn(folder));
+        else if (IsFilePresent(settings))
+            backUpThroughSlots(ctx, settings, settingsFileIn(folder), false);
         const std::string database = ctx.DataFolder + "/" + text::kPasswordFileName;
         if (IsFilePresent(database))
-            copyThroughSlots(ctx, database, databaseIn(folder), true);
+            backUpThroughSlots(ctx, database, databaseIn(folder), true);
+        // The exit steps have written the day's log already.
+        if (ctx.runLog.size() > logged)
+            ctx.writeLogUnlessOff();
     } catch (...) {
         // The exit goes on whatever happened here.
     }

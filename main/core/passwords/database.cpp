@@ -1,13 +1,15 @@
 #include "core/passwords/database.h"
 
 #include "core/base/context.h"
-#include "platform/messageboxes.h"
 #include "core/base/texts.h"
+#include "platform/files.h"
+#include "platform/messageboxes.h"
 
 #include <sqlite3.h>
 
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <utility>
@@ -101,11 +103,13 @@ std::string plainFileName(const std::string& path) {
     return path.rfind("file:", 0) == 0 ? "./" + path : path;
 }
 
-// The database, and with it every journal SQLite creates beside it, is readable by its owner alone.
+// The database, and with it every journal SQLite creates beside it, is readable by its owner alone. The
+// mode is set on the open file, never through the path, and a link at the path is never followed.
 void restrictToOwner(const std::string& path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
-        ::chmod(path.c_str(), st.st_mode & 0700);
+    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::fchmod(fd.get(), st.st_mode & 0700);
 }
 
 bool equalsIgnoringCase(const std::string& a, const char* b) {
@@ -168,7 +172,9 @@ Connection Connection::open(const std::string& path, int busyTimeoutMs, DbError&
     error = {};
     Connection c;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(plainFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A symbolic link at the path is refused, not followed.
+    const int rc =
+        sqlite3_open_v2(plainFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         error = db ? errorOf(db) : errorOfCode(rc);
         sqlite3_close_v2(db);

@@ -30,12 +30,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-// True when anything at all (a file, a folder, a dangling link) holds the name.
-bool nameTaken(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
 } // namespace
 
 ScanPass::ScanPass(Context& ctx, MainView& view, ArclabFileIOSystemToolbox& toolbox)
@@ -103,10 +97,12 @@ void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
     // The pass proper.
     try {
         Ending ending;
+        stillBeingWritten_.clear();
         if (!passProper(ending)) {
             abandon();
             return;
         }
+        logFilesStillBeingWritten();
         finish(ending);
     } catch (const std::exception& e) {
         logLine(ctx_, text::kUnexpectedScanError + std::string(e.what()));
@@ -201,6 +197,11 @@ bool ScanPass::processFile(int32_t i) {
         FileList[static_cast<size_t>(i)] = path;
 
         if (upper(GetFileExtension(path)) != upper(text::kEncExtension)) {
+            // A file still being written is left alone for a later pass: neither taken nor counted.
+            if (toolbox_.FileStillBeingWritten(path, ctx_.clock.now())) {
+                stillBeingWritten_.push_back(path);
+                return true;
+            }
             const std::string name = GetFileNameFromPath(path);
             view_.setLblMode(text::kScanning);
             view_.setLblCurrentProcessingFileVisible(true);
@@ -243,7 +244,7 @@ void ScanPass::rejectFile(const std::string& path) {
         ctx_.TargetFilePath = reject + "/" + name;
         bool renamed = false;
         if (IsFilePresent(ctx_.TargetFilePath)) {
-            ctx_.TargetFilePath = stampedRejectPath(name);
+            ctx_.TargetFilePath = timeStampedPath(ctx_, reject, name);
             statusLine(ctx_, StatusDisplay::Panel1,
                        text::kFilePrefix + path + text::kFileExistsRenameTo + GetFileNameFromPath(ctx_.TargetFilePath));
             renamed = toolbox_.ToolboxRenameFile(ctx_.SourceFilePath, ctx_.TargetFilePath);
@@ -259,14 +260,14 @@ void ScanPass::rejectFile(const std::string& path) {
     ctx_.writeLogUnlessOff();
 }
 
-std::string ScanPass::stampedRejectPath(const std::string& name) const {
-    const std::string folder = ctx_.settings.RejectFolder + "/";
-    const std::string stamp = ctx_.clock.now().toString(QString::fromLatin1(text::kRejectStampFormat)).toStdString();
-    std::string candidate = folder + stamp + "_" + name;
-    // Two rejects of one name within the same second: number the later ones so none replaces another.
-    for (int k = 2; nameTaken(candidate) && k < 10000; ++k)
-        candidate = folder + stamp + "_" + std::to_string(k) + "_" + name;
-    return candidate;
+void ScanPass::logFilesStillBeingWritten() {
+    if (stillBeingWritten_.empty())
+        return;
+    std::string line = text::kStillBeingWritten;
+    for (size_t i = 0; i < stillBeingWritten_.size(); ++i)
+        line += (i ? ", " : "") + stillBeingWritten_[i];
+    logLine(ctx_, line);
+    stillBeingWritten_.clear();
 }
 
 void ScanPass::fileFailed(const std::string& path, const std::string& reason) {

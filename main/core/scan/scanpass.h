@@ -77,7 +77,8 @@ private:
     // One file of the loop; false when the pass must end now.
     bool processFile(int32_t i);
     void rejectFile(const std::string& path);
-    std::string stampedRejectPath(const std::string& name) const;
+    // One log line naming the files of this pass that were left because they are still being written.
+    void logFilesStillBeingWritten();
     void fileFailed(const std::string& path, const std::string& reason);
     Ending endingFromFlags() const;
     void finish(Ending ending);
@@ -89,6 +90,7 @@ private:
     ArclabFileIOSystemToolbox& toolbox_;
     ScanTimer timRun_;
     std::function<void()> findCurrentPassword_;
+    std::vector<std::string> stillBeingWritten_; // this pass's files left for a later one
 };
 
 } // namespace orvex

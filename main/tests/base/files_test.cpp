@@ -107,3 +107,16 @@ TEST(Files, MoveAcrossFileSystems) {
     EXPECT_EQ(readFile(dir / "b"), "B");
     EXPECT_EQ(entriesIn(shm.path().toStdString()), 1u);
 }
+
+// The names the start-up clean-up removes are exactly those AtomicFile gives its temporaries.
+TEST(Files, TemporaryNamesAreRecognised) {
+    TempDir dir;
+    for (const std::string& target : {std::string("a.txt.enc"), std::string(250, 'n') + ".enc", std::string(".hidden")}) {
+        AtomicFile file;
+        ASSERT_TRUE(file.open(dir / target));
+        EXPECT_TRUE(isAtomicTemporaryName(file.tempPath().filename().string())) << file.tempPath();
+    }
+    for (const char* name : {"a.txt.enc", ".a.part", ".a.Ab3dE.part", ".a.Ab3dE9.part.enc", "a.Ab3dE9.part",
+                             "..Ab3dE9.part", ".a.Ab3-E9.part"})
+        EXPECT_FALSE(isAtomicTemporaryName(name)) << name;
+}

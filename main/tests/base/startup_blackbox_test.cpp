@@ -15,6 +15,7 @@ TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolder) {
                                                    {"ALLUSERSPROFILE", all},
                                                    {"XDG_RUNTIME_DIR", dir / "run"},
                                                    {"XDG_CONFIG_HOME", dir / "config"},
+                                                   {"XDG_CACHE_HOME", dir / "cache"},
                                                    {"QT_QPA_PLATFORM", "offscreen"}},
                               {}, 10000);
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -1,9 +1,9 @@
 #include "core/base/context.h"
+#include "core/base/runlog.h"
+#include "core/base/texts.h"
 #include "core/config/daylog.h"
 #include "platform/fakes/fakes.h"
-#include "core/base/runlog.h"
 #include "tests/support/tempdir.h"
-#include "core/base/texts.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -188,7 +188,21 @@ TEST_F(DayLogTest, ADeletedLogFolderIsCreatedAgainWithTheRunsLines) {
     EXPECT_FALSE(orvex::test::exists(data));
 }
 
+// Panel 1 and the status label, as the main window has them.
+struct StatusPanel : StatusView {
+    void setLabel2(const std::string& t) override { label = t; }
+    std::string label2() const override { return label; }
+    void setPanel1(const std::string& t) override { panel.push_back(t); }
+    std::string panel1() const override { return panel.empty() ? std::string() : panel.back(); }
+    std::string label;
+    std::vector<std::string> panel;
+};
+
+// The lines wait for the next write; the first failure is shown in panel 1 (once), and logged with its
+// reason once the file can be written again.
 TEST_F(DayLogTest, AnUnwritableFolderSkipsTheWriteAndKeepsTheLinesPending) {
+    StatusPanel view;
+    run->ctx.view = &view;
     run->line("a");
     run->log.writetofile();
     fs::remove_all(folder);
@@ -197,11 +211,21 @@ TEST_F(DayLogTest, AnUnwritableFolderSkipsTheWriteAndKeepsTheLinesPending) {
     run->line("b");
     EXPECT_NO_THROW(run->log.writetofile());
     EXPECT_EQ(readFile(folder), "not a folder");
-
-    fs::remove(folder);
+    const std::string failed = "The day's log could not be written: " + today + ": Not a directory.";
+    EXPECT_EQ(view.panel, std::vector<std::string>{failed + " Its lines are kept for the next write."});
+    clock.advanceSecs(60);
     run->line("c");
     run->log.writetofile();
-    EXPECT_EQ(readFile(today), lines({"a", "b", "c"}));
+    EXPECT_EQ(view.panel.size(), 1u) << "shown once";
+
+    fs::remove(folder);
+    run->line("d");
+    run->log.writetofile();
+    const QDateTime at(kDay, QTime(9, 30, 0));
+    EXPECT_EQ(readFile(today), lines({"a", "b"}, at) + lines({"c", "d"}, at.addSecs(60)) +
+                                   lines({"The day's log could not be written from 2026-03-14 09:30:00: " + today +
+                                          ": Not a directory."},
+                                         at.addSecs(60)));
 }
 
 TEST_F(DayLogTest, AnUnwritableDayFileIsNeverReplaced) {
@@ -218,7 +242,9 @@ TEST_F(DayLogTest, AnUnwritableDayFileIsNeverReplaced) {
     ASSERT_EQ(::chmod(today.c_str(), 0644), 0);
     run->line("c");
     run->log.writetofile();
-    EXPECT_EQ(readFile(today), lines({"a", "b", "c"}));
+    EXPECT_EQ(readFile(today), lines({"a", "b", "c",
+                                      "The day's log could not be written from 2026-03-14 09:30:00: " + today +
+                                          ": It is not a writable file."}));
 
     // A folder, or a link, where the file should be.
     fs::remove(today);

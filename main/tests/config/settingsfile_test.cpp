@@ -1,9 +1,9 @@
 #include "core/base/context.h"
-#include "tests/support/fakecontext.h"
-#include "platform/fakes/fakes.h"
-#include "core/config/settingsfile.h"
-#include "tests/support/tempdir.h"
 #include "core/base/texts.h"
+#include "core/config/settingsfile.h"
+#include "platform/fakes/fakes.h"
+#include "tests/support/fakecontext.h"
+#include "tests/support/tempdir.h"
 
 #include <chrono>
 #include <filesystem>
@@ -303,4 +303,39 @@ TEST(SettingsLine, StorableFolderPaths) {
     EXPECT_FALSE(isStorableFolderPath("/home/op/line\nbreak"));
     EXPECT_FALSE(isStorableFolderPath("/home/op/cr\r"));
     EXPECT_FALSE(isStorableFolderPath(std::string("/a\0b", 4)));
+}
+
+// A byte order mark and LF line ends, as editors save the file, read like the program's own form.
+TEST(SettingsLine, AByteOrderMarkAndLfLineEndsReadWhole) {
+    for (const std::string& text : {"\xEF\xBB\xBF" + std::string(kFileLine) + "\r\n", std::string(kFileLine) + "\n",
+                                    "\xEF\xBB\xBF" + std::string(kFileLine) + "\nsecond line\n"}) {
+        Settings s = previousRecord();
+        EXPECT_TRUE(parseSettingsLine(text, s)) << text;
+        EXPECT_EQ(s, fileRecord());
+    }
+}
+
+// Before the record is written over a file that does not read whole, that file is kept beside it, under a
+// new name each time; a file that reads whole, or nothing at all, is simply replaced.
+TEST_F(SettingsFileTest, AnUnreadableFileIsKeptBeforeItIsWrittenOver) {
+    const std::string unquoted = std::string(kFileLine).replace(0, 14, "/srv/in") + "\r\n";
+    const std::string lowerCase =
+        "\"/srv/in\",#true#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
+    writeFile(ctx.ConfigPath, unquoted);
+    EXPECT_FALSE(LoadConfig(ctx));
+    SaveConfig(ctx);
+    EXPECT_TRUE(ctx.UnreadableSettingsKept);
+    EXPECT_EQ(readFile(ctx.ConfigPath + ".unreadable"), unquoted);
+    EXPECT_EQ(readFile(ctx.ConfigPath), kEmptyRecord);
+    ASSERT_EQ(ctx.runLog.size(), 1u);
+    EXPECT_EQ(ctx.runLog.lines()[0], "2026-03-14 09:30:00 The settings file did not read whole; it is kept as " +
+                                         ctx.ConfigPath + ".unreadable");
+
+    SaveConfig(ctx); // reads whole now: replaced, nothing more kept
+    writeFile(ctx.ConfigPath, lowerCase);
+    SaveConfig(ctx);
+    EXPECT_EQ(readFile(ctx.ConfigPath + ".unreadable"), unquoted);
+    EXPECT_EQ(readFile(ctx.ConfigPath + ".unreadable.2"), lowerCase);
+    EXPECT_EQ(ctx.runLog.size(), 2u);
+    EXPECT_EQ(entriesIn(dir.path()), 3u);
 }

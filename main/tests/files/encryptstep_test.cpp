@@ -1,4 +1,5 @@
 #include "core/base/context.h"
+#include "core/base/pathhelpers.h"
 #include "core/files/encryptstep.h"
 #include "tests/support/fakecontext.h"
 #include "platform/fakes/fakes.h"
@@ -7,6 +8,7 @@
 #include "core/base/texts.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@ namespace {
 
 constexpr char kPassword[] = "pass word";
 constexpr char kStamp[] = "2026-03-14 09:30:00 ";
+constexpr char kStamped[] = "20260314 093000_"; // the fake clock's time in a time-stamped name
 const std::string kCrLf = "\r\n";
 
 struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
@@ -70,6 +73,11 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
     }
     std::string doneExistsPanel(const std::string& name) const {
         return text::kEncryptMovingOrginalFile + done + "/" + name + text::kEncryptExistsPanelEnd;
+    }
+    // "File <path> File exists rename file to <stamp>_<name>": the original goes in beside its namesake.
+    std::string stampedPanel(const std::string& relative, const std::string& number = "") const {
+        return "File " + src + "/" + relative + " File exists rename file to " + kStamped + number +
+               GetFileNameFromPath(relative);
     }
     std::string outputQuestion(const std::string& name) const {
         return " Encrypting file " + kCrLf + src + "/" + name + " already exists in the folder " + dst + "." + kCrLf +
@@ -129,7 +137,9 @@ TEST_F(EncryptStep, ExistingOutputAnsweredNoGoesToRejectAndKeepsTheOldOutput) {
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
 }
 
-TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceBothFiles) {
+// "Yes" to both questions replaces the output; the original already in the done folder stays, and the new
+// one goes in beside it under the time-stamped name.
+TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceTheOutputAndKeepBothOriginals) {
     writeFile(src + "/a.txt", "new");
     writeFile(dst + "/a.txt.enc", "earlier output");
     writeFile(done + "/a.txt", "earlier original");
@@ -141,10 +151,12 @@ TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceBothFiles) {
     expectOverwriteBox(0, outputQuestion("a.txt"));
     expectOverwriteBox(1, doneQuestion("a.txt"));
     EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
-                                                  doneExistsPanel("a.txt"), failedLine("a.txt")}));
+                                                  doneExistsPanel("a.txt"), failedLine("a.txt"),
+                                                  stampedPanel("a.txt")}));
     EXPECT_EQ(writer.writes, 3);
     EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
-    EXPECT_EQ(readFile(done + "/a.txt"), "new");
+    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), "new");
     EXPECT_FALSE(exists(src + "/a.txt"));
 }
 
@@ -164,21 +176,28 @@ TEST_F(EncryptStep, DoneFileAnsweredNoKeepsTheOutputAndRejectsThePlainFile) {
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
 }
 
-TEST_F(EncryptStep, OverwriteOnReplacesWithoutAsking) {
+// Same-named files of two subfolders with "Overwrite Existing Files" on: the output is replaced without
+// asking, but both originals are kept in the done folder.
+TEST_F(EncryptStep, OverwriteOnReplacesTheOutputAndKeepsBothOriginals) {
     ctx.settings.OverwriteFiles = true;
-    writeFile(src + "/a.txt", "new");
-    writeFile(dst + "/a.txt.enc", "earlier output");
-    writeFile(done + "/a.txt", "earlier original");
-    EXPECT_TRUE(encrypt("a.txt"));
-    EXPECT_FALSE(ctx.RejectFlag);
+    for (const char* project : {"projA", "projB", "projC"}) {
+        orvex::test::makeDir(src + "/" + project);
+        writeFile(src + "/" + project + "/report.txt", project);
+        EXPECT_TRUE(encrypt(std::string(project) + "/report.txt"));
+        EXPECT_FALSE(ctx.RejectFlag);
+        EXPECT_FALSE(exists(src + "/" + project + "/report.txt"));
+    }
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(logged(), std::vector<std::string>{successLine("a.txt")});
-    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
-    EXPECT_EQ(readFile(done + "/a.txt"), "new");
-    EXPECT_FALSE(exists(src + "/a.txt"));
+    EXPECT_EQ(decrypted(dst + "/report.txt.enc"), "projC");
+    EXPECT_EQ(readFile(done + "/report.txt"), "projA");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "report.txt"), "projB");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "2_report.txt"), "projC");
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("report.txt"), successLine("report.txt"),
+                                                  stampedPanel("projB/report.txt"), successLine("report.txt"),
+                                                  stampedPanel("projC/report.txt", "2_")}));
 }
 
-TEST_F(EncryptStep, ReplacingADoneFileOnAnotherFileSystem) {
+TEST_F(EncryptStep, KeepingBothOriginalsOnAnotherFileSystem) {
     QTemporaryDir shm(QStringLiteral("/dev/shm/orvex-XXXXXX"));
     ASSERT_TRUE(shm.isValid());
     struct stat a {
@@ -193,27 +212,30 @@ TEST_F(EncryptStep, ReplacingADoneFileOnAnotherFileSystem) {
     writeFile(otherDone + "/a.txt", "earlier original");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, otherDone));
     EXPECT_FALSE(ctx.RejectFlag);
-    EXPECT_EQ(readFile(otherDone + "/a.txt"), "new");
+    EXPECT_EQ(readFile(otherDone + "/a.txt"), "earlier original");
+    EXPECT_EQ(readFile(otherDone + "/" + kStamped + "a.txt"), "new");
     EXPECT_FALSE(exists(src + "/a.txt"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(otherDone), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(otherDone), {}), 2);
 }
 
-// When the plain file cannot be moved over the done-folder file, that file is still whole afterwards.
-TEST_F(EncryptStep, AFailedReplacementKeepsTheDoneFile) {
+// When the plain file cannot go into the done folder, every file stays whole where it was, and the line
+// gives the system's reason.
+TEST_F(EncryptStep, AFailedMoveKeepsEveryFile) {
     ctx.settings.OverwriteFiles = true;
     writeFile(src + "/a.txt", "new");
     writeFile(done + "/a.txt", "earlier original");
-    if (orvex::test::runCommand({"chattr", "+i", done + "/a.txt"}).exitCode != 0)
-        GTEST_SKIP() << "cannot make a file immutable here";
+    if (orvex::test::runCommand({"chattr", "+i", done}).exitCode != 0)
+        GTEST_SKIP() << "cannot make a folder immutable here";
     const bool result = encrypt("a.txt");
-    orvex::test::runCommand({"chattr", "-i", done + "/a.txt"});
+    orvex::test::runCommand({"chattr", "-i", done});
     EXPECT_TRUE(result);
     EXPECT_FALSE(ctx.RejectFlag);
     EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
-    const std::string panel = std::string("File ") + src + "/a.txt did not move to done folder!";
+    const std::string panel =
+        std::string("File ") + src + "/a.txt did not move to done folder! Operation not permitted.";
     EXPECT_EQ(view.panel, panel);
-    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), stampedPanel("a.txt"), panel}));
     EXPECT_EQ(writer.writes, 2);
 }
 
@@ -221,7 +243,9 @@ TEST_F(EncryptStep, AFailedMoveIntoTheDoneFolderLeavesTheRejectFlagClear) {
     writeFile(src + "/a.txt", "new");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, dir / "no-such-folder"));
     EXPECT_FALSE(ctx.RejectFlag);
-    const std::string panel = std::string("File ") + src + "/a.txt did not move to done folder!";
+    // The line gives the system's reason.
+    const std::string panel =
+        std::string("File ") + src + "/a.txt did not move to done folder! No such file or directory.";
     EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel}));
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
     EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
@@ -296,27 +320,50 @@ TEST_F(EncryptStep, AnOutputThatIsAHardLinkOfThePlainFileIsLeftAlone) {
     EXPECT_EQ(readFile(dst + "/a.txt.enc"), "plain");
 }
 
-// The plain file changes while the done-folder question is open: the output made from the old content is
-// dropped and the file stays in the source folder for the next pass.
-TEST_F(EncryptStep, AFileChangedBeforeItsMoveStaysForTheNextPass) {
-    writeFile(src + "/a.txt", "first");
-    writeFile(done + "/a.txt", "earlier original");
-    boxes.duringNextBox([&] {
-        const int fd = ::open((src + "/a.txt").c_str(), O_WRONLY | O_APPEND);
-        ASSERT_EQ(::write(fd, " and more", 9), 9);
-        ::close(fd);
-    });
-    boxes.answer(Answer::Yes);
-    EXPECT_FALSE(encrypt("a.txt"));
-    EXPECT_FALSE(ctx.RejectFlag);
-    EXPECT_EQ(logged().back(), failedLine("a.txt", text::kAesErrSourceChanged));
-    EXPECT_EQ(readFile(src + "/a.txt"), "first and more");
-    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
-    EXPECT_FALSE(exists(dst + "/a.txt.enc"));
+// The plain file is changed, or replaced by a file of the same size and time, while the done-folder
+// question is open: what was moved into the done folder is not what was encrypted, so it goes back to the
+// source folder for the next pass and the output made from the old content is dropped.
+TEST_F(EncryptStep, AFileChangedBeforeItsMoveGoesBackForTheNextPass) {
+    const std::string path = src + "/a.txt";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"appended",
+         [&] {
+             const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+             ASSERT_EQ(::write(fd, " and more", 9), 9);
+             ::close(fd);
+         }},
+        {"replaced, same size and time",
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(path.c_str(), &st), 0);
+             writeFile(dir / "other", "FIRST");
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "other").c_str(), times, 0), 0);
+             ASSERT_EQ(::rename((dir / "other").c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        ctx.runLog = RunLog();
+        writeFile(path, "first");
+        writeFile(done + "/a.txt", "earlier original");
+        boxes.duringNextBox(change);
+        boxes.answer(Answer::Yes);
+        EXPECT_FALSE(encrypt("a.txt"));
+        EXPECT_FALSE(ctx.RejectFlag);
+        EXPECT_EQ(logged().back(), failedLine("a.txt", text::kEncryptChangedWentBack + path + text::kEncryptForNextPass));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(done), {}), 1);
+        EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+        EXPECT_FALSE(exists(dst + "/a.txt.enc"));
+        const std::string changed = readFile(path);
+        EXPECT_NE(changed, "first");
 
-    // The next pass takes it whole.
-    boxes.answer(Answer::Yes);
-    EXPECT_TRUE(encrypt("a.txt"));
-    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "first and more");
-    EXPECT_EQ(readFile(done + "/a.txt"), "first and more");
+        // The next pass takes it whole.
+        boxes.answer(Answer::Yes);
+        EXPECT_TRUE(encrypt("a.txt"));
+        EXPECT_EQ(decrypted(dst + "/a.txt.enc"), changed);
+        EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), changed);
+        ::unlink((done + "/" + kStamped + "a.txt").c_str());
+        ::unlink((dst + "/a.txt.enc").c_str());
+    }
 }

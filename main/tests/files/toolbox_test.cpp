@@ -200,3 +200,58 @@ TEST_F(ListingTree, FileCheckAcceptsOnlyRegularFilesThatOpen) {
         EXPECT_FALSE(box.ToolboxFileCheck(dir / name)) << name;
     EXPECT_FALSE(box.ToolboxFileCheck(""));
 }
+
+// A file another program holds open for writing is still being written; one it only reads, or has closed,
+// is not.
+TEST(Toolbox, AFileOpenForWritingElsewhereIsStillBeingWritten) {
+    TempDir dir;
+    const std::string path = dir / "growing.log";
+    writeFile(path, "first piece");
+    ArclabFileIOSystemToolbox box;
+    const QDateTime now = QDateTime::currentDateTime().addSecs(60); // the time plays no part here
+    EXPECT_FALSE(box.FileStillBeingWritten(path, now));
+    for (const int mode : {O_WRONLY | O_APPEND, O_RDWR}) {
+        const int writer = ::open(path.c_str(), mode);
+        ASSERT_GE(writer, 0);
+        EXPECT_TRUE(box.FileStillBeingWritten(path, now)) << mode;
+        ::close(writer);
+    }
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    EXPECT_FALSE(box.FileStillBeingWritten(path, now));
+    ::close(reader);
+    EXPECT_FALSE(box.FileStillBeingWritten(dir / "missing", now));
+}
+
+// Where no lease can be tried (here: a file of another owner), a file modified less than 2 seconds ago is
+// still being written.
+TEST(Toolbox, WithoutALeaseARecentlyModifiedFileIsStillBeingWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to look at a file as another user";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string path = dir / "file";
+    writeFile(path, "content");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const QDateTime modified = QDateTime::currentDateTime();
+    const timespec times[2] = {{0, UTIME_OMIT}, {modified.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(modified.toSecsSinceEpoch());
+    const struct {
+        qint64 nowAfterMs;
+        bool stillWritten;
+    } cases[] = {{0, true}, {1999, true}, {2000, false}, {60000, false}, {-5000, false}};
+    for (const auto& c : cases) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Not the owner and without the right to lease: no lease can be taken.
+            if (::setuid(65534) != 0)
+                ::_exit(3);
+            ::_exit(ArclabFileIOSystemToolbox().FileStillBeingWritten(path, at.addMSecs(c.nowAfterMs)) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.stillWritten ? 1 : 0) << c.nowAfterMs;
+    }
+}

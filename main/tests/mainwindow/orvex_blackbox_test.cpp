@@ -3,6 +3,7 @@
 // session would: SIGTERM.
 #include "core/base/texts.h"
 #include "core/config/settingsfile.h"
+#include "core/files/toolbox.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
 #include "tests/support/tempdir.h"
@@ -11,10 +12,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace orvex::test;
 namespace fs = std::filesystem;
@@ -97,10 +101,14 @@ struct Orvex {
                " Activity.Log";
     }
 
+    // Changes to the environment the program starts with (an empty value removes the variable).
+    std::map<QString, QString> envChanges;
+
     Orvex() {
         makeDir(all());
         makeDir(dir / "run");
         makeDir(dir / "config");
+        makeDir(dir / "cache");
     }
 
     // A copy of the program in its own folder, beside the outside programs it starts.
@@ -122,12 +130,15 @@ struct Orvex {
         env.insert("ALLUSERSPROFILE", QString::fromStdString(all()));
         env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+        env.insert("XDG_CACHE_HOME", QString::fromStdString(dir / "cache"));
         if (display.isEmpty()) {
             env.insert("QT_QPA_PLATFORM", "offscreen");
         } else {
             env.insert("QT_QPA_PLATFORM", "xcb");
             env.insert("DISPLAY", display);
         }
+        for (const auto& [name, value] : envChanges)
+            value.isEmpty() ? env.remove(name) : env.insert(name, value);
         process.setProcessEnvironment(env);
         process.start(QString::fromStdString(program), {});
         ASSERT_TRUE(process.waitForStarted(10000));
@@ -164,11 +175,29 @@ void seedConfigured(Orvex& o, const PasswordRows& passwords) {
     seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwords);
 }
 
+// Changes the seeded settings file.
+template <typename F> void changeSettings(Orvex& o, F change) {
+    orvex::Settings s;
+    ASSERT_TRUE(orvex::readSettingsFile(o.data() + "/Orvex.cfg", s));
+    change(s);
+    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(s) + "\r\n");
+}
+
 size_t countFiles(const std::string& folder) {
     size_t n = 0;
     for (const auto& e : fs::directory_iterator(folder))
         n += e.is_regular_file() ? 1 : 0;
     return n;
+}
+
+// Starts a second instance beside the running one; true when it ended at once, leaving the first running.
+bool secondInstanceRefused(Orvex& o) {
+    QProcess second;
+    second.setProcessEnvironment(o.process.processEnvironment());
+    second.start(QString::fromStdString(o.program), {});
+    return second.waitForFinished(10000) && second.exitCode() == 0 && o.process.state() == QProcess::Running &&
+           second.readAllStandardError().toStdString().find(std::string(orvex::text::kAlreadyRunning) + "\n") !=
+               std::string::npos;
 }
 
 const std::string kEmptyRecord = "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
@@ -179,6 +208,10 @@ TEST(OrvexBlackBox, FirstRun) {
     Orvex o;
     o.start();
     ASSERT_TRUE(waitFor([&] { return o.started(); }));
+    // The program has turned core dumps off for itself: its memory (passwords) never reaches a core file.
+    const std::string limits = readFile("/proc/" + std::to_string(o.process.processId()) + "/limits");
+    EXPECT_TRUE(QRegularExpression("Max core file size +0 +0 ").match(QString::fromStdString(limits)).hasMatch())
+        << limits;
     EXPECT_EQ(o.terminate(), 0);
 
     EXPECT_EQ(readFile(o.data() + "/Orvex.cfg"), kEmptyRecord);
@@ -244,15 +277,8 @@ TEST(OrvexBlackBox, SecondInstanceStartsOpenedMsgAndLeavesTheFirstAlone) {
     ASSERT_TRUE(waitFor([&] { return o.started(); }));
     const std::string cfgBefore = readFile(o.data() + "/Orvex.cfg");
 
-    QProcess second;
-    second.setProcessEnvironment(o.process.processEnvironment());
-    second.start(QString::fromStdString(o.program), {});
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_NE(second.readAllStandardError().toStdString().find(std::string(orvex::text::kAlreadyRunning) + "\n"),
-              std::string::npos);
+    EXPECT_TRUE(secondInstanceRefused(o));
     EXPECT_EQ(o.markerOf("OpenedMsg.exe"), "started\n");
-    EXPECT_EQ(o.process.state(), QProcess::Running);
     EXPECT_FALSE(exists(o.dir / "KillOrvex.exe.ran"));
 
     EXPECT_EQ(o.terminate(), 0);
@@ -309,20 +335,230 @@ TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     EXPECT_EQ(log.find("PAUSED"), std::string::npos); // the pass did not reach its end
 }
 
+// The single-instance lock is the kernel's: a lock file left behind, whatever it holds, never blocks a start,
+// and a second instance is still refused while the first runs.
+TEST(OrvexBlackBox, ALeftoverLockFileNeverBlocksAStart) {
+    for (const std::string& content :
+         {std::string(), std::string("\x01garbage\xff"), std::string("4242\nOrvex\nanother-host.example\n")}) {
+        SCOPED_TRACE(content);
+        Orvex o;
+        writeFile(o.dir / "run/Varn-Orvex.lock", content);
+        o.start();
+        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
+        EXPECT_TRUE(secondInstanceRefused(o));
+        EXPECT_EQ(o.terminate(), 0);
+    }
+}
+
+// Without a usable runtime folder (unset, or one that others may write) the lock lies in the user's own
+// cache folder, so no other user can hold it.
+TEST(OrvexBlackBox, WithoutAUsableRuntimeFolderTheLockIsInTheCacheFolder) {
+    for (const bool unset : {true, false}) {
+        SCOPED_TRACE(unset ? "unset" : "shared");
+        Orvex o;
+        makeDir(o.dir / "shared");
+        fs::permissions(o.dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+        o.envChanges["XDG_RUNTIME_DIR"] = unset ? QString() : QString::fromStdString(o.dir / "shared");
+        o.start();
+        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
+        EXPECT_TRUE(exists(o.dir / "cache/Varn-Orvex.lock"));
+        EXPECT_FALSE(exists(o.dir / "shared/Varn-Orvex.lock"));
+        EXPECT_TRUE(secondInstanceRefused(o));
+        EXPECT_EQ(o.terminate(), 0);
+    }
+}
+
+// "Include Sub Directories" and "Overwrite Existing Files" on: two subfolders' files of one name both reach
+// the done folder; the output is replaced, as the option says.
+TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
+    Orvex o;
+    seedConfigured(o, {{"pw", 1}});
+    changeSettings(o, [](orvex::Settings& s) {
+        s.IncludeSubfolders = true;
+        s.OverwriteFiles = true;
+    });
+    for (const std::string project : {"projA", "projB"}) {
+        makeDir(o.dir / ("src/" + project));
+        writeFile(o.dir / ("src/" + project + "/report.txt"), "report of " + project);
+    }
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return countFiles(o.dir / "done") == 2; }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_EQ(readFile(o.dir / "done/report.txt"), "report of projA");
+    std::string second;
+    for (const auto& e : fs::directory_iterator(o.dir / "done"))
+        if (e.path().filename() != "report.txt")
+            second = e.path().filename().string();
+    EXPECT_TRUE(QRegularExpression("^\\d{8} \\d{6}_report\\.txt$").match(QString::fromStdString(second)).hasMatch())
+        << second;
+    EXPECT_EQ(readFile(o.dir / ("done/" + second)), "report of projB");
+    ASSERT_EQ(opensslDecrypt(o.dir / "dst/report.txt.enc", o.dir / "plain", "pw").exitCode, 0);
+    EXPECT_EQ(readFile(o.dir / "plain"), "report of projB");
+    EXPECT_NE(readFile(o.dayLog()).find("/src/projB/report.txt File exists rename file to " + second),
+              std::string::npos);
+}
+
+// A writer keeps appending to a file of the source folder, holding it open: the pass leaves it where it is,
+// untaken and uncounted, and says so; once the writer is done, the next start takes it whole.
+TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
+    Orvex o;
+    seedConfigured(o, {{"pw", 1}});
+    const std::string growing = o.dir / "src/growing.log";
+    writeFile(o.dir / "src/a.txt", "alpha");
+    QProcess writer;
+    writer.start("sh", {"-c", "exec 3>>\"$0\"; while :; do head -c 1024 /dev/zero >&3; sleep 0.3 3>&-; done",
+                        QString::fromStdString(growing)});
+    ASSERT_TRUE(writer.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return exists(growing); }));
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return readFile(o.dayLog()).find("Orvex Is PAUSED at ") != std::string::npos; }));
+    EXPECT_EQ(o.terminate(), 0);
+    writer.kill();
+    writer.waitForFinished();
+    // Until its last child has gone, the file may still be open for writing.
+    ASSERT_TRUE(waitFor([&] {
+        return !orvex::ArclabFileIOSystemToolbox().FileStillBeingWritten(growing, QDateTime::currentDateTime());
+    }));
+
+    EXPECT_EQ(readFile(o.dir / "done/a.txt"), "alpha");
+    EXPECT_TRUE(exists(growing));
+    EXPECT_FALSE(exists(o.dir / "done/growing.log"));
+    EXPECT_FALSE(exists(o.dir / "dst/growing.log.enc"));
+    EXPECT_FALSE(exists(o.dir / "rej/growing.log"));
+    const std::string log = readFile(o.dayLog());
+    EXPECT_NE(log.find("Still being written, left for the next pass: " + growing + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("growing.log - "), std::string::npos) << "neither encrypted nor failed";
+
+    const std::string whole = readFile(growing);
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return exists(o.dir / "done/growing.log"); }));
+    EXPECT_EQ(o.terminate(), 0);
+    EXPECT_EQ(readFile(o.dir / "done/growing.log"), whole);
+    ASSERT_EQ(opensslDecrypt(o.dir / "dst/growing.log.enc", o.dir / "plain", "pw").exitCode, 0);
+    EXPECT_EQ(readFile(o.dir / "plain"), whole);
+}
+
+// A run killed mid-encryption leaves its temporary file in the destination folder; the next start removes
+// such files (regular files of the exact temporary-name form only) and says how many.
+TEST(OrvexBlackBox, StartUpRemovesLeftoverTemporaries) {
+    Orvex o;
+    seedConfigured(o, {{"pw", 1}});
+    const std::string dst = o.dir / "dst";
+    writeFile(dst + "/.big.bin.enc.Ab3dE9.part", std::string(1 << 20, 'x'));
+    writeFile(dst + "/.b.enc.000000.part", "x");
+    const std::vector<std::string> kept = {"notes.part", ".x.enc.part", ".y.enc.abc.part", ".z.enc.Ab3dE9.part.enc",
+                                           "old.txt.enc"};
+    for (const auto& name : kept)
+        writeFile(dst + "/" + name, name);
+    makeDir(dst + "/.folder.enc.Ab3dE9.part");
+    fs::create_symlink(dst + "/old.txt.enc", dst + "/.link.enc.Ab3dE9.part");
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return readFile(o.dayLog()).find("Orvex Is PAUSED at ") != std::string::npos; }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_FALSE(exists(dst + "/.big.bin.enc.Ab3dE9.part"));
+    EXPECT_FALSE(exists(dst + "/.b.enc.000000.part"));
+    for (const auto& name : kept)
+        EXPECT_EQ(readFile(dst + "/" + name), name);
+    EXPECT_TRUE(isDirectory(dst + "/.folder.enc.Ab3dE9.part"));
+    EXPECT_TRUE(fs::is_symlink(dst + "/.link.enc.Ab3dE9.part"));
+    EXPECT_NE(readFile(o.dayLog()).find("Leftover temporary files removed from " + dst + ": 2\r\n"), std::string::npos);
+}
+
+// Settings files written by hand: a byte order mark and LF line ends are read; a file that still does not
+// read whole (an unquoted path, a flag in lower case) is kept beside as Orvex.cfg.unreadable before start-up
+// writes the record over it.
+TEST(OrvexBlackBox, AHandWrittenSettingsFileIsReadOrKept) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& line)> file;
+        bool readsWhole;
+    };
+    const Case cases[] = {
+        {"byte order mark", [](const std::string& line) { return "\xEF\xBB\xBF" + line + "\r\n"; }, true},
+        {"LF line end", [](const std::string& line) { return line + "\n"; }, true},
+        {"unquoted path",
+         [](const std::string& line) {
+             return line.substr(1, line.find('"', 1) - 1) + line.substr(line.find('"', 1) + 1) + "\r\n";
+         },
+         false},
+        {"lower-case flag",
+         [](const std::string& line) {
+             return line.substr(0, line.find("#FALSE#")) + "#false#" + line.substr(line.find("#FALSE#") + 7) + "\r\n";
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Orvex o;
+        seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+        const std::string cfg = o.data() + "/Orvex.cfg";
+        const std::string line = readFile(cfg).substr(0, readFile(cfg).size() - 2);
+        const std::string handWritten = c.file(line);
+        writeFile(cfg, handWritten);
+        o.start();
+        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Daily Activity Logs"); }));
+        EXPECT_EQ(o.terminate(), 0);
+        const std::string log = readFile(o.dayLog());
+        if (c.readsWhole) {
+            EXPECT_EQ(readFile(cfg), line + "\r\n") << "every field was read and is kept";
+            EXPECT_FALSE(exists(cfg + ".unreadable"));
+        } else {
+            EXPECT_EQ(readFile(cfg + ".unreadable"), handWritten);
+            EXPECT_NE(log.find("The settings file did not read whole; it is kept as " + cfg + ".unreadable\r\n"),
+                      std::string::npos)
+                << log;
+        }
+    }
+}
+
+// After a good run, the password database is emptied and the settings file garbled: the next run's exit
+// backup keeps the last good copies and the log says why.
+TEST(OrvexBlackBox, TheExitBackupNeverCopiesADamagedFileOverTheLastGoodOne) {
+    Orvex o;
+    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", {{"only copy", 1}});
+    const std::string backup = o.data() + "/Last Config Backup";
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Daily Activity Logs"); }));
+    EXPECT_EQ(o.terminate(), 0);
+    const std::string goodSettings = readFile(backup + "/Orvex.cfg");
+    const std::string goodDatabase = readFile(backup + "/ZIVavevazud.mdb");
+    ASSERT_EQ(goodSettings, readFile(o.data() + "/Orvex.cfg"));
+    ASSERT_EQ(sqlite(backup + "/ZIVavevazud.mdb", "SELECT Password FROM EncDecPasswords;").out, "only copy\n");
+
+    writeFile(o.data() + "/ZIVavevazud.mdb", "");
+    writeFile(o.data() + "/Orvex.cfg", "garbled,,\r\n");
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg.unreadable"); }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_EQ(readFile(backup + "/Orvex.cfg"), goodSettings);
+    EXPECT_EQ(readFile(backup + "/ZIVavevazud.mdb"), goodDatabase);
+    const std::string log = readFile(o.dayLog());
+    EXPECT_NE(log.find("the earlier backup stays: " + backup + "/Orvex.cfg\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("The password database is not usable and was not backed up; the earlier backup stays: " +
+                       backup + "/ZIVavevazud.mdb\r\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST(OrvexBlackBox, DeletesTheOldFilesOfTheDoneFolderAtTheScheduledMinute) {
     Orvex o;
     seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
     // The coming minute, on the 12-hour clock.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime at = now.addSecs(60 - now.time().second());
-    orvex::Settings s;
-    ASSERT_TRUE(orvex::readSettingsFile(o.data() + "/Orvex.cfg", s));
-    s.DeleteWeekday = static_cast<int16_t>(at.date().dayOfWeek());
-    s.DeleteHour = static_cast<int16_t>(at.time().hour() % 12 == 0 ? 12 : at.time().hour() % 12);
-    s.DeleteMinute = static_cast<int16_t>(at.time().minute());
-    s.DeleteAmPm = at.time().hour() < 12 ? "AM" : "PM";
-    s.DeleteAgeDays = 7;
-    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(s) + "\r\n");
+    changeSettings(o, [&](orvex::Settings& s) {
+        s.DeleteWeekday = static_cast<int16_t>(at.date().dayOfWeek());
+        s.DeleteHour = static_cast<int16_t>(at.time().hour() % 12 == 0 ? 12 : at.time().hour() % 12);
+        s.DeleteMinute = static_cast<int16_t>(at.time().minute());
+        s.DeleteAmPm = at.time().hour() < 12 ? "AM" : "PM";
+        s.DeleteAgeDays = 7;
+    });
 
     const std::string done = o.dir / "done";
     auto aged = [](const std::string& path, int days) {

@@ -1,12 +1,12 @@
 // Backups of the settings file and the password database, and the restores from them, on a real data
 // folder; the sqlite3 command reads what ends up in the database files.
+#include "core/base/texts.h"
+#include "core/config/settingsfile.h"
 #include "core/options/backups.h"
-#include "tests/options/optionsfixture.h"
 #include "core/passwords/passwordstore.h"
+#include "tests/options/optionsfixture.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
-#include "core/config/settingsfile.h"
-#include "core/base/texts.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -122,6 +122,44 @@ TEST_F(BackupTest, ExitBackupRemakesItsFolderAndShowsNothing) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A damaged data file (an emptied database, a garbled settings file) never replaces its last good backup,
+// neither at exit nor from the menu; one log line says why, and the manual backup says it was not saved.
+TEST_F(BackupTest, ADamagedFileNeverReplacesItsBackup) {
+    saveNow();
+    makeDb(db, {{"alpha", 1}});
+    OnCloseConfigBackup(ctx);
+    BackupConfig(ctx);
+    const std::string goodSettings = readFile(settings);
+    writeFile(settings, "\"garbled");
+    writeFile(db, "");
+    boxes.clear();
+    ctx.runLog = RunLog();
+
+    OnCloseConfigBackup(ctx);
+    BackupConfig(ctx);
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"Configruation file has NOT been saveed to the backup folder.",
+                                                       "Password file has NOT been saveed to the backup folder."}));
+    for (const auto& folder : {lastBackup, backup}) {
+        EXPECT_EQ(readFile(folder + "/Orvex.cfg"), goodSettings);
+        EXPECT_EQ(rowsOf(folder + "/ZIVavevazud.mdb"), "alpha|1\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary is left";
+    }
+    const std::string stamp = "2026-03-14 09:30:00 ";
+    EXPECT_EQ(ctx.runLog.lines(),
+              (std::vector<std::string>{stamp + text::kSettingsNotBackedUpUnusable + lastBackup + "/Orvex.cfg",
+                                        stamp + text::kDatabaseNotBackedUpUnusable + lastBackup + "/ZIVavevazud.mdb",
+                                        stamp + text::kSettingsNotBackedUpUnusable + backup + "/Orvex.cfg",
+                                        stamp + text::kDatabaseNotBackedUpUnusable + backup + "/ZIVavevazud.mdb"}));
+
+    // Settings that took the place of an unreadable file this run are not backed up at exit either.
+    saveNow();
+    ctx.UnreadableSettingsKept = true;
+    OnCloseConfigBackup(ctx);
+    EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
+    ASSERT_GE(ctx.runLog.size(), 2u);
+    EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], stamp + text::kSettingsBackupKept + lastBackup + "/Orvex.cfg");
+}
+
 // ---- Settings restores ----
 
 class SettingsRestoreTest : public BackupTest {
@@ -142,8 +180,11 @@ TEST_F(SettingsRestoreTest, EachRestoreCopiesItsBackupThenReloadsAndReapplies) {
         makeSettingsBackup(c.folder, "/from/" + c.folder);
         boxes.clear();
         applied = 0;
+        const std::string live = readFile(settings);
         (commands.*c.command)();
         EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Configruation file has been restored from backup."});
+        const std::string kept = settings + (c.folder == lastBackup ? ".before-restore" : ".before-restore.2");
+        EXPECT_EQ(readFile(kept), live) << "the live file is kept";
         EXPECT_EQ(readFile(settings), readFile(c.folder + "/Orvex.cfg"));
         EXPECT_EQ(ctx.settings.SourceFolder, "/from/" + c.folder); // reloaded
         EXPECT_TRUE(ctx.settings.RunAtStartup);
@@ -294,6 +335,28 @@ TEST_F(PasswordRestoreTest, ABackupThatIsNotAPasswordDatabaseIsRefused) {
     EXPECT_EQ(rowsOf(db), "live-one|1\n");
     EXPECT_TRUE(isPasswordDatabase(db));
     EXPECT_FALSE(isPasswordDatabase(copy));
+    EXPECT_FALSE(exists(db + ".before-restore")) << "nothing was replaced, so nothing is kept";
+}
+
+// A restore never replaces the live file without a way back: the live password list (holding a password
+// the backup lacks) is kept beside it, 0600, under a name of its own for each restore.
+TEST_F(PasswordRestoreTest, TheLiveDatabaseIsKeptBeforeARestoreReplacesIt) {
+    std::filesystem::create_directories(backup);
+    std::filesystem::create_directories(lastBackup);
+    makeDb(backup + "/ZIVavevazud.mdb", {{"older", 1}});
+    makeDb(lastBackup + "/ZIVavevazud.mdb", {{"oldest", 1}});
+    makeDb(data + "/new.mdb", {{"live-one", 0}, {"newest", 1}});
+    std::filesystem::rename(data + "/new.mdb", db);
+    commands.mnuRPassOn_Click();
+    EXPECT_EQ(rowsOf(db), "oldest|1\n");
+    EXPECT_EQ(rowsOf(db + ".before-restore"), "live-one|0\nnewest|1\n");
+    EXPECT_EQ(modeOf(db + ".before-restore"), 0600u);
+
+    commands.mnuPassNormal_Click();
+    EXPECT_EQ(rowsOf(db), "older|1\n");
+    EXPECT_EQ(rowsOf(db + ".before-restore"), "live-one|0\nnewest|1\n");
+    EXPECT_EQ(rowsOf(db + ".before-restore.2"), "oldest|1\n");
+    EXPECT_EQ(modeOf(db + ".before-restore.2"), 0600u);
 }
 
 TEST_F(PasswordRestoreTest, WithoutAConnectionHookTheRestoreStillWorks) {

@@ -337,3 +337,22 @@ TEST_F(PasswordDb, OpenConnectionReportsFailuresInItsBox) {
     }
     EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"ZIVavevazud.mdb"});
 }
+
+// A symbolic link at the database path is never followed: the lookup finds no password, and the file the
+// link points to keeps its mode and content.
+TEST_F(PasswordDb, ALinkAtTheDatabasePathIsNotFollowed) {
+    create("INSERT INTO EncDecPasswords VALUES('a',1);");
+    const std::string elsewhere = dir / "elsewhere.db";
+    ASSERT_EQ(::rename(db.c_str(), elsewhere.c_str()), 0);
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), db.c_str()), 0);
+
+    Connection c = OpenConnection(ctx, "MSACCESS", db, "", "");
+    EXPECT_EQ(c.state(), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(modeOf(elsewhere), 0644u);
+    store.FindCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, "");
+    EXPECT_EQ(modeOf(elsewhere), 0644u);
+    EXPECT_EQ(sqlite(elsewhere, "SELECT Password FROM EncDecPasswords;").out, "a\n");
+}
