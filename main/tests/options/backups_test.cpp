@@ -126,7 +126,7 @@ TEST_F(BackupTest, ExitBackupRemakesItsFolderAndShowsNothing) {
 // neither at exit nor from the menu; one log line says why, and the manual backup says it was not saved.
 TEST_F(BackupTest, ADamagedFileNeverReplacesItsBackup) {
     saveNow();
-    makeDb(db, {{"alpha", 1}});
+    seedPasswordDb(db, {{"alpha", 1}});
     OnCloseConfigBackup(ctx);
     BackupConfig(ctx);
     const std::string goodSettings = readFile(settings);
@@ -343,9 +343,9 @@ TEST_F(PasswordRestoreTest, ABackupThatIsNotAPasswordDatabaseIsRefused) {
 TEST_F(PasswordRestoreTest, TheLiveDatabaseIsKeptBeforeARestoreReplacesIt) {
     std::filesystem::create_directories(backup);
     std::filesystem::create_directories(lastBackup);
-    makeDb(backup + "/ZIVavevazud.mdb", {{"older", 1}});
-    makeDb(lastBackup + "/ZIVavevazud.mdb", {{"oldest", 1}});
-    makeDb(data + "/new.mdb", {{"live-one", 0}, {"newest", 1}});
+    seedPasswordDb(backup + "/ZIVavevazud.mdb", {{"older", 1}});
+    seedPasswordDb(lastBackup + "/ZIVavevazud.mdb", {{"oldest", 1}});
+    seedPasswordDb(data + "/new.mdb", {{"live-one", 0}, {"newest", 1}});
     std::filesystem::rename(data + "/new.mdb", db);
     commands.mnuRPassOn_Click();
     EXPECT_EQ(rowsOf(db), "oldest|1\n");
