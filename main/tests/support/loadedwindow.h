@@ -6,6 +6,7 @@
 #include "core/config/settingsfile.h"
 #include "gui/main/frmmain.h"
 #include "platform/fakes/fakes.h"
+#include "platform/fakes/faketray.h"
 #include "tests/support/fakecontext.h"
 #include "tests/support/seed.h"
 #include "tests/support/tempdir.h"
