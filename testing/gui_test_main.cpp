@@ -1,11 +1,33 @@
 // Main for widget tests: a QApplication on Qt's offscreen platform unless another one is chosen.
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform cannot raise a window or pass its size hints to a window manager, and says so
+// each time a test shows a window: notices nobody can act on. Every other message is passed on.
+void dropOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support ")) &&
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    previousHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a runtime folder Qt warns and shares one under /tmp: each test run gets a private one.
+    QTemporaryDir runtimeDir;
+    if (!std::getenv("XDG_RUNTIME_DIR") && runtimeDir.isValid())
+        setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()).constData(), 1);
+    previousHandler = qInstallMessageHandler(dropOffscreenNotices);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

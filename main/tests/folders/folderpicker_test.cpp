@@ -8,6 +8,7 @@
 #include "gui/main/frmmain.h"
 #include "tests/support/loadedwindow.h"
 #include "tests/support/tempdir.h"
+#include "testing/captionfit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -150,6 +151,9 @@ TEST_F(FolderPickerTest, TheDialogShowsFoldersOnly) {
         EXPECT_EQ(d.findChild<QLabel*>("lblTitle")->text().toStdString(), text::kPickerTitle);
         EXPECT_EQ(d.findChild<QLabel*>("lblStatus")->text().toStdString(), dir / "src");
         EXPECT_FALSE(d.findChild<QPushButton*>("Command1")->isHidden());
+        d.show(); // laid out as the operator sees it
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(captionsFit(&d));
         // What the tree shows under the folder, once its listing has arrived.
         auto* model = qobject_cast<QFileSystemModel*>(d.findChild<QTreeView*>("tvFolders")->model());
         const QModelIndex src = model->index(QString::fromStdString(dir / "src"));

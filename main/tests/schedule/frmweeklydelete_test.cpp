@@ -7,6 +7,7 @@
 #include "gui/schedule/listcombo.h"
 #include "tests/support/loadedwindow.h"
 #include "tests/support/tempdir.h"
+#include "testing/captionfit.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -81,6 +82,7 @@ TEST_F(ScheduleWindowTest, OpeningWritesTheFileAndCancelStoresNothing) {
     EXPECT_EQ(list(d, "Combo3").count(), 60);
     EXPECT_EQ(list(d, "Combo3").itemText(7), "07");
     EXPECT_FALSE(d.findChild<QPushButton*>("Command1")->isVisible());
+    EXPECT_TRUE(captionsFit(&d)); // the hidden Command1 included
 
     window->cmdSched_Click(); // one instance
     EXPECT_EQ(window->weeklyDialog(), &d);
