@@ -107,28 +107,33 @@ std::string dayLogPath(const Context& ctx, const QDate& date) {
     return dailyLogsFolder(ctx) + "/" + date.toString(QStringLiteral("yyyyMMdd")).toStdString() + text::kDailyLogSuffix;
 }
 
-void DayLog::LoadTodaysLog(std::string& dayBuffer) {
-    if (ctx_.DataFolder.empty())
-        return;
-    LogFilePath = dayLogPath(ctx_, ctx_.clock.now().date());
-    const UniqueFd in(openDayFile(LogFilePath, O_RDONLY));
+bool appendLogFile(const std::string& path, std::string& out) {
+    const UniqueFd in(openDayFile(path, O_RDONLY));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    const size_t start = dayBuffer.size();
+        return false;
+    const size_t start = out.size();
     uint64_t bytesRead = 0;
     const bool ok = streamLines(
         in.get(),
         [&](std::string_view block) {
-            dayBuffer.append(block);
+            out.append(block);
             return true;
         },
         bytesRead);
     if (!ok) {
         // Keep only the whole lines read before the failure.
-        const size_t end = dayBuffer.rfind(kLineEnd);
-        dayBuffer.resize(end == std::string::npos || end < start ? start : end + 2);
+        const size_t end = out.rfind(kLineEnd);
+        out.resize(end == std::string::npos || end < start ? start : end + 2);
     }
+    return true;
+}
+
+void DayLog::LoadTodaysLog(std::string& dayBuffer) {
+    if (ctx_.DataFolder.empty())
+        return;
+    LogFilePath = dayLogPath(ctx_, ctx_.clock.now().date());
+    appendLogFile(LogFilePath, dayBuffer);
 }
 
 void DayLog::writetofile() {

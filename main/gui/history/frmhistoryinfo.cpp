@@ -5,7 +5,6 @@
 #include "core/config/daylog.h"
 #include "gui/widgets/windowfit.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -14,21 +13,12 @@ namespace orvex {
 
 namespace {
 
-// The text of a log file as lines ending in a line break, read in blocks up to the end or to the first
-// read error (what was read before it is kept).
+// The text of a log file as lines ending in a line break.
 QString readLog(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes;
-    bytes.reserve(int(std::min<qint64>(file.size(), 1 << 30)));
-    char block[64 * 1024];
-    for (qint64 n; (n = file.read(block, sizeof block)) > 0;)
-        bytes.append(block, n);
+    std::string bytes;
+    appendLogFile(path, bytes);
     QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
     return text;
 }
 
