@@ -9,13 +9,13 @@
 #include "inieditor/texts.h"
 #include "platform/clock.h"
 #include "platform/messageboxes.h"
+#include "platform/pathtext.h"
 #include "platform/twips.h"
 #include "profileapi.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QFile>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,8 +41,6 @@ constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kNodeKeyRole = Qt::UserRole + 2;
 
 QString qs(const char* text) { return QString::fromUtf8(text); }
-QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string toBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 double toTwips(int pixels) { return static_cast<double>(pixels) * kTwipsPerPixel; }
 int toPixels(double twips) { return static_cast<int>(twips / kTwipsPerPixel); }
@@ -349,12 +347,12 @@ void frmINIEdit::Form_Load(const std::string& commandLine) {
 }
 
 void frmINIEdit::setCaptionForFile() {
-    setWindowTitle(QString::fromStdString(ctx_.appTitle) + qs(kCaptionOpen) + properCase(fromPath(CurrentINIFile())) +
+    setWindowTitle(QString::fromStdString(ctx_.appTitle) + qs(kCaptionOpen) + properCase(pathToQString(CurrentINIFile())) +
                    qs(kCaptionClose));
 }
 
 QTreeWidgetItem* frmINIEdit::makeSectionNode(const QString& name) {
-    if (sectionByKey(name) || readsAsNumber(toBytes(name)))
+    if (sectionByKey(name) || readsAsNumber(qStringToPath(name)))
         return nullptr;
     auto* node = makeKeyNode(name);
     node->setIcon(0, picture("Section"));
@@ -411,7 +409,7 @@ void frmINIEdit::FilltvTreeView() {
         ParseSink sink;
         sink.section = [&](const std::string& name) {
             ++SectionCount;
-            const QString text = fromPath(name);
+            const QString text = pathToQString(name);
             if (byKey.contains(text.toLower()))
                 return;
             if (QTreeWidgetItem* node = makeSectionNode(text)) {
@@ -420,8 +418,8 @@ void frmINIEdit::FilltvTreeView() {
             }
         };
         sink.key = [&](const std::string& section, const std::string& key) {
-            if (QTreeWidgetItem* parent = byKey.value(fromPath(section).toLower()))
-                parent->addChild(makeKeyNode(fromPath(key)));
+            if (QTreeWidgetItem* parent = byKey.value(pathToQString(section).toLower()))
+                parent->addChild(makeKeyNode(pathToQString(key)));
         };
         parseIniFile(path, sink);
         tvTreeView->addTopLevelItems(sections);
@@ -447,18 +445,18 @@ void frmINIEdit::tvTreeView_NodeClick(QTreeWidgetItem* node) {
         mnuViewDetails_Click();
         std::vector<std::string> keys;
         for (int i = 0; i < node->childCount(); ++i)
-            keys.push_back(toBytes(node->child(i)->text(0)));
-        const auto values = ReadINIStrings(toBytes(node->text(0)), keys);
+            keys.push_back(qStringToPath(node->child(i)->text(0)));
+        const auto values = ReadINIStrings(qStringToPath(node->text(0)), keys);
         for (int i = 0; i < node->childCount(); ++i) {
             QTreeWidgetItem* child = node->child(i);
             const int row = lvListView->addItem(child->text(0), picture("Key"), nodeIndex(child));
-            lvListView->setSubItem(row, fromPath(values[static_cast<std::size_t>(i)]));
+            lvListView->setSubItem(row, pathToQString(values[static_cast<std::size_t>(i)]));
         }
     } else {
         menuEntry("mnuViewDetails")->setEnabled(false);
         mnuViewList_Click();
-        const std::string value = ReadINIString(toBytes(node->parent()->text(0)), toBytes(node->text(0)));
-        lvListView->addItem(fromPath(value), picture("Value"), 0);
+        const std::string value = ReadINIString(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)));
+        lvListView->addItem(pathToQString(value), picture("Value"), 0);
     }
     const bool selected = lvListView->selectedRow() >= 0;
     menuEntry("mnuDeleteValue")->setEnabled(selected);
@@ -893,11 +891,11 @@ void frmINIEdit::imgSplitter_MouseUp() {
 // ---- creating, renaming and deleting ----
 
 bool frmINIEdit::confirm(const QString& text, const char* title) {
-    return ctx_.boxes.show({toBytes(text), title, Buttons::OkCancel, Answer::Ok, Icon::Exclamation}) == Answer::Ok;
+    return ctx_.boxes.show({qStringToPath(text), title, Buttons::OkCancel, Answer::Ok, Icon::Exclamation}) == Answer::Ok;
 }
 
 void frmINIEdit::tell(const QString& text, const char* title, Icon icon) {
-    ctx_.boxes.show({toBytes(text), title, Buttons::Ok, Answer::Ok, icon});
+    ctx_.boxes.show({qStringToPath(text), title, Buttons::Ok, Answer::Ok, icon});
 }
 
 void frmINIEdit::reportWriteFailure() { tell(qs(kWriteFailed), ctx_.appTitle.c_str(), Icon::Exclamation); }
@@ -939,7 +937,7 @@ void frmINIEdit::mnuCreateSection_Click() {
     for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i)
         sections << tvTreeView->topLevelItem(i);
     const QString name = FileIsEmpty ? qs(kNewSection) : freeName(qs(kNewSection), textsOf(sections));
-    if (!WriteINIString(toBytes(name), kNewKey, kNewValue)) {
+    if (!WriteINIString(qStringToPath(name), kNewKey, kNewValue)) {
         reportWriteFailure();
         return;
     }
@@ -967,7 +965,7 @@ void frmINIEdit::mnuCreateKeyValue_Click() {
         return;
     QTreeWidgetItem* section = node->parent() ? node->parent() : node;
     const QString key = section->childCount() > 0 ? freeName(qs(kNewKey), textsOf(childrenOf(section))) : qs(kNewKey);
-    if (!WriteINIString(toBytes(section->text(0)), toBytes(key), kNewValue)) {
+    if (!WriteINIString(qStringToPath(section->text(0)), qStringToPath(key), kNewValue)) {
         reportWriteFailure();
         return;
     }
@@ -988,7 +986,7 @@ void frmINIEdit::mnuDeleteSection_Click() {
     const QString name = section->text(0);
     if (!confirm(qs(kDeleteSectionAsk) + name + qs(kAskEnd), kDeleteSectionTitle))
         return;
-    if (!DeleteINISection(toBytes(name))) {
+    if (!DeleteINISection(qStringToPath(name))) {
         reportWriteFailure();
         return;
     }
@@ -1017,7 +1015,7 @@ void frmINIEdit::mnuDeleteKey_Click() {
     const QString key = target->text(0);
     if (!confirm(qs(kDeleteKeyAsk) + key + qs(kAskEnd), kDeleteKeyTitle))
         return;
-    if (!DeleteINIKey(toBytes(section), toBytes(key))) {
+    if (!DeleteINIKey(qStringToPath(section), qStringToPath(key))) {
         reportWriteFailure();
         return;
     }
@@ -1038,7 +1036,7 @@ void frmINIEdit::mnuDeleteValue_Click() {
     const QString value = valueRow ? lvListView->text(row) : lvListView->subItem(row);
     if (!confirm(qs(kDeleteValueAsk) + value + qs(kAskEnd), kDeleteValueTitle))
         return;
-    if (!ClearINIValue(toBytes(section->text(0)), toBytes(key))) {
+    if (!ClearINIValue(qStringToPath(section->text(0)), qStringToPath(key))) {
         reportWriteFailure();
         return;
     }
@@ -1086,11 +1084,11 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
         }
         if (!confirm(qs(kRenameSectionAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameSectionTitle))
             return false;
-        if (readsAsNumber(toBytes(newText))) {
+        if (readsAsNumber(qStringToPath(newText))) {
             refuseName(qs(kNumberName), kNumberNameTitle, Icon::Critical, reopen);
             return false;
         }
-        if (!RenameINISection(toBytes(old), toBytes(newText))) {
+        if (!RenameINISection(qStringToPath(old), qStringToPath(newText))) {
             reportWriteFailure();
             return false;
         }
@@ -1109,7 +1107,7 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
     }
     if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
         return false;
-    if (!RenameINIKey(toBytes(section->text(0)), toBytes(old), toBytes(newText))) {
+    if (!RenameINIKey(qStringToPath(section->text(0)), qStringToPath(old), qStringToPath(newText))) {
         reportWriteFailure();
         return false;
     }
@@ -1132,7 +1130,7 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
         }
         if (!confirm(qs(kChangeValueAsk) + old + qs(kWith) + newText + qs(kAskEnd), kChangeValueTitle))
             return false;
-        if (!WriteINIString(toBytes(node->parent()->text(0)), toBytes(node->text(0)), toBytes(newText))) {
+        if (!WriteINIString(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)), qStringToPath(newText))) {
             reportWriteFailure();
             return false;
         }
@@ -1153,7 +1151,7 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
     }
     if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
         return false;
-    if (!RenameINIKey(toBytes(node->text(0)), toBytes(old), toBytes(newText))) {
+    if (!RenameINIKey(qStringToPath(node->text(0)), qStringToPath(old), qStringToPath(newText))) {
         reportWriteFailure();
         return false;
     }
@@ -1222,13 +1220,13 @@ void frmINIEdit::tvTreeView_DragDrop() {
         return;
     }
     const QString key = dragged->text(0);
-    const std::string from = toBytes(dragged->parent()->text(0));
+    const std::string from = qStringToPath(dragged->parent()->text(0));
     QTreeWidgetItem* replaced = nullptr;
     for (QTreeWidgetItem* child : childrenOf(target)) {
         if (child->text(0).compare(key, Qt::CaseInsensitive) != 0)
             continue;
         const QString ask = qs(kReplaceAsk) + key + qs(kReplaceIn) + target->text(0) + qs(kReplaceEnd);
-        if (ctx_.boxes.show({toBytes(ask), kReplaceTitle, Buttons::YesNo, Answer::Yes, Icon::Exclamation}) != Answer::Yes) {
+        if (ctx_.boxes.show({qStringToPath(ask), kReplaceTitle, Buttons::YesNo, Answer::Yes, Icon::Exclamation}) != Answer::Yes) {
             endDrag();
             return;
         }
@@ -1236,8 +1234,8 @@ void frmINIEdit::tvTreeView_DragDrop() {
         break;
     }
     // The value travels as the file holds it: whole, quotes and all.
-    const std::string value = ReadINIRaw(from, toBytes(key)).value_or(std::string());
-    if (!WriteINIString(toBytes(target->text(0)), toBytes(key), value)) {
+    const std::string value = ReadINIRaw(from, qStringToPath(key)).value_or(std::string());
+    if (!WriteINIString(qStringToPath(target->text(0)), qStringToPath(key), value)) {
         reportWriteFailure();
         endDrag();
         return;
@@ -1247,7 +1245,7 @@ void frmINIEdit::tvTreeView_DragDrop() {
     QTreeWidgetItem* copy = makeKeyNode(key);
     target->addChild(copy);
     if (!CopyNode) {
-        if (DeleteINIKey(from, toBytes(key)))
+        if (DeleteINIKey(from, qStringToPath(key)))
             removeNode(dragged);
         else
             reportWriteFailure();

@@ -1,12 +1,13 @@
 #include "gui/folders/folderdialog.h"
 
+#include "platform/pathtext.h"
+
 #include "core/base/context.h"
 #include "core/base/texts.h"
 #include "core/folders/folderchoice.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QFile>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace orvex {
-
-namespace {
-
-QString fromPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string toPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-} // namespace
 
 FolderDialog::FolderDialog(Context& ctx, const std::string& title, bool showCreate, QWidget* owner)
     : QDialog(owner), ctx_(ctx) {
@@ -89,7 +78,7 @@ FolderDialog::FolderDialog(Context& ctx, const std::string& title, bool showCrea
 }
 
 void FolderDialog::select(const std::string& folder) {
-    QString path = fromPath(folder.empty() ? "/" : folder);
+    QString path = pathToQString(folder.empty() ? "/" : folder);
     QModelIndex index = model_->index(path);
     while (!index.isValid() && path.size() > 1) {
         const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
@@ -103,12 +92,12 @@ void FolderDialog::select(const std::string& folder) {
 
 std::string FolderDialog::selectedPath() const {
     const QModelIndex index = tree_->currentIndex();
-    return index.isValid() ? toPath(model_->filePath(index)) : std::string();
+    return index.isValid() ? qStringToPath(model_->filePath(index)) : std::string();
 }
 
 void FolderDialog::selectionChanged() {
     const std::string path = selectedPath();
-    status_->setText(fromPath(path));
+    status_->setText(pathToQString(path));
     ok_->setEnabled(!path.empty());
 }
 
