@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -293,6 +294,9 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     o.addMarkerProgram("KillOrvex.exe");
     seedConfigured(o, {{"inactive", 0}});
     writeFile(o.dir / "src/waiting.txt", "w");
+    // Written long ago, so the pass never leaves it for later as a file still being written.
+    std::filesystem::last_write_time(o.dir / "src/waiting.txt",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
     Display display;
     o.display = display.name;
     o.start();
