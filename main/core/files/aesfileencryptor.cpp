@@ -91,6 +91,7 @@ std::vector<unsigned char> encryptBlocks(const std::array<unsigned char, kKeySiz
 namespace {
 
 constexpr size_t kStreamBlock = 1 << 20;
+constexpr size_t kPage = 4096;
 constexpr char kMagic[] = "Salted__";
 // Dirty output is pushed to the disk every this many bytes, so the final sync has little left to do.
 constexpr off_t kWritebackEvery = 16 << 20;
@@ -247,8 +248,10 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
     if (!out.write(kMagic, sizeof kMagic - 1) || !out.write(salt, sizeof salt))
         return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
 
-    std::vector<unsigned char> plain(kStreamBlock);
-    std::vector<unsigned char> sealed(kStreamBlock + 32);
+    // A small file gets a buffer of its own size (and one page more, to meet its end in one read).
+    const size_t blockSize = std::min(kStreamBlock, (static_cast<size_t>(st.st_size) / kPage + 1) * kPage);
+    std::vector<unsigned char> plain(blockSize);
+    std::vector<unsigned char> sealed(blockSize + 32);
     off_t total = 0;                                 // bytes read
     off_t written = sizeof kMagic - 1 + sizeof salt; // bytes written
     off_t flushedTo = 0;
