@@ -63,16 +63,6 @@ bool EcbCipher::final(unsigned char* out, size_t& outSize) {
     return true;
 }
 
-bool deriveKey(const std::string& password, const unsigned char* salt, std::array<unsigned char, kKeySize>& key) {
-    // openssl enc derives key and IV in one PBKDF2 call of key length + IV length bytes; ECB has no IV.
-    const EVP_CIPHER* cipher = EVP_aes_256_ecb();
-    const int wanted = EVP_CIPHER_get_key_length(cipher) + EVP_CIPHER_get_iv_length(cipher);
-    if (wanted != static_cast<int>(kKeySize))
-        return false;
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(kSaltSize),
-                             kPbkdf2Iterations, EVP_sha256(), wanted, key.data()) == 1;
-}
-
 std::vector<unsigned char> encryptBlocks(const std::array<unsigned char, kKeySize>& key,
                                          const std::vector<unsigned char>& blocks) {
     EcbCipher cipher;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvex {
@@ -100,8 +101,9 @@ private:
     void* ctx_; // EVP_CIPHER_CTX
 };
 
-// The key derived from a password and a salt, as openssl enc -pbkdf2 -iter 100000 -md sha256 derives it.
-bool deriveKey(const std::string& password, const unsigned char* salt, std::array<unsigned char, kKeySize>& key);
+// The key derived from a password and a salt, as openssl enc -pbkdf2 -iter 100000 -md sha256 derives it
+// (PBKDF2-HMAC-SHA256, 100,000 iterations, one 32-byte block).
+bool deriveKey(std::string_view password, const unsigned char* salt, std::array<unsigned char, kKeySize>& key);
 
 // Encrypts whole blocks without padding (the raw block cipher, for known-answer checks).
 std::vector<unsigned char> encryptBlocks(const std::array<unsigned char, kKeySize>& key,

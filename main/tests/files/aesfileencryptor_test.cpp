@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -21,6 +22,8 @@ using orvex::test::writeFile;
 namespace {
 
 constexpr char kPassword[] = "Tr0ub4dor&3 with blanks";
+using KeyBytes = std::array<unsigned char, aes::kKeySize>;
+using SaltBytes = std::array<unsigned char, aes::kSaltSize>;
 
 std::string randomBytes(size_t size, unsigned seed) {
     std::mt19937 gen(seed);
@@ -57,7 +60,35 @@ void configure(AesFileEncryptor& aes, const std::string& password = kPassword) {
     aes.setIvFromText(password, "ascii");
 }
 
+KeyBytes opensslKey(const std::string& password, const unsigned char* salt) {
+    KeyBytes key{};
+    EXPECT_EQ(PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, aes::kSaltSize,
+                                aes::kPbkdf2Iterations, EVP_sha256(), aes::kKeySize, key.data()),
+              1);
+    return key;
+}
+
 } // namespace
+
+// The derivation is openssl's: passwords shorter and longer than a hash block (the HMAC key is then the
+// password's digest), blanks and quotes, and salts with zero and high bytes.
+TEST(AesFileEncryptor, KeyDerivationGivesTheKeysOfOpensslPbkdf2) {
+    const std::vector<std::string> passwords = {"a",
+                                                "Tr0ub4dor&3 \"quoted\"",
+                                                std::string(63, 'x'),
+                                                std::string(64, 'y'),
+                                                std::string(65, 'z'),
+                                                std::string(200, '~')};
+    const std::vector<SaltBytes> salts = {SaltBytes{}, SaltBytes{1, 2, 3, 4, 5, 6, 7, 8},
+                                          SaltBytes{0xff, 0x80, 0, 0x7f, 0xfe, 1, 0, 0x36}};
+    for (const auto& password : passwords)
+        for (const auto& salt : salts) {
+            SCOPED_TRACE(password.size());
+            KeyBytes key{};
+            ASSERT_TRUE(aes::deriveKey(password, salt.data(), key));
+            EXPECT_EQ(key, opensslKey(password, salt.data()));
+        }
+}
 
 TEST(AesFileEncryptor, OpensslDecryptsWhatItWrites) {
     TempDir dir;
