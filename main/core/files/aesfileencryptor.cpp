@@ -1,5 +1,7 @@
 #include "core/files/aesfileencryptor.h"
 
+#include "core/files/keypool.h"
+
 #include "platform/files.h"
 #include "core/base/texts.h"
 
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,20 +223,23 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
             return fail(kTargetError, text::kAesErrTargetExists);
     }
 
-    unsigned char salt[aes::kSaltSize];
-    if (RAND_bytes(salt, sizeof salt) != 1)
-        return fail(kCipherError, text::kAesErrRandom);
-    std::array<unsigned char, aes::kKeySize> key{};
+    // The key comes ready from the pool while a pass runs; otherwise it is derived here.
+    aes::Salt salt{};
     aes::EcbCipher cipher;
-    const bool keyed = aes::deriveKey(keyText_, salt, key) && cipher.init(key.data(), true);
-    OPENSSL_cleanse(key.data(), key.size());
-    if (!keyed)
-        return fail(kCipherError, text::kAesErrCipher);
+    if (aes::KeyPool::shared().take(keyText_, salt, cipher) != aes::KeyPool::Take::Keyed) {
+        if (!aes::freshSalt(salt))
+            return fail(kCipherError, text::kAesErrRandom);
+        std::array<unsigned char, aes::kKeySize> key{};
+        const bool keyed = aes::deriveKey(keyText_, salt.data(), key) && cipher.init(key.data(), true);
+        OPENSSL_cleanse(key.data(), key.size());
+        if (!keyed)
+            return fail(kCipherError, text::kAesErrCipher);
+    }
 
     AtomicFile out;
     if (!out.open(target, st.st_mode & 0666))
         return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
-    if (!out.write(kMagic, sizeof kMagic - 1) || !out.write(salt, sizeof salt))
+    if (!out.write(kMagic, sizeof kMagic - 1) || !out.write(salt.data(), salt.size()))
         return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
 
     // A small file gets a buffer of its own size (and one page more, to meet its end in one read).

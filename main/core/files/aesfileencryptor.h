@@ -7,6 +7,9 @@
 // derives key and IV together (ECB has no IV, so the key is all there is). Such a file decrypts with
 //   openssl enc -d -aes-256-ecb -pbkdf2 -iter 100000 -md sha256 -pass env:VAR -in name.enc -out name
 //
+// While a scan pass runs, the key and salt of each file come ready from the key pool (keypool.h), derived
+// ahead on every core; otherwise each file derives its own. Either way every file has its own fresh salt.
+//
 // The file is streamed in blocks (memory does not grow with its size) into a temporary file beside the
 // output whose name does not end in ".enc"; it is renamed into place only when complete and removed on
 // failure. Key material is wiped when replaced and when the object goes; it never appears in an error text.

@@ -4,6 +4,7 @@
 #include "platform/messageboxes.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/texts.h"
+#include "core/files/keypool.h"
 
 #include <utility>
 
@@ -168,6 +169,12 @@ bool PasswordStore::OpenPasswordDatabase() {
 void PasswordStore::FindCurrentPassword() {
     Operation op(*this);
     ctx_.CurrentPassword.clear(); // "" while the reload runs and whenever it fails
+    lookUpActivePassword();
+    // Keys derived ahead for another password are dropped at once.
+    aes::KeyPool::shared().passwordChanged(ctx_.CurrentPassword);
+}
+
+void PasswordStore::lookUpActivePassword() {
     if (!OpenPasswordDatabase())
         return;
     ReopenConnection();

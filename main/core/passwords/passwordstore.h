@@ -90,7 +90,7 @@ public:
     bool OpenPasswordDatabase();
 
     // ctx.CurrentPassword := the Password of the first active row, "" when there is none or the
-    // database cannot be read. Refills the list.
+    // database cannot be read. Refills the list. Keys derived ahead for another password are dropped.
     void FindCurrentPassword();
     // Deletes the first row whose Password equals `password` (nothing when none does). Refills the
     // list first. False when a database error stopped it.
@@ -127,6 +127,7 @@ private:
     template <typename Body> bool changeTable(int mode, bool customSql, Body&& body);
     void report(const DbError& error);
     void ensureParameters();
+    void lookUpActivePassword();
     bool fillList(bool reinitialize);
 
     Context& ctx_;

@@ -8,6 +8,7 @@
 #include "core/base/texts.h"
 
 #include "core/files/encryptstep.h"
+#include "core/files/keypool.h"
 #include "core/passwords/passwordstore.h"
 #include "core/config/settingsfile.h"
 #include "core/files/toolbox.h"
@@ -168,6 +169,8 @@ bool ScanPass::passProper(Ending& ending) {
     if (n < 0)
         return true;
 
+    // Keys for the listed files are derived ahead, on every core, while the loop runs.
+    aes::KeyPool::shared().expect(ctx_.CurrentPassword, static_cast<size_t>(n));
     for (int32_t i = 1; i <= n; ++i) {
         ctx_.PassRunning = true;
         view_.repaint();
@@ -282,6 +285,7 @@ ScanPass::Ending ScanPass::endingFromFlags() const {
 }
 
 void ScanPass::finish(Ending ending) {
+    aes::KeyPool::shared().empty();
     switch (ending) {
     case Ending::Normal: {
         showStatus(ctx_, StatusDisplay::Panel1, text::kPausedAt + timeText());
@@ -330,6 +334,7 @@ void ScanPass::finish(Ending ending) {
 }
 
 void ScanPass::abandon() {
+    aes::KeyPool::shared().empty();
     ctx_.InPass = false;
     ctx_.PassRunning = false;
     ctx_.StopRequested = false;

@@ -14,6 +14,7 @@
 #include "core/config/settingsfile.h"
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
+#include "core/files/keypool.h"
 #include "core/schedule/weeklydelete.h"
 #include "gui/folders/mk1.h"
 #include "gui/schedule/frmweeklydelete.h"
@@ -512,6 +513,7 @@ void frmMain::runExitSteps() {
         tmchkTimer_->stop();
     });
     step([&] { tray_.remove(); });
+    step([] { aes::KeyPool::shared().empty(); });
     ctx_.EndRequested = true;
 }
 

@@ -1,5 +1,6 @@
 // The main window in-process, with fake services.
 #include "core/config/daylog.h"
+#include "core/files/keypool.h"
 #include "tests/support/fakecontext.h"
 #include "platform/fakes/fakes.h"
 #include "platform/fakes/faketray.h"
@@ -166,6 +167,7 @@ TEST_F(MainWindowTest, ExitStepsRunOnceAndStartKillOrvex) {
     frmMain& w = load();
     w.onCloseConfigBackup = [&] { ++backups; };
     w.closePasswordDatabase = [&] { ++closes; };
+    aes::KeyPool::shared().expect("the active password", 40); // as in the middle of a pass
     w.cmdExit_Click();
     w.exitProgram();
     w.mPopExit_Click();
@@ -174,6 +176,8 @@ TEST_F(MainWindowTest, ExitStepsRunOnceAndStartKillOrvex) {
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(launcher.started, std::vector<std::string>{dir / "KillOrvex.exe"});
     EXPECT_EQ(tray.removeCount, 1);
+    EXPECT_EQ(aes::KeyPool::shared().keysHeld(), 0u) << "no key derived ahead outlives the exit";
+    EXPECT_EQ(aes::KeyPool::shared().workersRunning(), 0u);
 }
 
 TEST_F(MainWindowTest, ApplyConfigurationFollowsTheRestoredSettings) {

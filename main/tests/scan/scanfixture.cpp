@@ -2,6 +2,7 @@
 
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
+#include "core/files/keypool.h"
 #include "core/base/texts.h"
 
 #include <algorithm>
@@ -60,6 +61,9 @@ void ScanPassTest::TearDown() {
     EXPECT_FALSE(ctx.PassRunning);
     EXPECT_FALSE(ctx.FormLoading);
     EXPECT_FALSE(ctx.RejectFlag);
+    // However the pass ended, no key derived ahead and no deriving thread outlives it.
+    EXPECT_EQ(aes::KeyPool::shared().keysHeld(), 0u);
+    EXPECT_EQ(aes::KeyPool::shared().workersRunning(), 0u);
     checkInvariant();
 }
 
@@ -166,7 +170,7 @@ void ScanPassTest::checkInvariant() const {
                     continue;
             }
             const std::string out = tmp / ("decrypted-" + std::to_string(n++));
-            const auto r = opensslDecrypt(path, out, password);
+            const auto r = opensslDecrypt(path, out, encPasswords.count(path) ? encPasswords.at(path) : password);
             EXPECT_EQ(r.exitCode, 0) << path << ": " << r.err;
             if (r.exitCode == 0) {
                 EXPECT_EQ(readFile(out), expected) << path;

@@ -1,8 +1,8 @@
 #pragma once
 // A scan pass on real temporary folders: source, destination, done and reject, a data folder with a
 // real password database, fake boxes and clock, and a fake main window. Every test ends by checking
-// that each plain file it made is in exactly one of source, done or reject, and that every ".enc" file
-// decrypts (with the openssl command) to its original.
+// that each plain file it made is in exactly one of source, done or reject, that every ".enc" file
+// decrypts (with the openssl command) to its original, and that no key derived ahead outlives the pass.
 
 #include "core/base/context.h"
 #include "core/config/daylog.h"
@@ -61,6 +61,7 @@ protected:
     size_t logFrom = 0;
     std::map<std::string, std::string> plain;        // relative path below the source -> content
     std::map<std::string, std::string> encOriginals; // full path of a test-made .enc -> plain content
+    std::map<std::string, std::string> encPasswords; // full path of an .enc not made under `password` -> its password
 };
 
 } // namespace orvex::test

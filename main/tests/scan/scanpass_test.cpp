@@ -2,6 +2,8 @@
 
 #include "tests/support/peers.h"
 #include "core/base/texts.h"
+#include "core/files/keypool.h"
+#include "core/passwords/passwordstore.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -523,6 +525,38 @@ TEST_F(ScanPassTest, AnExitWhileThePassYieldsEndsItBeforeTheNextFile) {
     EXPECT_FALSE(wasLogged(paused()));
     EXPECT_FALSE(pass->timRun().enabled());
     EXPECT_FALSE(view.waitPointer);
+}
+
+// The active password changes while the pass yields, with keys for the old one derived ahead: the files
+// after the change are encrypted under the new password, and none of them under the old one.
+TEST_F(ScanPassTest, APasswordChangeDuringThePassTakesEffectAtTheNextFile) {
+    const std::vector<std::string> names = {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt"};
+    for (const auto& name : names)
+        addPlain(name, "content of " + name);
+    const std::string newPassword = "the new one";
+    size_t keysAheadAtTheChange = 0;
+    view.onProcessEvents = [&](int call) {
+        if (call != 3)
+            return;
+        keysAheadAtTheChange = aes::KeyPool::shared().keysHeld();
+        setPasswordRecord(newPassword, true);
+        orvex::FindCurrentPassword(ctx); // as the password window does after an edit
+    };
+    pass->timRun_Timer();
+    EXPECT_GT(keysAheadAtTheChange, 0u) << "keys for the old password were ready or being derived";
+    EXPECT_EQ(ctx.CurrentPassword, newPassword);
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_EQ(whereIs(names[i]), "done");
+        const std::string enc = dst + "/" + names[i] + ".enc";
+        const bool afterTheChange = i >= 2;
+        const std::string other = afterTheChange ? std::string(kPassword) : newPassword;
+        encPasswords[enc] = afterTheChange ? newPassword : std::string(kPassword);
+        const auto wrong = opensslDecrypt(enc, tmp / "wrong", other);
+        EXPECT_TRUE(wrong.exitCode != 0 || readFile(tmp / "wrong") != plain[names[i]]);
+        fs::remove(tmp / "wrong");
+    }
 }
 
 TEST_F(ScanPassTest, AnUnexpectedErrorInAFileIsThatFilesFailure) {
