@@ -1,11 +1,12 @@
 #pragma once
 // What the benchmarks share: running a program in its own process with its wall time and peak memory,
-// and writing a file of random bytes.
+// writing a file of random bytes, comparing two files, and the openssl command of the program's format.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <spawn.h>
 #include <string>
@@ -61,6 +62,34 @@ inline bool writeRandomFile(const std::string& path, size_t size, std::mt19937_6
         size -= n;
     }
     return std::fclose(f) == 0;
+}
+
+// True when both files hold the same bytes.
+inline bool sameContent(const std::string& a, const std::string& b) {
+    FILE* fa = std::fopen(a.c_str(), "rb");
+    FILE* fb = std::fopen(b.c_str(), "rb");
+    bool same = fa && fb;
+    std::vector<char> ba(1 << 20), bb(1 << 20);
+    while (same) {
+        const size_t na = std::fread(ba.data(), 1, ba.size(), fa);
+        const size_t nb = std::fread(bb.data(), 1, bb.size(), fb);
+        same = na == nb && std::memcmp(ba.data(), bb.data(), na) == 0;
+        if (na == 0)
+            break;
+    }
+    if (fa)
+        std::fclose(fa);
+    if (fb)
+        std::fclose(fb);
+    return same;
+}
+
+// The openssl command that encrypts (or decrypts) `in` into `out` as the program does, the password read
+// from the environment variable `passVar`.
+inline std::vector<std::string> opensslEnc(bool encrypt, const std::string& passVar, const std::string& in,
+                                           const std::string& out) {
+    return {"openssl", "enc", encrypt ? "-e" : "-d", "-aes-256-ecb", "-pbkdf2", "-iter", "100000", "-md", "sha256",
+            "-pass", "env:" + passVar, "-in", in, "-out", out};
 }
 
 } // namespace bench

@@ -34,26 +34,8 @@ constexpr char kPassVar[] = "ORVEX_BENCH_PASS";
 
 using bench::Measure;
 using bench::runProcess;
+using bench::sameContent;
 using bench::writeRandomFile;
-
-bool sameContent(const std::string& a, const std::string& b) {
-    FILE* fa = std::fopen(a.c_str(), "rb");
-    FILE* fb = std::fopen(b.c_str(), "rb");
-    bool same = fa && fb;
-    std::vector<char> ba(1 << 20), bb(1 << 20);
-    while (same) {
-        const size_t na = std::fread(ba.data(), 1, ba.size(), fa);
-        const size_t nb = std::fread(bb.data(), 1, bb.size(), fb);
-        same = na == nb && std::memcmp(ba.data(), bb.data(), na) == 0;
-        if (na == 0)
-            break;
-    }
-    if (fa)
-        std::fclose(fa);
-    if (fb)
-        std::fclose(fb);
-    return same;
-}
 
 int encryptOne(orvex::AesFileEncryptor& aes, const std::string& in, const std::string& out) {
     aes.setAlgorithm("aes");
@@ -87,27 +69,11 @@ int childFolder(const std::string& inFolder, const std::string& outFolder) {
 }
 
 std::vector<std::string> opensslEncrypt(const std::string& in, const std::string& out) {
-    return {"openssl",
-            "enc",
-            "-e",
-            "-aes-256-ecb",
-            "-pbkdf2",
-            "-iter",
-            "100000",
-            "-md",
-            "sha256",
-            "-pass",
-            std::string("env:") + kPassVar,
-            "-in",
-            in,
-            "-out",
-            out};
+    return bench::opensslEnc(true, kPassVar, in, out);
 }
 
 std::vector<std::string> opensslDecrypt(const std::string& in, const std::string& out) {
-    auto argv = opensslEncrypt(in, out);
-    argv[2] = "-d";
-    return argv;
+    return bench::opensslEnc(false, kPassVar, in, out);
 }
 
 void report(const char* what, const std::vector<Measure>& runs) {
