@@ -82,10 +82,13 @@ struct Display {
         xvfb.terminate();
         xvfb.waitForFinished();
     }
+    // The windows on the display, as xwininfo lists them.
+    std::string windows() const {
+        return runCommand({"xwininfo", "-root", "-tree"}, {{"DISPLAY", name.toStdString()}}).out;
+    }
     // True when a window titled `title` is on the display.
     bool hasWindow(const std::string& title) const {
-        const auto r = runCommand({"xwininfo", "-root", "-tree"}, {{"DISPLAY", name.toStdString()}});
-        return r.out.find("\"" + title + "\"") != std::string::npos;
+        return windows().find("\"" + title + "\"") != std::string::npos;
     }
 };
 
@@ -301,9 +304,15 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     o.display = display.name;
     o.start();
     // With no active password the first pass stops at a modal box: "There is no active password.  ...",
-    // titled with the product name.
-    ASSERT_TRUE(waitFor([&] { return display.hasWindow("Pellmark Folvance"); }));
-    ASSERT_EQ(o.process.state(), QProcess::Running);
+    // titled with the product name. A start on a busy machine may be slow; the wait ends when the box shows
+    // or the program ends.
+    waitFor([&] { return display.hasWindow("Pellmark Folvance") || o.process.state() != QProcess::Running; },
+            60000);
+    ASSERT_EQ(o.process.state(), QProcess::Running) << o.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(display.hasWindow("Pellmark Folvance"))
+        << "windows on " << display.name.toStdString() << ":\n"
+        << display.windows() << "\nOrvex's standard error:\n"
+        << o.process.readAllStandardError().toStdString();
     EXPECT_EQ(o.terminate(), 0);
     EXPECT_TRUE(exists(o.data() + "/Last Config Backup/Orvex.cfg"));
     EXPECT_TRUE(exists(o.data() + "/Last Config Backup/ZIVavevazud.mdb"));
@@ -315,7 +324,7 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
 TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     Orvex o;
     seedConfigured(o, {{"pass word", 1}});
-    const int count = 200; // each costs a key derivation: the pass takes seconds
+    const int count = 2000; // each costs a key derivation and a sync to the disk: the pass takes seconds
     for (int i = 0; i < count; ++i)
         writeFile(o.dir / ("src/f" + std::to_string(1000 + i)), "content " + std::to_string(i));
     o.start();
