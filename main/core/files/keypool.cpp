@@ -89,9 +89,13 @@ KeyPool::Pair& KeyPool::pair(size_t slot) const {
     return *std::launder(reinterpret_cast<Pair*>(secrets_->data() + slot * sizeof(Pair)));
 }
 
+std::string_view KeyPool::passwordLocked() const {
+    return {reinterpret_cast<const char*>(secrets_->data()) + slotBusy_.size() * sizeof(Pair), passwordSize_};
+}
+
 bool KeyPool::servesLocked(const std::string& password) const {
     return running_ && password.size() == passwordSize_ &&
-           CRYPTO_memcmp(password.data(), secrets_->data() + slotBusy_.size() * sizeof(Pair), passwordSize_) == 0;
+           CRYPTO_memcmp(password.data(), passwordLocked().data(), passwordSize_) == 0;
 }
 
 size_t KeyPool::outstandingLocked() const {
@@ -204,8 +208,7 @@ void KeyPool::work() {
         --wanted_;
         ++deriving_;
         // The password and the slot stay put until this thread has been joined.
-        const std::string_view password(
-            reinterpret_cast<const char*>(secrets_->data()) + slotBusy_.size() * sizeof(Pair), passwordSize_);
+        const std::string_view password = passwordLocked();
         Pair& p = pair(slot);
         lock.unlock();
         const bool ok = freshSalt(p.salt) && deriveKey(password, p.salt.data(), p.key);

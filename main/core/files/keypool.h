@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,7 @@ private:
     class LockedBytes;
 
     void start(const std::string& password, size_t count);
+    std::string_view passwordLocked() const;
     bool servesLocked(const std::string& password) const;
     size_t outstandingLocked() const;
     void work();
