@@ -5,7 +5,7 @@
 #include "inieditor/gui/commondialog.h"
 #include "inieditor/gui/frminiedit.h"
 #include "platform/clock.h"
-#include "platform/messageboxes.h"
+#include "platform/qtmessageboxes.h"
 
 #include <QApplication>
 #include <QTreeWidget>
