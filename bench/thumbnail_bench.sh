@@ -3,10 +3,10 @@
 # against ImageMagick's `convert -thumbnail` and `vipsthumbnail`, one after the other on the same files.
 # The component runs in one client process, as a program using it does; the two tools run once per file,
 # as a script calls them.
-# Usage: bench/thumbnail_bench.sh [build-dir] [count]   (default build dir: build-bench; count: 200)
+# Usage: bench/thumbnail_bench.sh [build-dir] [count]   (default build dir: build; count: 200)
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-"$repo/build-bench"}
+build=${1:-"$repo/build"}
 count=${2:-200}
 case $build in /*) ;; *) build="$PWD/$build" ;; esac
 
