@@ -32,20 +32,6 @@ struct WorkingImage {
     PropertyItems items;
 };
 
-int32_t scalarNumber(const Variant& value)
-{
-    switch (value.vt()) {
-    case comlite::VT_I2:
-        return value.asInt16();
-    case comlite::VT_I4:
-        return value.asInt32();
-    case comlite::VT_UI1:
-        return value.asByte();
-    default:
-        return 0;
-    }
-}
-
 MetadataArgument argumentOf(const Variant& value)
 {
     if (value.vt() == comlite::VT_BSTR)
