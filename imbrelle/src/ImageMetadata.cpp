@@ -32,20 +32,6 @@ struct WorkingImage {
     PropertyItems items;
 };
 
-int32_t scalarNumber(const Variant& value)
-{
-    switch (value.vt()) {
-    case comlite::VT_I2:
-        return value.asInt16();
-    case comlite::VT_I4:
-        return value.asInt32();
-    case comlite::VT_UI1:
-        return value.asByte();
-    default:
-        return 0;
-    }
-}
-
 MetadataArgument argumentOf(const Variant& value)
 {
     if (value.vt() == comlite::VT_BSTR)
@@ -141,10 +127,10 @@ struct ImageMetadata::State {
     int32_t keepMetadata = 0;
     std::optional<WorkingImage> working;  // held from a load until Destroy; the methods that need an image test it
     PropertyItems loadedItems;
-    Variant idList;
     int32_t imageHeight = 0;
     int32_t imageWidth = 0;
-    int32_t propertyCount = -1;
+
+    int32_t propertyCount() const { return static_cast<int32_t>(loadedItems.size()); }
 
     void install(LoadedImage loaded)
     {
@@ -152,8 +138,6 @@ struct ImageMetadata::State {
         imageHeight = loaded.image.height();
         thumbWidth = imageWidth;
         thumbHeight = imageHeight;
-        propertyCount = static_cast<int32_t>(loaded.items.size());
-        idList = idListOf(loaded.items);
         loadedItems = loaded.items;
         working = WorkingImage{std::move(loaded.image), std::move(loaded.items)};
     }
@@ -208,7 +192,6 @@ HRESULT ImageMetadata::Destroy()
 {
     m_state->loadedItems.clear();
     m_state->working.reset();
-    m_state->idList = Variant();
     return S_OK;
 }
 
@@ -230,7 +213,7 @@ HRESULT ImageMetadata::GetMetadataList(Variant* pVariant)
 {
     if (!pVariant)
         return E_POINTER;
-    *pVariant = m_state->idList;
+    *pVariant = m_state->working ? idListOf(m_state->loadedItems) : Variant();
     return S_OK;
 }
 
@@ -238,7 +221,7 @@ HRESULT ImageMetadata::GetMetadataCount(int32_t* pVal)
 {
     if (!m_state->working)
         return ReportError(kIdsInitError);
-    return give(m_state->propertyCount, pVal);
+    return give(m_state->propertyCount(), pVal);
 }
 
 HRESULT ImageMetadata::findLoadedItem(int32_t id, const void* out, const PropertyItem** item)
@@ -247,7 +230,7 @@ HRESULT ImageMetadata::findLoadedItem(int32_t id, const void* out, const Propert
         return E_POINTER;
     if (!m_state->working)
         return ReportError(kIdsInitError);
-    if (m_state->propertyCount == 0)
+    if (m_state->propertyCount() == 0)
         return ReportError(kIdsNoMetadata);
     *item = findItem(m_state->loadedItems, static_cast<uint32_t>(id));
     return S_OK;
@@ -310,7 +293,7 @@ HRESULT ImageMetadata::SetMetadata(int32_t id, const Variant& metadata, int32_t 
 
 HRESULT ImageMetadata::RemoveMetadata(int32_t id)
 {
-    if (m_state->propertyCount == 0 || !m_state->working)
+    if (!m_state->working || m_state->propertyCount() == 0)
         return ReportError(kIdsNoMetadata);
     removeItem(m_state->working->items, static_cast<uint32_t>(id));
     return S_OK;

@@ -2,6 +2,8 @@
 #include <imbrelle/ImageMetadata.h>
 #include <imbrelle/imbrelle.h>
 
+#include "metadatavalues.h"
+
 #include <comlite/errorinfo.h>
 
 #include <cstdlib>
@@ -25,18 +27,6 @@ char* copyText(const std::string& text)
     return copy;
 }
 
-int32_t numberOf(const Variant& value)
-{
-    switch (value.vt()) {
-    case comlite::VT_I2:
-        return value.asInt16();
-    case comlite::VT_UI1:
-        return value.asByte();
-    default:
-        return value.asInt32();
-    }
-}
-
 ImbrelleValue valueOf(const Variant& value)
 {
     ImbrelleValue c{value.vt(), 0, 0, nullptr, 0, nullptr};
@@ -49,9 +39,9 @@ ImbrelleValue valueOf(const Variant& value)
         c.count = static_cast<int32_t>(elements.size());
         c.elements = static_cast<int32_t*>(std::calloc(elements.size() + 1, sizeof(int32_t)));
         for (size_t i = 0; c.elements && i < elements.size(); ++i)
-            c.elements[i] = numberOf(elements[i]);
+            c.elements[i] = imbrelle::scalarNumber(elements[i]);
     } else if (!value.isEmpty()) {
-        c.number = numberOf(value);
+        c.number = imbrelle::scalarNumber(value);
     }
     return c;
 }

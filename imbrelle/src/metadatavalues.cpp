@@ -2,6 +2,8 @@
 
 #include "ansi.h"
 
+#include <comlite/variant.h>
+
 #include <algorithm>
 
 namespace imbrelle {
@@ -133,6 +135,20 @@ BuiltItem buildRational(int32_t id, const MetadataArgument& argument, int32_t le
 }
 
 }  // namespace
+
+int32_t scalarNumber(const comlite::Variant& value)
+{
+    switch (value.vt()) {
+    case comlite::VT_I2:
+        return value.asInt16();
+    case comlite::VT_I4:
+        return value.asInt32();
+    case comlite::VT_UI1:
+        return value.asByte();
+    default:
+        return 0;
+    }
+}
 
 MetadataValue metadataValue(const PropertyItem& item)
 {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace comlite {
+class Variant;
+}
+
 namespace imbrelle {
 
 // An item's value as GetMetadata gives it.
@@ -41,6 +45,9 @@ struct MetadataArgument {
     std::string text;
     std::vector<int32_t> numbers{0};
 };
+
+// A scalar value as a number: a 16-bit integer sign-extended, a 32-bit integer, a byte; 0 for any other value.
+int32_t scalarNumber(const comlite::Variant& value);
 
 // What SetMetadata makes of its arguments.
 struct BuiltItem {

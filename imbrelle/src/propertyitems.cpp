@@ -125,9 +125,7 @@ PropertyItems readItemsWith(Open open)
     try {
         Exiv2::Image::AutoPtr image = open();
         return image.get() ? itemsOf(*image) : PropertyItems{};
-    } catch (const Exiv2::AnyError&) {
-        return {};
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // exiv2's errors among them
         return {};
     }
 }
@@ -219,9 +217,7 @@ bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items)
             return false;
         encoded = std::move(written);
         return true;
-    } catch (const Exiv2::AnyError&) {
-        return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // exiv2's errors among them
         return false;
     }
 }
