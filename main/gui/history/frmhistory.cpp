@@ -93,7 +93,6 @@ void frmHistory::Form_Load() {
 void frmHistory::LoadLogFileList() {
     ctx_.LogFolder = dailyLogsFolder(ctx_);
     GridDetails_->setRowCount(0);
-    rowCounter_ = 0;
     if (IsFolderPresent(ctx_.LogFolder)) {
         ArclabFileIOSystemToolbox toolbox;
         const int32_t count = toolbox.ToolboxListFiles(ctx_.LogFolder, "*.*", false);
@@ -104,9 +103,8 @@ void frmHistory::LoadLogFileList() {
 }
 
 void frmHistory::AddFilesToList(const std::string& Filename) {
-    ++rowCounter_;
-    GridDetails_->setRowCount(rowCounter_);
-    const int row = rowCounter_ - 1;
+    const int row = GridDetails_->rowCount();
+    GridDetails_->setRowCount(row + 1);
     auto* name = new QTableWidgetItem(QString::fromStdString(Filename));
     name->setData(kNameRole, QByteArray::fromStdString(Filename));
     name->setFlags(Qt::ItemIsEnabled);

@@ -48,7 +48,6 @@ private:
     QTableWidget* GridDetails_;
     QPushButton* LoadHistory_;
     QPushButton* cmdExit_;
-    int rowCounter_ = 0;
 };
 
 } // namespace orvex
