@@ -93,12 +93,10 @@ void frmHistory::Form_Load() {
 void frmHistory::LoadLogFileList() {
     ctx_.LogFolder = dailyLogsFolder(ctx_);
     GridDetails_->setRowCount(0);
-    if (IsFolderPresent(ctx_.LogFolder)) {
-        ArclabFileIOSystemToolbox toolbox;
-        const int32_t count = toolbox.ToolboxListFiles(ctx_.LogFolder, "*.*", false);
-        for (int32_t i = 1; i <= count; ++i)
-            AddFilesToList(GetFileNameFromPath(toolbox.ToolboxListedFile(i)));
-    }
+    ArclabFileIOSystemToolbox toolbox;
+    const int32_t count = toolbox.ToolboxListFiles(ctx_.LogFolder, "*.*", false); // -1: no folder to list
+    for (int32_t i = 1; i <= count; ++i)
+        AddFilesToList(GetFileNameFromPath(toolbox.ToolboxListedFile(i)));
     LoadHistory_->setVisible(true);
 }
 
