@@ -69,9 +69,9 @@ frmHistory::frmHistory(Context& ctx, QWidget* mainWindow)
 
     LoadHistory_ = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryLoad), this), "LoadHistory", 240, 5280, 2655, 495);
     LoadHistory_->setVisible(false);
-    cmdExit_ = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 3000, 5280, 1635, 495);
+    auto* cmdExit = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 3000, 5280, 1635, 495);
     connect(LoadHistory_, &QPushButton::clicked, this, &frmHistory::LoadHistory_Click);
-    connect(cmdExit_, &QPushButton::clicked, this, &frmHistory::cmdExit_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmHistory::cmdExit_Click);
     fitCaptions(this);
 }
 

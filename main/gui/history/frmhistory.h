@@ -47,7 +47,6 @@ private:
     QWidget* mainWindow_;
     QTableWidget* GridDetails_;
     QPushButton* LoadHistory_;
-    QPushButton* cmdExit_;
 };
 
 } // namespace orvex
