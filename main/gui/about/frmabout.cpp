@@ -70,12 +70,12 @@ frmAbout::frmAbout(const AboutServices& services, QWidget* owner)
     label(this, "lblDisclaimer", QString::fromUtf8(text::kAboutDateLabel), 255, 2025, 3000, 225);
     txtAppDate_ = placeTwips(new QLineEdit(this), "txtAppDate", 255, 2310, 3000, 315);
     txtAppDate_->setReadOnly(true);
-    cmdOK_ = placeTwips(new QPushButton(QString::fromUtf8(text::kAboutOk), this), "cmdOK", 4245, 2025, 1260, 345);
-    cmdOK_->setDefault(true);
-    cmdSysInfo_ = placeTwips(new QPushButton(QString::fromUtf8(text::kAboutSysInfo), this), "cmdSysInfo", 4260, 2475, 1245, 345);
+    auto* cmdOK = placeTwips(new QPushButton(QString::fromUtf8(text::kAboutOk), this), "cmdOK", 4245, 2025, 1260, 345);
+    cmdOK->setDefault(true);
+    auto* cmdSysInfo = placeTwips(new QPushButton(QString::fromUtf8(text::kAboutSysInfo), this), "cmdSysInfo", 4260, 2475, 1245, 345);
 
-    connect(cmdOK_, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-    connect(cmdSysInfo_, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     fitCaptions(this);
 }
 

@@ -10,7 +10,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace orvex {
 
@@ -63,8 +62,6 @@ private:
     QLabel* lblVersion_;
     QLabel* Label3_;
     QLineEdit* txtAppDate_;
-    QPushButton* cmdOK_;
-    QPushButton* cmdSysInfo_;
 };
 
 } // namespace orvex

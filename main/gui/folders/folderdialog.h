@@ -21,7 +21,7 @@ public:
     // `title` is the instruction text; "Create" is shown when `showCreate` is set.
     FolderDialog(Context& ctx, const std::string& title, bool showCreate, QWidget* owner);
 
-    // Selects `folder`, or the nearest folder above it that is shown.
+    // Selects `folder` (the root when it is empty), or the nearest folder above it that is shown.
     void select(const std::string& folder);
     // The selected folder; empty when none is.
     std::string selectedPath() const;

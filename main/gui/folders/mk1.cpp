@@ -9,7 +9,7 @@ std::string MK1::SaveBrowse() {
     if (dialogRect_)
         dialog.setGeometry(*dialogRect_);
     QObject::connect(&dialog, &FolderDialog::createRan, [this, &dialog] { dialogRect_ = dialog.geometry(); });
-    dialog.select(InitDir.empty() ? "/" : InitDir);
+    dialog.select(InitDir); // the dialog takes an empty folder for the root
     const int result = run ? run(dialog) : dialog.exec();
     return result == QDialog::Accepted ? dialog.selectedPath() : std::string();
 }

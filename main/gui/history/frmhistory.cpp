@@ -69,9 +69,9 @@ frmHistory::frmHistory(Context& ctx, QWidget* mainWindow)
 
     LoadHistory_ = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryLoad), this), "LoadHistory", 240, 5280, 2655, 495);
     LoadHistory_->setVisible(false);
-    cmdExit_ = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 3000, 5280, 1635, 495);
+    auto* cmdExit = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 3000, 5280, 1635, 495);
     connect(LoadHistory_, &QPushButton::clicked, this, &frmHistory::LoadHistory_Click);
-    connect(cmdExit_, &QPushButton::clicked, this, &frmHistory::cmdExit_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmHistory::cmdExit_Click);
     fitCaptions(this);
 }
 
@@ -93,20 +93,16 @@ void frmHistory::Form_Load() {
 void frmHistory::LoadLogFileList() {
     ctx_.LogFolder = dailyLogsFolder(ctx_);
     GridDetails_->setRowCount(0);
-    rowCounter_ = 0;
-    if (IsFolderPresent(ctx_.LogFolder)) {
-        ArclabFileIOSystemToolbox toolbox;
-        const int32_t count = toolbox.ToolboxListFiles(ctx_.LogFolder, "*.*", false);
-        for (int32_t i = 1; i <= count; ++i)
-            AddFilesToList(GetFileNameFromPath(toolbox.ToolboxListedFile(i)));
-    }
+    ArclabFileIOSystemToolbox toolbox;
+    const int32_t count = toolbox.ToolboxListFiles(ctx_.LogFolder, "*.*", false); // -1: no folder to list
+    for (int32_t i = 1; i <= count; ++i)
+        AddFilesToList(GetFileNameFromPath(toolbox.ToolboxListedFile(i)));
     LoadHistory_->setVisible(true);
 }
 
 void frmHistory::AddFilesToList(const std::string& Filename) {
-    ++rowCounter_;
-    GridDetails_->setRowCount(rowCounter_);
-    const int row = rowCounter_ - 1;
+    const int row = GridDetails_->rowCount();
+    GridDetails_->setRowCount(row + 1);
     auto* name = new QTableWidgetItem(QString::fromStdString(Filename));
     name->setData(kNameRole, QByteArray::fromStdString(Filename));
     name->setFlags(Qt::ItemIsEnabled);

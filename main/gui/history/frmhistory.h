@@ -47,8 +47,6 @@ private:
     QWidget* mainWindow_;
     QTableWidget* GridDetails_;
     QPushButton* LoadHistory_;
-    QPushButton* cmdExit_;
-    int rowCounter_ = 0;
 };
 
 } // namespace orvex

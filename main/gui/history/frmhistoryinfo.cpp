@@ -33,8 +33,8 @@ frmHistoryInfo::frmHistoryInfo(Context& ctx, QWidget* mainWindow)
     txtScrollingHistory_ = placeTwips(new QPlainTextEdit(this), "txtScrollingHistory", 0, 0, 12135, 5295);
     txtScrollingHistory_->setReadOnly(true);
     txtScrollingHistory_->setUndoRedoEnabled(false);
-    cmdExit_ = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 5430, 5520, 1455, 495);
-    connect(cmdExit_, &QPushButton::clicked, this, &frmHistoryInfo::cmdExit_Click);
+    auto* cmdExit = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 5430, 5520, 1455, 495);
+    connect(cmdExit, &QPushButton::clicked, this, &frmHistoryInfo::cmdExit_Click);
     fitCaptions(this);
 }
 

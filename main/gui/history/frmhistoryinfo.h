@@ -7,7 +7,6 @@
 #include <string>
 
 class QPlainTextEdit;
-class QPushButton;
 
 namespace orvex {
 
@@ -34,7 +33,6 @@ private:
     Context& ctx_;
     QWidget* mainWindow_;
     QPlainTextEdit* txtScrollingHistory_;
-    QPushButton* cmdExit_;
 };
 
 } // namespace orvex

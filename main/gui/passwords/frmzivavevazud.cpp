@@ -336,22 +336,18 @@ void frmZIVavevazud::chkActive_Click(bool checked) {
 // ---- Commands ----
 
 bool frmZIVavevazud::addSteps() {
-    if (typedText().empty()) {
-        ctx_.boxes.show({text::kPwMustBeEntered, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
-        if (unloaded_)
-            return false;
-        txtpassword_->setFocus();
+    // A typed text that is not stored: the box says why and the text box gets the focus back.
+    const auto refuse = [this](const char* why) {
+        ctx_.boxes.show({why, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+        if (!unloaded_)
+            txtpassword_->setFocus();
         return false;
-    }
+    };
+    if (typedText().empty())
+        return refuse(text::kPwMustBeEntered);
     // A password the encryption would refuse is never stored: every file would go to the reject folder.
-    if (const KeyTextFault fault = keyTextFault(typedText()); fault != KeyTextFault::None) {
-        ctx_.boxes.show({fault == KeyTextFault::Nul ? text::kPwHoldsNul : text::kPwNotAscii, ctx_.AppTitle,
-                         Buttons::Ok, Answer::Ok, Icon::None});
-        if (unloaded_)
-            return false;
-        txtpassword_->setFocus();
-        return false;
-    }
+    if (const KeyTextFault fault = keyTextFault(typedText()); fault != KeyTextFault::None)
+        return refuse(fault == KeyTextFault::Nul ? text::kPwHoldsNul : text::kPwNotAscii);
     if (!activeChecked()) {
         const Answer answer = ctx_.boxes.show(
             {text::kPwNotActiveQuestion, text::kPwActiveTitle, Buttons::YesNo, Answer::Yes, Icon::None});

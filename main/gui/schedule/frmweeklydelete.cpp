@@ -143,13 +143,11 @@ void frmweeklyDelete::Command2_Click() {
     WeeklySaveConfig(ctx_);
     if (timCurTime_Timer_)
         timCurTime_Timer_();
-    scan_.TurnOnTimRun();
-    close();
+    close(); // closing turns the scan timer on again
 }
 
 void frmweeklyDelete::Command3_Click() {
-    scan_.TurnOnTimRun();
-    close();
+    close(); // closing turns the scan timer on again
 }
 
 void frmweeklyDelete::Command1_Click() {
