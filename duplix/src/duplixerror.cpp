@@ -44,18 +44,6 @@ std::optional<std::string> systemPrefix() {
     return family + std::to_string(version->major) + "." + std::to_string(version->minor) + texts::kVersionEnd;
 }
 
-void recordVersionFailure(int code) {
-    const auto error = detail::sharedError();
-    if (!error)
-        return;
-    error->SetDescription(texts::kVersionFailed);
-    error->ErrorType(WINDOWS_ERROR);
-    error->SetHelpContextID(0);
-    error->SetHelpFile("");
-    error->SetNumber(code);
-    error->SetSource(std::string(texts::kDuplixErrorClass) + texts::kRaiseCurrentProc);
-}
-
 template <typename T>
 void setOnce(std::mutex& mutex, T& field, const T& value) {
     std::lock_guard lock(mutex);
@@ -158,7 +146,9 @@ void DuplixError::RaiseCurrent() {
         errno = 0;
         const auto system = systemPrefix();
         if (!system) {
-            recordVersionFailure(errno);
+            const int code = errno;
+            detail::record(WINDOWS_ERROR, code, texts::kVersionFailed,
+                           std::string(texts::kDuplixErrorClass) + texts::kRaiseCurrentProc);
             return;
         }
         prefix = *system;

@@ -54,6 +54,8 @@ std::shared_ptr<Duplix> selfReference();
 // caller outside any lock.
 std::shared_ptr<Duplix> exchangeSelfReference(std::shared_ptr<Duplix> object);
 
+// Records an error of `type`: `number`, `text` and `source`, with no help file or context.
+void record(ERROR_TYPE_CONSTANTS type, int32_t number, const std::string& text, const std::string& source);
 // Records error `number` with `text` in `procedure` of the class Duplix, as INTERNAL_DLL_ERROR.
 void recordError(int32_t number, const std::string& text, std::string_view procedure);
 // Records a failed system call: `code` with the system's text for it (else `fallback`), as WINDOWS_ERROR.
