@@ -45,6 +45,12 @@ std::optional<std::string> systemPrefix() {
 }
 
 template <typename T>
+T readLocked(std::mutex& mutex, const T& field) {
+    std::lock_guard lock(mutex);
+    return field;
+}
+
+template <typename T>
 void setOnce(std::mutex& mutex, T& field, const T& value) {
     std::lock_guard lock(mutex);
     if (field == T{})
@@ -54,8 +60,7 @@ void setOnce(std::mutex& mutex, T& field, const T& value) {
 } // namespace
 
 ERROR_TYPE_CONSTANTS DuplixError::ErrorType() const {
-    std::lock_guard lock(mutex_);
-    return errorType_;
+    return readLocked(mutex_, errorType_);
 }
 
 void DuplixError::ErrorType(ERROR_TYPE_CONSTANTS type) {
@@ -63,28 +68,23 @@ void DuplixError::ErrorType(ERROR_TYPE_CONSTANTS type) {
 }
 
 std::string DuplixError::Description() const {
-    std::lock_guard lock(mutex_);
-    return description_;
+    return readLocked(mutex_, description_);
 }
 
 int32_t DuplixError::HelpContextID() const {
-    std::lock_guard lock(mutex_);
-    return helpContextId_;
+    return readLocked(mutex_, helpContextId_);
 }
 
 std::string DuplixError::HelpFile() const {
-    std::lock_guard lock(mutex_);
-    return helpFile_;
+    return readLocked(mutex_, helpFile_);
 }
 
 int32_t DuplixError::Number() const {
-    std::lock_guard lock(mutex_);
-    return number_;
+    return readLocked(mutex_, number_);
 }
 
 std::string DuplixError::Source() const {
-    std::lock_guard lock(mutex_);
-    return source_;
+    return readLocked(mutex_, source_);
 }
 
 void DuplixError::SetDescription(const std::string& text) {
