@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
@@ -139,12 +138,8 @@ void frmDuplix::closeEvent(QCloseEvent* event) {
 void frmDuplix::Form_Load() {
     lblCountdown->setText(QString());
     CancelCopy(false);
-    const QString path = QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile);
-    QFile animation(path);
-    if (!animation.open(QIODevice::ReadOnly))
-        return; // no animation: the control stays empty
-    animation.close();
-    if (aniCopy->Open(path))
+    // A clip that is missing or cannot be read leaves the control empty.
+    if (aniCopy->Open(QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile)))
         aniCopy->Play();
 }
 
