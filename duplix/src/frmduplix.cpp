@@ -6,6 +6,7 @@
 #include "texts.h"
 
 #include "avi/animationcontrol.h"
+#include "platform/pathtext.h"
 #include "platform/twips.h"
 
 #include <QApplication>
@@ -36,10 +37,6 @@ void waitWithEvents(int seconds) {
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QString fromBytes(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 template <typename Widget>
@@ -165,7 +162,8 @@ void frmDuplix::CancelCopy(bool cancel) {
 }
 
 void frmDuplix::setCaptions(const std::string& duplixing, const std::string& fromTo) {
-    for (const auto& [label, text] : {std::pair{lblDuplixing, fromBytes(duplixing)}, std::pair{lblFromTo, fromBytes(fromTo)}}) {
+    for (const auto& [label, text] : {std::pair{lblDuplixing, orvex::pathToQString(duplixing)},
+                                      std::pair{lblFromTo, orvex::pathToQString(fromTo)}}) {
         label->setText(text);
         label->setToolTip(text);
     }
