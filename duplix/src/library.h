@@ -45,7 +45,7 @@ std::atomic<bool>& cancelFlag();
 
 // The one error object every member records into.
 std::shared_ptr<DuplixError> sharedError();
-// Replaces it with a new, empty one; returns the new one.
+// Puts `error` in its place; the replaced one is released outside the library's lock.
 void replaceSharedError(std::shared_ptr<DuplixError> error);
 
 // The most recently constructed object, kept alive until CloseDown.
