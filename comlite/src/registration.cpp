@@ -80,10 +80,7 @@ std::vector<KeyValues> registrationEntries(const TypeLibrary& library, const std
 }
 
 // A store file or folder that only its owner (this user or root) may change.
-bool safeToTrust(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
+bool safeToTrust(const struct stat& st) {
     return (st.st_uid == ::getuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
@@ -91,10 +88,10 @@ bool safeToTrust(const fs::path& path) {
 std::optional<std::string> trustedDefault(const orvex::FileRegistry& registry, const std::string& key,
                                           const std::string& name = "") {
     const fs::path file = registry.keyFile(key);
-    std::error_code ec;
-    if (!fs::exists(file, ec))
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
         return std::nullopt;
-    if (!safeToTrust(file))
+    if (!safeToTrust(st))
         refuse(E_ACCESSDENIED, "The registry key " + key + " may be changed by other users: " + file.string());
     return registry.queryValue(key, name);
 }
@@ -167,10 +164,10 @@ HRESULT UnregisterServer(const TypeLibrary& library) {
 }
 
 ClassLocation FindClass(const std::string& progIdOrClsid, const orvex::FileRegistry& registry) {
-    std::error_code ec;
-    if (!fs::is_directory(registry.storeFolder(), ec))
+    struct stat folder {};
+    if (::stat(registry.storeFolder().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
         refuse(REGDB_E_CLASSNOTREG, "Class not registered: " + progIdOrClsid);
-    if (!safeToTrust(registry.storeFolder()))
+    if (!safeToTrust(folder))
         refuse(E_ACCESSDENIED,
                "The registry folder may be changed by other users: " + registry.storeFolder().string());
     ClassLocation location;

@@ -1,5 +1,6 @@
 // Registering a component library, finding and creating its class through the loader, calling it late
 // bound, unregistering it, and what the loader refuses.
+#include "regsvrprocess.h"
 #include "testserver.h"
 
 #include <comlite/dispatch.h>
@@ -9,9 +10,6 @@
 #include <comlite/server.h>
 
 #include "platform/registry.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -202,15 +200,8 @@ TEST_F(ComliteRegistration, RefusesAStoreOthersMayChangeAndARelativeLibraryPath)
     EXPECT_EQ(createError(), E_FAIL) << "a library that cannot be loaded";
 }
 
-// Runs regsvr with the test's registry store: its exit code and what it printed.
 std::pair<int, std::string> regsvr(const fs::path& root, const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(root.string()));
-    process.setProcessEnvironment(env);
-    process.start(COMLITE_REGSVR, args);
-    process.waitForFinished(-1);
-    return {process.exitCode(), (process.readAllStandardOutput() + process.readAllStandardError()).toStdString()};
+    return comlite::test::runRegsvr(COMLITE_REGSVR, root, args);
 }
 
 TEST_F(ComliteRegistration, RegsvrRegistersQueriesAndUnregisters) {

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <vector>
 
 namespace duplixor {
 
@@ -19,7 +18,6 @@ namespace {
 using detail::componentError;
 
 constexpr size_t kBlockSize = 65536;
-constexpr size_t kBufferSize = kBlockSize + 10;
 constexpr int kMaxTempNames = 32001;
 
 std::atomic<bool>& cancel() {
@@ -215,7 +213,7 @@ bool FileCopy::openFiles() {
 void FileCopy::copyBlocks() {
     // Zero-filled, and aligned to a page as the kernel copies fastest.
     struct alignas(4096) Buffer {
-        char bytes[kBufferSize];
+        char bytes[kBlockSize];
     };
     const auto buffer = std::make_unique<Buffer>();
     while (written_ < length_) {

@@ -44,16 +44,10 @@ std::optional<std::string> systemPrefix() {
     return family + std::to_string(version->major) + "." + std::to_string(version->minor) + texts::kVersionEnd;
 }
 
-void recordVersionFailure(int code) {
-    const auto error = detail::sharedError();
-    if (!error)
-        return;
-    error->SetDescription(texts::kVersionFailed);
-    error->ErrorType(WINDOWS_ERROR);
-    error->SetHelpContextID(0);
-    error->SetHelpFile("");
-    error->SetNumber(code);
-    error->SetSource(std::string(texts::kDuplixErrorClass) + texts::kRaiseCurrentProc);
+template <typename T>
+T readLocked(std::mutex& mutex, const T& field) {
+    std::lock_guard lock(mutex);
+    return field;
 }
 
 template <typename T>
@@ -66,8 +60,7 @@ void setOnce(std::mutex& mutex, T& field, const T& value) {
 } // namespace
 
 ERROR_TYPE_CONSTANTS DuplixError::ErrorType() const {
-    std::lock_guard lock(mutex_);
-    return errorType_;
+    return readLocked(mutex_, errorType_);
 }
 
 void DuplixError::ErrorType(ERROR_TYPE_CONSTANTS type) {
@@ -75,28 +68,23 @@ void DuplixError::ErrorType(ERROR_TYPE_CONSTANTS type) {
 }
 
 std::string DuplixError::Description() const {
-    std::lock_guard lock(mutex_);
-    return description_;
+    return readLocked(mutex_, description_);
 }
 
 int32_t DuplixError::HelpContextID() const {
-    std::lock_guard lock(mutex_);
-    return helpContextId_;
+    return readLocked(mutex_, helpContextId_);
 }
 
 std::string DuplixError::HelpFile() const {
-    std::lock_guard lock(mutex_);
-    return helpFile_;
+    return readLocked(mutex_, helpFile_);
 }
 
 int32_t DuplixError::Number() const {
-    std::lock_guard lock(mutex_);
-    return number_;
+    return readLocked(mutex_, number_);
 }
 
 std::string DuplixError::Source() const {
-    std::lock_guard lock(mutex_);
-    return source_;
+    return readLocked(mutex_, source_);
 }
 
 void DuplixError::SetDescription(const std::string& text) {
@@ -158,7 +146,9 @@ void DuplixError::RaiseCurrent() {
         errno = 0;
         const auto system = systemPrefix();
         if (!system) {
-            recordVersionFailure(errno);
+            const int code = errno;
+            detail::record(WINDOWS_ERROR, code, texts::kVersionFailed,
+                           std::string(texts::kDuplixErrorClass) + texts::kRaiseCurrentProc);
             return;
         }
         prefix = *system;

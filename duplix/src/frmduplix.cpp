@@ -6,11 +6,11 @@
 #include "texts.h"
 
 #include "avi/animationcontrol.h"
+#include "platform/pathtext.h"
 #include "platform/twips.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPainter>
@@ -37,10 +37,6 @@ void waitWithEvents(int seconds) {
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QString fromBytes(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 template <typename Widget>
@@ -139,12 +135,8 @@ void frmDuplix::closeEvent(QCloseEvent* event) {
 void frmDuplix::Form_Load() {
     lblCountdown->setText(QString());
     CancelCopy(false);
-    const QString path = QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile);
-    QFile animation(path);
-    if (!animation.open(QIODevice::ReadOnly))
-        return; // no animation: the control stays empty
-    animation.close();
-    if (aniCopy->Open(path))
+    // A clip that is missing or cannot be read leaves the control empty.
+    if (aniCopy->Open(QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile)))
         aniCopy->Play();
 }
 
@@ -170,7 +162,8 @@ void frmDuplix::CancelCopy(bool cancel) {
 }
 
 void frmDuplix::setCaptions(const std::string& duplixing, const std::string& fromTo) {
-    for (const auto& [label, text] : {std::pair{lblDuplixing, fromBytes(duplixing)}, std::pair{lblFromTo, fromBytes(fromTo)}}) {
+    for (const auto& [label, text] : {std::pair{lblDuplixing, orvex::pathToQString(duplixing)},
+                                      std::pair{lblFromTo, orvex::pathToQString(fromTo)}}) {
         label->setText(text);
         label->setToolTip(text);
     }

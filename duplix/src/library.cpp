@@ -102,29 +102,26 @@ std::shared_ptr<Duplix> exchangeSelfReference(std::shared_ptr<Duplix> object) {
     return std::exchange(shared().self, std::move(object));
 }
 
-void recordError(int32_t number, const std::string& text, std::string_view procedure) {
+void record(ERROR_TYPE_CONSTANTS type, int32_t number, const std::string& text, const std::string& source) {
     const auto error = sharedError();
     if (!error)
         return;
     error->SetNumber(number);
     error->SetDescription(text);
-    error->ErrorType(INTERNAL_DLL_ERROR);
+    error->ErrorType(type);
     error->SetHelpContextID(0);
     error->SetHelpFile("");
-    error->SetSource(std::string(texts::kDuplixClass) + std::string(procedure));
+    error->SetSource(source);
+}
+
+void recordError(int32_t number, const std::string& text, std::string_view procedure) {
+    record(INTERNAL_DLL_ERROR, number, text, std::string(texts::kDuplixClass) + std::string(procedure));
 }
 
 void recordSystemError(int code, const std::string& fallback, std::string_view procedure) {
-    const auto error = sharedError();
-    if (!error)
-        return;
-    error->SetNumber(code);
     const std::string text = systemText(code);
-    error->SetDescription(text.empty() ? fallback : text);
-    error->ErrorType(WINDOWS_ERROR);
-    error->SetHelpContextID(0);
-    error->SetHelpFile("");
-    error->SetSource(std::string(texts::kDuplixClass) + std::string(procedure));
+    record(WINDOWS_ERROR, code, text.empty() ? fallback : text,
+           std::string(texts::kDuplixClass) + std::string(procedure));
 }
 
 void recordFailure(const RuntimeFailure& failure) {

@@ -45,7 +45,7 @@ std::atomic<bool>& cancelFlag();
 
 // The one error object every member records into.
 std::shared_ptr<DuplixError> sharedError();
-// Replaces it with a new, empty one; returns the new one.
+// Puts `error` in its place; the replaced one is released outside the library's lock.
 void replaceSharedError(std::shared_ptr<DuplixError> error);
 
 // The most recently constructed object, kept alive until CloseDown.
@@ -54,6 +54,8 @@ std::shared_ptr<Duplix> selfReference();
 // caller outside any lock.
 std::shared_ptr<Duplix> exchangeSelfReference(std::shared_ptr<Duplix> object);
 
+// Records an error of `type`: `number`, `text` and `source`, with no help file or context.
+void record(ERROR_TYPE_CONSTANTS type, int32_t number, const std::string& text, const std::string& source);
 // Records error `number` with `text` in `procedure` of the class Duplix, as INTERNAL_DLL_ERROR.
 void recordError(int32_t number, const std::string& text, std::string_view procedure);
 // Records a failed system call: `code` with the system's text for it (else `fallback`), as WINDOWS_ERROR.

@@ -39,26 +39,26 @@ comlite::InterfaceInfo duplixInterface() {
     i.iid = Guid::literal("{222C6B57-E1D8-4773-969C-7F7EF4CCD0F9}");
     i.hidden = true;
     i.members = {
-        member("DuplixError", 0x68030004, kGet, {}, VT_DISPATCH),
-        member("CancelledCopy", 0x68030003, kGet, {}, VT_BOOL),
-        member("UseGUI", 0x68030002, kGet, {}, VT_BOOL),
-        member("UseGUI", 0x68030002, kPut, {arg("UseGUI", VT_BOOL)}, comlite::VT_EMPTY),
-        member("CurrentDuplixing", 0x68030001, kGet, {}, VT_BSTR),
-        member("GetSourceFileName", 0x60030007, kMethod, {arg("Index", VT_I2)}, VT_BSTR),
-        member("GetTargetFileName", 0x60030008, kMethod, {arg("Index", VT_I2)}, VT_BSTR),
-        member("FileCount", 0x68030000, kGet, {}, VT_I2),
-        member("CancelCopying", 0x60030009, kMethod, {}, VT_BOOL),
-        member("ResumeCopying", 0x6003000A, kMethod, {}, VT_BOOL),
-        member("CopyFile", 0x6003000B, kMethod,
+        member("DuplixError", duplixId::DuplixError, kGet, {}, VT_DISPATCH),
+        member("CancelledCopy", duplixId::CancelledCopy, kGet, {}, VT_BOOL),
+        member("UseGUI", duplixId::UseGUI, kGet, {}, VT_BOOL),
+        member("UseGUI", duplixId::UseGUI, kPut, {arg("UseGUI", VT_BOOL)}, comlite::VT_EMPTY),
+        member("CurrentDuplixing", duplixId::CurrentDuplixing, kGet, {}, VT_BSTR),
+        member("GetSourceFileName", duplixId::GetSourceFileName, kMethod, {arg("Index", VT_I2)}, VT_BSTR),
+        member("GetTargetFileName", duplixId::GetTargetFileName, kMethod, {arg("Index", VT_I2)}, VT_BSTR),
+        member("FileCount", duplixId::FileCount, kGet, {}, VT_I2),
+        member("CancelCopying", duplixId::CancelCopying, kMethod, {}, VT_BOOL),
+        member("ResumeCopying", duplixId::ResumeCopying, kMethod, {}, VT_BOOL),
+        member("CopyFile", duplixId::CopyFile, kMethod,
                {arg("FileName", VT_BSTR), arg("TargetFileName", VT_BSTR), optionalBool("OverWriteExisting", false),
                 optionalBool("FirstFile", true), optionalBool("LastFile", true)},
                VT_BOOL),
-        member("ClearAllFiles", 0x6003000C, kMethod, {}, VT_BOOL),
-        member("RemoveFile", 0x6003000D, kMethod, {arg("FileRef", VT_VARIANT)}, VT_BOOL),
-        member("AddFileToCopy", 0x6003000E, kMethod, {arg("FileName", VT_BSTR), arg("TargetFileName", VT_BSTR)},
-               VT_I2),
-        member("CopyAllFiles", 0x6003000F, kMethod, {optionalBool("OverWriteExisting", false)}, VT_BOOL),
-        member("CloseDown", 0x60030012, kMethod, {}, VT_BOOL),
+        member("ClearAllFiles", duplixId::ClearAllFiles, kMethod, {}, VT_BOOL),
+        member("RemoveFile", duplixId::RemoveFile, kMethod, {arg("FileRef", VT_VARIANT)}, VT_BOOL),
+        member("AddFileToCopy", duplixId::AddFileToCopy, kMethod,
+               {arg("FileName", VT_BSTR), arg("TargetFileName", VT_BSTR)}, VT_I2),
+        member("CopyAllFiles", duplixId::CopyAllFiles, kMethod, {optionalBool("OverWriteExisting", false)}, VT_BOOL),
+        member("CloseDown", duplixId::CloseDown, kMethod, {}, VT_BOOL),
     };
     return i;
 }
@@ -70,15 +70,15 @@ comlite::InterfaceInfo errorInterface() {
     i.iid = Guid::literal("{F5787944-3043-4C1A-9A51-1534B13405E6}");
     i.hidden = true;
     i.members = {
-        member("Description", 0x68030004, kGet, {}, VT_BSTR),
-        member("HelpContextID", 0x68030003, kGet, {}, VT_I4),
-        member("HelpFile", 0x68030002, kGet, {}, VT_BSTR),
-        member("ErrorType", 0x68030001, kGet, {}, VT_I4),
-        member("ErrorType", 0x68030001, kPut, {byRef("ErrorType", VT_I4)}, comlite::VT_EMPTY),
-        member("Number", 0, kGet, {}, VT_I4),
-        member("Source", 0x68030000, kGet, {}, VT_BSTR),
-        member("RaiseCurrent", 0x60030006, kMethod, {}, comlite::VT_EMPTY),
-        member("Clear", 0x60030007, kMethod, {}, comlite::VT_BOOL),
+        member("Description", errorId::Description, kGet, {}, VT_BSTR),
+        member("HelpContextID", errorId::HelpContextID, kGet, {}, VT_I4),
+        member("HelpFile", errorId::HelpFile, kGet, {}, VT_BSTR),
+        member("ErrorType", errorId::ErrorType, kGet, {}, VT_I4),
+        member("ErrorType", errorId::ErrorType, kPut, {byRef("ErrorType", VT_I4)}, comlite::VT_EMPTY),
+        member("Number", errorId::Number, kGet, {}, VT_I4),
+        member("Source", errorId::Source, kGet, {}, VT_BSTR),
+        member("RaiseCurrent", errorId::RaiseCurrent, kMethod, {}, comlite::VT_EMPTY),
+        member("Clear", errorId::Clear, kMethod, {}, comlite::VT_BOOL),
     };
     return i;
 }
