@@ -10,8 +10,8 @@
 #include "fixtures.h"
 #include "platform/registry.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "regsvrprocess.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,13 +31,7 @@ protected:
     // Runs regsvr with the test's registry store: its exit code and what it printed.
     std::pair<int, std::string> regsvr(const QStringList& arguments) const
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_CONFIG_HOME", m_root.path());
-        process.setProcessEnvironment(environment);
-        process.start(IMBRELLE_REGSVR, arguments);
-        process.waitForFinished(60'000);
-        return {process.exitCode(), (process.readAllStandardOutput() + process.readAllStandardError()).toStdString()};
+        return comlite::test::runRegsvr(IMBRELLE_REGSVR, m_root.path().toStdString(), arguments);
     }
 
     std::optional<std::string> value(const std::string& key, const std::string& name = "") const
