@@ -8,6 +8,7 @@
 #include "core/scan/scanpass.h"
 #include "core/schedule/schedule.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -50,15 +51,6 @@ std::vector<std::string> visibleNames(int dirFd) {
     return names;
 }
 
-// Closes a file descriptor when it goes out of scope.
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 } // namespace
 
 WeeklyDelete::WeeklyDelete(Context& ctx, ScanPass& scan, ArclabFileIOSystemToolbox& toolbox)
@@ -100,13 +92,13 @@ void WeeklyDelete::timDelete_Timer() {
 
 void WeeklyDelete::scandirDel(const std::string& Directory) {
     const std::optional<std::string> folder = usableFolder(Directory);
-    const FdCloser dir{folder ? ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1};
-    if (dir.fd < 0) {
+    const UniqueFd dir(folder ? ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+    if (dir.get() < 0) {
         statusLine(ctx_, StatusDisplay::Panel1, text::kDeleteSkipped + Directory);
         return;
     }
-    for (const std::string& name : visibleNames(dir.fd))
-        deleteIfOld(dir.fd, *folder, name);
+    for (const std::string& name : visibleNames(dir.get()))
+        deleteIfOld(dir.get(), *folder, name);
 }
 
 void WeeklyDelete::deleteIfOld(int dirFd, const std::string& folder, const std::string& name) {
