@@ -71,6 +71,22 @@ QDateTime fromTimestamp(int64_t sec, uint32_t nsec) {
     return QDateTime::fromMSecsSinceEpoch(sec * 1000 + nsec / 1000000);
 }
 
+// The earlier of the entry's birth time and modification time; with `regularOnly`, invalid for anything
+// but a regular file. One statx, links not followed.
+QDateTime createdAt(int dirFd, const std::string& name, bool regularOnly) {
+    struct statx stx {};
+    if (name.empty() ||
+        ::statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_BTIME | STATX_MTIME, &stx) != 0)
+        return {};
+    if (regularOnly && !S_ISREG(stx.stx_mode))
+        return {};
+    const QDateTime modified = fromTimestamp(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
+    if (!(stx.stx_mask & STATX_BTIME))
+        return modified;
+    const QDateTime born = fromTimestamp(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
+    return std::min(born, modified);
+}
+
 } // namespace
 
 int32_t ArclabFileIOSystemToolbox::ToolboxListFiles(const std::string& folder, const std::string& mask,
@@ -102,18 +118,11 @@ bool ArclabFileIOSystemToolbox::ToolboxMoveFile(const std::string& source, const
 }
 
 QDateTime ArclabFileIOSystemToolbox::ToolboxFileCreated(const std::string& path) const {
-    return ToolboxFileCreatedAt(AT_FDCWD, path);
+    return createdAt(AT_FDCWD, path, false);
 }
 
 QDateTime ArclabFileIOSystemToolbox::ToolboxFileCreatedAt(int dirFd, const std::string& name) const {
-    struct statx stx {};
-    if (name.empty() || ::statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &stx) != 0)
-        return {};
-    const QDateTime modified = fromTimestamp(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
-    if (!(stx.stx_mask & STATX_BTIME))
-        return modified;
-    const QDateTime born = fromTimestamp(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
-    return std::min(born, modified);
+    return createdAt(dirFd, name, true);
 }
 
 QDateTime ArclabFileIOSystemToolbox::ToolboxFileDate(const std::string&) const {

@@ -14,7 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -102,9 +101,6 @@ void WeeklyDelete::scandirDel(const std::string& Directory) {
 }
 
 void WeeklyDelete::deleteIfOld(int dirFd, const std::string& folder, const std::string& name) {
-    struct stat st {};
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        return;
     const QDateTime created = toolbox_.ToolboxFileCreatedAt(dirFd, name);
     if (!created.isValid())
         return;
