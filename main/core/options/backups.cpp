@@ -5,15 +5,12 @@
 #include "core/base/runlog.h"
 #include "core/base/texts.h"
 #include "core/config/settingsfile.h"
-#include "core/files/toolbox.h"
 #include "platform/files.h"
 #include "platform/messageboxes.h"
 #include "core/passwords/database.h"
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <unistd.h>
