@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -30,25 +29,18 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 // fstatat without following links, so nothing but folders is ever opened.
 void listFolder(int dirFd, const std::string& folderPath, const std::string& mask, bool subfolders,
                 std::vector<std::string>& out) {
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return;
-    }
+    const UniqueFd dir(dirFd);
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+    for (std::string& name : folderEntryNames(dir.get())) {
         struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISREG(st.st_mode)) {
             if (matchesMask(mask, name))
-                files.push_back(name);
+                files.push_back(std::move(name));
         } else if (S_ISDIR(st.st_mode) && subfolders) {
-            folders.push_back(name);
+            folders.push_back(std::move(name));
         }
     }
     std::sort(files.begin(), files.end());
@@ -57,11 +49,10 @@ void listFolder(int dirFd, const std::string& folderPath, const std::string& mas
         out.push_back(joinPath(folderPath, name));
     for (const auto& name : folders) {
         // O_NOFOLLOW: a folder swapped for a link since it was read is not entered.
-        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0)
             listFolder(fd, joinPath(folderPath, name), mask, subfolders, out);
     }
-    ::closedir(dir);
 }
 
 // A file modified this recently may still be being written (where no lease can tell).

@@ -11,7 +11,6 @@
 #include "platform/files.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -32,20 +31,8 @@ std::optional<std::string> usableFolder(std::string folder) {
 
 // The names of the folder's entries that are not hidden, in byte order.
 std::vector<std::string> visibleNames(int dirFd) {
-    std::vector<std::string> names;
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return names;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return names;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] != '.')
-            names.emplace_back(e->d_name);
-    }
-    ::closedir(dir);
+    std::vector<std::string> names = folderEntryNames(dirFd);
+    std::erase_if(names, [](const std::string& name) { return name.front() == '.'; });
     std::sort(names.begin(), names.end());
     return names;
 }
