@@ -250,23 +250,37 @@ bool isAtomicTemporaryName(std::string_view name) {
 }
 
 size_t removeAtomicTemporaries(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
         return 0;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return 0;
-    }
     size_t removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    for (const std::string& name : folderEntryNames(fd.get())) {
         struct stat st {};
-        if (isAtomicTemporaryName(entry->d_name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && ::unlinkat(fd, entry->d_name, 0) == 0)
+        if (isAtomicTemporaryName(name) && ::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && ::unlinkat(fd.get(), name.c_str(), 0) == 0)
             ++removed;
     }
-    ::closedir(dir);
     return removed;
+}
+
+std::vector<std::string> folderEntryNames(int dirFd) {
+    std::vector<std::string> names;
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return names;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return names;
+    }
+    ::rewinddir(dir); // the duplicate shares the position of `dirFd`
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 std::string systemErrorText(int error) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace orvex {
 
@@ -93,6 +94,10 @@ size_t removeAtomicTemporaries(const std::filesystem::path& folder);
 
 // The system's text for an errno value, ended by a full stop ("No space left on device.").
 std::string systemErrorText(int error);
+
+// The names of the entries of the open folder `dirFd`, without "." and "..", in the order the folder lists
+// them. The folder is read through a duplicate of `dirFd`, which stays open. Empty when it cannot be read.
+std::vector<std::string> folderEntryNames(int dirFd);
 
 // Syncs a folder so a rename inside it survives a crash.
 void syncFolder(const std::filesystem::path& folder);

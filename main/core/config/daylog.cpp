@@ -20,7 +20,6 @@ namespace {
 constexpr size_t kBlock = 64 * 1024;
 constexpr char kLineEnd[] = "\r\n";
 
-// Closes a descriptor when it goes out of scope.
 // Opens an existing day file without following a link, and without blocking on anything that is not a
 // regular file.
 int openDayFile(const std::string& path, int flags) {

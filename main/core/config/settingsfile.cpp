@@ -229,6 +229,11 @@ bool readSettingsFile(const std::string& path, Settings& settings) {
     return parseFields(buffer, whole, settings);
 }
 
+bool settingsFileReadsWhole(const std::string& path) {
+    Settings probe;
+    return readSettingsFile(path, probe);
+}
+
 namespace {
 
 // A settings file that does not read to its end may hold what the operator wrote by hand; before the record
@@ -238,8 +243,7 @@ bool keepUnreadableFile(Context& ctx) {
     struct stat st {};
     if (::lstat(ctx.ConfigPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
-    Settings probe;
-    if (readSettingsFile(ctx.ConfigPath, probe))
+    if (settingsFileReadsWhole(ctx.ConfigPath))
         return true;
     const std::string kept = firstFreePath(ctx.ConfigPath + text::kUnreadableSettingsSuffix);
     if (!moveNoReplace(ctx.ConfigPath, kept))

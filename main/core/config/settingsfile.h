@@ -35,6 +35,8 @@ bool parseSettingsLine(std::string_view text, Settings& settings);
 // Reads a settings file (at most kSettingsReadLimit bytes of it) into `settings` as parseSettingsLine
 // does. False when the file cannot be opened or read, is not a regular file, or does not parse.
 bool readSettingsFile(const std::string& path, Settings& settings);
+// True when readSettingsFile reads the file whole (what it reads is not kept).
+bool settingsFileReadsWhole(const std::string& path);
 
 // Writes the settings record over ctx.ConfigPath atomically (temporary file, sync, rename), so the old
 // file stays whole when anything fails. Reports nothing; a record that cannot be stored is not written.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -30,25 +29,18 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 // fstatat without following links, so nothing but folders is ever opened.
 void listFolder(int dirFd, const std::string& folderPath, const std::string& mask, bool subfolders,
                 std::vector<std::string>& out) {
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return;
-    }
+    const UniqueFd dir(dirFd);
     std::vector<std::string> files;
     std::vector<std::string> folders;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+    for (std::string& name : folderEntryNames(dir.get())) {
         struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISREG(st.st_mode)) {
             if (matchesMask(mask, name))
-                files.push_back(name);
+                files.push_back(std::move(name));
         } else if (S_ISDIR(st.st_mode) && subfolders) {
-            folders.push_back(name);
+            folders.push_back(std::move(name));
         }
     }
     std::sort(files.begin(), files.end());
@@ -57,11 +49,10 @@ void listFolder(int dirFd, const std::string& folderPath, const std::string& mas
         out.push_back(joinPath(folderPath, name));
     for (const auto& name : folders) {
         // O_NOFOLLOW: a folder swapped for a link since it was read is not entered.
-        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::openat(dir.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0)
             listFolder(fd, joinPath(folderPath, name), mask, subfolders, out);
     }
-    ::closedir(dir);
 }
 
 // A file modified this recently may still be being written (where no lease can tell).
@@ -69,6 +60,22 @@ constexpr qint64 kStillWritingMs = 2000;
 
 QDateTime fromTimestamp(int64_t sec, uint32_t nsec) {
     return QDateTime::fromMSecsSinceEpoch(sec * 1000 + nsec / 1000000);
+}
+
+// The earlier of the entry's birth time and modification time; with `regularOnly`, invalid for anything
+// but a regular file. One statx, links not followed.
+QDateTime createdAt(int dirFd, const std::string& name, bool regularOnly) {
+    struct statx stx {};
+    if (name.empty() ||
+        ::statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_BTIME | STATX_MTIME, &stx) != 0)
+        return {};
+    if (regularOnly && !S_ISREG(stx.stx_mode))
+        return {};
+    const QDateTime modified = fromTimestamp(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
+    if (!(stx.stx_mask & STATX_BTIME))
+        return modified;
+    const QDateTime born = fromTimestamp(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
+    return std::min(born, modified);
 }
 
 } // namespace
@@ -102,18 +109,11 @@ bool ArclabFileIOSystemToolbox::ToolboxMoveFile(const std::string& source, const
 }
 
 QDateTime ArclabFileIOSystemToolbox::ToolboxFileCreated(const std::string& path) const {
-    return ToolboxFileCreatedAt(AT_FDCWD, path);
+    return createdAt(AT_FDCWD, path, false);
 }
 
 QDateTime ArclabFileIOSystemToolbox::ToolboxFileCreatedAt(int dirFd, const std::string& name) const {
-    struct statx stx {};
-    if (name.empty() || ::statx(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MTIME, &stx) != 0)
-        return {};
-    const QDateTime modified = fromTimestamp(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
-    if (!(stx.stx_mask & STATX_BTIME))
-        return modified;
-    const QDateTime born = fromTimestamp(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
-    return std::min(born, modified);
+    return createdAt(dirFd, name, true);
 }
 
 QDateTime ArclabFileIOSystemToolbox::ToolboxFileDate(const std::string&) const {

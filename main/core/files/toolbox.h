@@ -34,7 +34,8 @@ public:
     // The file's creation date: the earlier of its birth time and its modification time, in local time.
     // Invalid when there is nothing at the path. A symbolic link is not followed.
     QDateTime ToolboxFileCreated(const std::string& path) const;
-    // The same for the entry `name` of the open folder `dirFd`.
+    // The same for the entry `name` of the open folder `dirFd`, when it is a regular file; invalid for
+    // anything else.
     QDateTime ToolboxFileCreatedAt(int dirFd, const std::string& name) const;
 
     // The running program's date: the modification time of its executable. The program's file name is

@@ -5,15 +5,12 @@
 #include "core/base/runlog.h"
 #include "core/base/texts.h"
 #include "core/config/settingsfile.h"
-#include "core/files/toolbox.h"
 #include "platform/files.h"
 #include "platform/messageboxes.h"
 #include "core/passwords/database.h"
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <unistd.h>
@@ -46,13 +43,8 @@ std::string errorText(const std::exception& e) {
 }
 
 // What a backup copy of a data file must be: a settings file that reads whole, a usable password database.
-bool settingsReadWhole(const std::string& path) {
-    Settings probe;
-    return readSettingsFile(path, probe);
-}
-
 bool isUsableCopy(const std::string& path, bool database) {
-    return database ? isPasswordDatabase(path) : settingsReadWhole(path);
+    return database ? isPasswordDatabase(path) : settingsFileReadsWhole(path);
 }
 
 // Copies a data file over its backup copy through the copy slots, atomically; the password database and

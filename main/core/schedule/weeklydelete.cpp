@@ -8,12 +8,11 @@
 #include "core/scan/scanpass.h"
 #include "core/schedule/schedule.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,32 +31,11 @@ std::optional<std::string> usableFolder(std::string folder) {
 
 // The names of the folder's entries that are not hidden, in byte order.
 std::vector<std::string> visibleNames(int dirFd) {
-    std::vector<std::string> names;
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return names;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return names;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] != '.')
-            names.emplace_back(e->d_name);
-    }
-    ::closedir(dir);
+    std::vector<std::string> names = folderEntryNames(dirFd);
+    std::erase_if(names, [](const std::string& name) { return name.front() == '.'; });
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Closes a file descriptor when it goes out of scope.
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -100,19 +78,16 @@ void WeeklyDelete::timDelete_Timer() {
 
 void WeeklyDelete::scandirDel(const std::string& Directory) {
     const std::optional<std::string> folder = usableFolder(Directory);
-    const FdCloser dir{folder ? ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1};
-    if (dir.fd < 0) {
+    const UniqueFd dir(folder ? ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+    if (dir.get() < 0) {
         statusLine(ctx_, StatusDisplay::Panel1, text::kDeleteSkipped + Directory);
         return;
     }
-    for (const std::string& name : visibleNames(dir.fd))
-        deleteIfOld(dir.fd, *folder, name);
+    for (const std::string& name : visibleNames(dir.get()))
+        deleteIfOld(dir.get(), *folder, name);
 }
 
 void WeeklyDelete::deleteIfOld(int dirFd, const std::string& folder, const std::string& name) {
-    struct stat st {};
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        return;
     const QDateTime created = toolbox_.ToolboxFileCreatedAt(dirFd, name);
     if (!created.isValid())
         return;
