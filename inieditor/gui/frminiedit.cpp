@@ -656,23 +656,17 @@ void frmINIEdit::mnuViewGridlines_Click() {
     }
 }
 
-void frmINIEdit::mnuViewStatusbar_Click() {
-    QAction* entry = menuEntry("mnuViewStatusbar");
-    const bool show = !sbStatusBar->isVisibleTo(this);
-    sbStatusBar->setVisible(show);
-    entry->setChecked(show);
+void frmINIEdit::toggleBar(QWidget* bar, const char* entryName) {
+    const bool show = !bar->isVisibleTo(this);
+    bar->setVisible(show);
+    menuEntry(entryName)->setChecked(show);
     double x = splitterLeft_;
     SizeControls(x);
 }
 
-void frmINIEdit::ToggleToolbar() {
-    QAction* entry = menuEntry("mnuViewToolbar");
-    const bool show = !tbToolbar->isVisibleTo(this);
-    tbToolbar->setVisible(show);
-    entry->setChecked(show);
-    double x = splitterLeft_;
-    SizeControls(x);
-}
+void frmINIEdit::mnuViewStatusbar_Click() { toggleBar(sbStatusBar, "mnuViewStatusbar"); }
+
+void frmINIEdit::ToggleToolbar() { toggleBar(tbToolbar, "mnuViewToolbar"); }
 
 void frmINIEdit::mnuExpande_Click() {
     if (QTreeWidgetItem* node = tvTreeView->currentItem())

@@ -141,6 +141,8 @@ private:
     void OpenINIDialog();
     void CloseINIFile();
     void ToggleToolbar();
+    // Shows or hides the status bar or the toolbar, ticks its View entry and lays the panes out again.
+    void toggleBar(QWidget* bar, const char* entryName);
     void ShowAbout();
     void openSystemFile(const char* name);
     void Form_Resize();
