@@ -1091,21 +1091,29 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
         return true;
     }
     QTreeWidgetItem* section = node->parent();
+    const bool taken = section->childCount() > 1 && textsOf(childrenOf(section)).contains(newText, Qt::CaseInsensitive);
+    if (!renameKey(section->text(0), old, newText, taken, reopen))
+        return false;
+    node->setText(0, newText);
+    return true;
+}
+
+bool frmINIEdit::renameKey(const QString& section, const QString& old, const QString& newText, bool taken,
+                           const std::function<void()>& reopen) {
     if (!goodKeyName(newText)) {
         refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
-    if (section->childCount() > 1 && textsOf(childrenOf(section)).contains(newText, Qt::CaseInsensitive)) {
+    if (taken) {
         refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
     if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
         return false;
-    if (!RenameINIKey(qStringToPath(section->text(0)), qStringToPath(old), qStringToPath(newText))) {
+    if (!RenameINIKey(qStringToPath(section), qStringToPath(old), qStringToPath(newText))) {
         reportWriteFailure();
         return false;
     }
-    node->setText(0, newText);
     return true;
 }
 
@@ -1133,22 +1141,11 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
     }
     if (node->parent())
         return false;
-    if (!goodKeyName(newText)) {
-        refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
+    bool taken = false;
+    for (int r = 0; r < lvListView->count() && !taken; ++r)
+        taken = lvListView->text(r).compare(newText, Qt::CaseInsensitive) == 0;
+    if (!renameKey(node->text(0), old, newText, taken, reopen))
         return false;
-    }
-    for (int r = 0; r < lvListView->count(); ++r) {
-        if (lvListView->text(r).compare(newText, Qt::CaseInsensitive) == 0) {
-            refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
-            return false;
-        }
-    }
-    if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
-        return false;
-    if (!RenameINIKey(qStringToPath(node->text(0)), qStringToPath(old), qStringToPath(newText))) {
-        reportWriteFailure();
-        return false;
-    }
     lvListView->setText(row, newText);
     if (QTreeWidgetItem* keyNode = nodeByIndex(lvListView->tag(row)))
         keyNode->setText(0, newText);

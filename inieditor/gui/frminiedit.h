@@ -167,6 +167,10 @@ private:
     void reportWriteFailure();
     // A name that is taken or refused: the box, then the label editor again with the name selected.
     void refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen);
+    // Renames a key after the checks shared by the tree and the list: a name the file can hold, one no
+    // other key of the section bears (`taken`), the user's yes. True when the file took the new name.
+    bool renameKey(const QString& section, const QString& old, const QString& newText, bool taken,
+                   const std::function<void()>& reopen);
     void setDropHighlight(QTreeWidgetItem* node);
     void endDrag();
     void setButtonsEnabled(bool enabled);
