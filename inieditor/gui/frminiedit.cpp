@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHash>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>

@@ -120,7 +120,6 @@ public:
     QString statusPanel(int panel) const; // 1 to 5
     QAction* toolbarButton(const QString& key) const;
     QAction* menuEntry(const char* name) const;
-    const CommonDialog1& commonDialog() const { return CommonDialog1_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
