@@ -5,8 +5,10 @@
 #include "inieditor/tests/editorfixture.h"
 #include "inieditor/texts.h"
 
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QToolBar>
 #include <filesystem>
 
@@ -217,6 +219,30 @@ TEST_F(EditorTest, ViewCommandsMoveTheirCheckMarks) {
     EXPECT_GT(tree()->height(), treeHeight);
     window->mnuViewStatusbar_Click();
     EXPECT_EQ(tree()->height(), treeHeight);
+}
+
+TEST(EditorList, EachViewShowsTheRowsInItsOwnWay) {
+    IniListView view;
+    const struct {
+        IniListView::View view;
+        QListView::ViewMode mode;
+        int iconSize;
+        QListView::Flow flow;
+    } views[] = {
+        {IniListView::Icons, QListView::IconMode, 32, QListView::LeftToRight},
+        {IniListView::SmallIcons, QListView::ListMode, 16, QListView::LeftToRight},
+        {IniListView::List, QListView::ListMode, 16, QListView::TopToBottom},
+    };
+    for (const auto& v : views) {
+        view.setView(v.view);
+        const auto* list = qobject_cast<QListView*>(view.currentView());
+        ASSERT_NE(list, nullptr) << v.view;
+        EXPECT_EQ(list->viewMode(), v.mode) << v.view;
+        EXPECT_EQ(list->iconSize(), QSize(v.iconSize, v.iconSize)) << v.view;
+        EXPECT_EQ(list->flow(), v.flow) << v.view;
+    }
+    view.setView(IniListView::Report);
+    EXPECT_NE(qobject_cast<QTableView*>(view.currentView()), nullptr);
 }
 
 TEST_F(EditorTest, ExpandsAndCollapsesTheTree) {
