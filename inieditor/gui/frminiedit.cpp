@@ -332,7 +332,7 @@ void frmINIEdit::Form_Load(const std::string& commandLine) {
     if (!commandLine.empty()) {
         OpenINIFile(absolutePath(commandLine));
         EnableFileCommands();
-        if (normalFileExists(CurrentINIFile()))
+        if (normalFileExists(GetINIFileName()))
             FilltvTreeView();
         else
             setCaptionForFile();
@@ -346,8 +346,8 @@ void frmINIEdit::Form_Load(const std::string& commandLine) {
 }
 
 void frmINIEdit::setCaptionForFile() {
-    setWindowTitle(QString::fromStdString(ctx_.appTitle) + qs(kCaptionOpen) + properCase(pathToQString(CurrentINIFile())) +
-                   qs(kCaptionClose));
+    setWindowTitle(QString::fromStdString(ctx_.appTitle) + qs(kCaptionOpen) +
+                   properCase(pathToQString(GetINIFileName())) + qs(kCaptionClose));
 }
 
 QTreeWidgetItem* frmINIEdit::makeSectionNode(const QString& name) {
@@ -400,7 +400,7 @@ void frmINIEdit::FilltvTreeView() {
     tvTreeView->clear();
     quiet_ = false;
     SectionCount = 0;
-    const std::string path = CurrentINIFile();
+    const std::string path = GetINIFileName();
     if (!path.empty()) {
         // The nodes are built apart from the tree and added in one go.
         QList<QTreeWidgetItem*> sections;

@@ -73,7 +73,7 @@ TEST_F(EditorTest, PathsAreMadeAbsoluteOnceAndShownInProperCase) {
     std::filesystem::current_path(dir.path());
     window->Form_Load("Mixed Case.INI");
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(ini::CurrentINIFile(), dir / "Mixed Case.INI");
+    EXPECT_EQ(ini::GetINIFileName(), dir / "Mixed Case.INI");
     EXPECT_EQ(rows(), (QStringList{"k=v"})); // still found after the working folder changed
     window->FilltvTreeView();
     EXPECT_EQ(rows(), (QStringList{"k=v"}));
@@ -186,10 +186,10 @@ TEST_F(EditorTest, OpensTheSystemFilesInTheWindowsDirectory) {
     writeFile(dir / "WIN.INI", "[windows]\nload=\n");
     window->Form_Load("");
     window->tbToolbar_ButtonClick("Win.ini");
-    EXPECT_EQ(ini::CurrentINIFile(), dir / "WIN.INI");
+    EXPECT_EQ(ini::GetINIFileName(), dir / "WIN.INI");
     EXPECT_EQ(sectionTexts(), (QStringList{"windows"}));
     window->tbToolbar_ButtonClick("System.ini");
-    EXPECT_EQ(ini::CurrentINIFile(), dir / "system.ini");
+    EXPECT_EQ(ini::GetINIFileName(), dir / "system.ini");
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.back().text, initext::kInvalidFile);
 }
