@@ -577,14 +577,20 @@ void frmINIEdit::tbToolbar_ButtonClick(const QString& key) {
     }
 }
 
-void frmINIEdit::NewINIFile() {
-    CommonDialog1_.DialogTitle = kDialogNewTitle;
+bool frmINIEdit::chooseFile(bool save) {
     CommonDialog1_.InitDir = WindowsFolder;
-    const auto chosen = ctx_.dialogs.show(CommonDialog1_, true);
+    const auto chosen = ctx_.dialogs.show(CommonDialog1_, save);
     if (!chosen || chosen->empty())
-        return;
+        return false;
     CommonDialog1_.FileName = *chosen;
     OpenINIFile(absolutePath(*chosen));
+    return true;
+}
+
+void frmINIEdit::NewINIFile() {
+    CommonDialog1_.DialogTitle = kDialogNewTitle;
+    if (!chooseFile(true))
+        return;
     // An existing file keeps everything it holds: only a missing "New Key" is added, and the whole file shown.
     if (!ReadINIRaw(kNewSection, kNewKey))
         WriteINIString(kNewSection, kNewKey, kNewValue);
@@ -603,12 +609,8 @@ void frmINIEdit::NewINIFile() {
 
 void frmINIEdit::OpenINIDialog() {
     CommonDialog1_.Flags = kFileMustExist;
-    CommonDialog1_.InitDir = WindowsFolder;
-    const auto chosen = ctx_.dialogs.show(CommonDialog1_, false);
-    if (!chosen || chosen->empty())
+    if (!chooseFile(false))
         return;
-    CommonDialog1_.FileName = *chosen;
-    OpenINIFile(absolutePath(*chosen));
     EnableFileCommands();
     FilltvTreeView();
 }

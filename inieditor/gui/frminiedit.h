@@ -136,6 +136,9 @@ private:
                           const QKeySequence& shortcut = {});
 
     void EnableFileCommands();
+    // Shows the file dialog from the Windows folder (save: as a save dialog) and makes the chosen file the
+    // current one: false when none was chosen.
+    bool chooseFile(bool save);
     void NewINIFile();
     void OpenINIDialog();
     void CloseINIFile();
