@@ -5,6 +5,7 @@
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/layout.h"
 #include "inieditor/profile/inifile.h"
+#include "inieditor/profile/linestream.h"
 #include "inieditor/profile/modinifile.h"
 #include "inieditor/texts.h"
 #include "platform/clock.h"
@@ -27,7 +28,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace orvex::iniedit {
 
@@ -90,10 +90,9 @@ const QIcon& picture(const char* name) {
 
 // A normal file: it exists, is a regular file and is not hidden.
 bool normalFileExists(const std::string& path) {
-    struct stat st {};
     const auto slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !name.empty() && name.front() != '.';
+    return isRegularFile(path) && !name.empty() && name.front() != '.';
 }
 
 std::string absolutePath(const std::string& path) {
