@@ -888,6 +888,15 @@ bool frmINIEdit::confirm(const QString& text, const char* title) {
     return ctx_.boxes.show({qStringToPath(text), title, Buttons::OkCancel, Answer::Ok, Icon::Exclamation}) == Answer::Ok;
 }
 
+bool frmINIEdit::confirmedWrite(const QString& text, const char* title, const std::function<bool()>& write) {
+    if (!confirm(text, title))
+        return false;
+    if (write())
+        return true;
+    reportWriteFailure();
+    return false;
+}
+
 void frmINIEdit::tell(const QString& text, const char* title, Icon icon) {
     ctx_.boxes.show({qStringToPath(text), title, Buttons::Ok, Answer::Ok, icon});
 }
@@ -978,12 +987,9 @@ void frmINIEdit::mnuDeleteSection_Click() {
         return;
     QTreeWidgetItem* section = node->parent() ? node->parent() : node;
     const QString name = section->text(0);
-    if (!confirm(qs(kDeleteSectionAsk) + name + qs(kAskEnd), kDeleteSectionTitle))
+    if (!confirmedWrite(qs(kDeleteSectionAsk) + name + qs(kAskEnd), kDeleteSectionTitle,
+                        [&] { return DeleteINISection(qStringToPath(name)); }))
         return;
-    if (!DeleteINISection(qStringToPath(name))) {
-        reportWriteFailure();
-        return;
-    }
     removeNode(section);
     --SectionCount;
     if (tvTreeView->topLevelItemCount() == 0) {
@@ -1007,12 +1013,9 @@ void frmINIEdit::mnuDeleteKey_Click() {
         return;
     const QString section = target->parent()->text(0);
     const QString key = target->text(0);
-    if (!confirm(qs(kDeleteKeyAsk) + key + qs(kAskEnd), kDeleteKeyTitle))
+    if (!confirmedWrite(qs(kDeleteKeyAsk) + key + qs(kAskEnd), kDeleteKeyTitle,
+                        [&] { return DeleteINIKey(qStringToPath(section), qStringToPath(key)); }))
         return;
-    if (!DeleteINIKey(qStringToPath(section), qStringToPath(key))) {
-        reportWriteFailure();
-        return;
-    }
     removeNode(target);
     tvTreeView_NodeClick(tvTreeView->currentItem());
 }
@@ -1028,12 +1031,9 @@ void frmINIEdit::mnuDeleteValue_Click() {
     QTreeWidgetItem* section = valueRow ? node->parent() : node;
     const QString key = valueRow ? node->text(0) : lvListView->text(row);
     const QString value = valueRow ? lvListView->text(row) : lvListView->subItem(row);
-    if (!confirm(qs(kDeleteValueAsk) + value + qs(kAskEnd), kDeleteValueTitle))
+    if (!confirmedWrite(qs(kDeleteValueAsk) + value + qs(kAskEnd), kDeleteValueTitle,
+                        [&] { return ClearINIValue(qStringToPath(section->text(0)), qStringToPath(key)); }))
         return;
-    if (!ClearINIValue(qStringToPath(section->text(0)), qStringToPath(key))) {
-        reportWriteFailure();
-        return;
-    }
     if (!valueRow) {
         lvListView->setSubItem(row, QString());
         return;
@@ -1108,13 +1108,9 @@ bool frmINIEdit::renameKey(const QString& section, const QString& old, const QSt
         refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
-    if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
-        return false;
-    if (!RenameINIKey(qStringToPath(section), qStringToPath(old), qStringToPath(newText))) {
-        reportWriteFailure();
-        return false;
-    }
-    return true;
+    return confirmedWrite(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle, [&] {
+        return RenameINIKey(qStringToPath(section), qStringToPath(old), qStringToPath(newText));
+    });
 }
 
 bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
@@ -1130,12 +1126,11 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
             refuseName(qs(kBadValue), kChangeValueTitle, Icon::Exclamation, reopen);
             return false;
         }
-        if (!confirm(qs(kChangeValueAsk) + old + qs(kWith) + newText + qs(kAskEnd), kChangeValueTitle))
+        if (!confirmedWrite(qs(kChangeValueAsk) + old + qs(kWith) + newText + qs(kAskEnd), kChangeValueTitle, [&] {
+                return WriteINIString(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)),
+                                      qStringToPath(newText));
+            }))
             return false;
-        if (!WriteINIString(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)), qStringToPath(newText))) {
-            reportWriteFailure();
-            return false;
-        }
         lvListView->setText(row, newText);
         return true;
     }

@@ -165,6 +165,9 @@ private:
     QMenu* submenu(const char* name) const;
     // Shows a box with OK and Cancel (OK the default) and the exclamation icon: true for OK.
     bool confirm(const QString& text, const char* title);
+    // Asks with confirm(); on OK runs the write and tells the user when the file did not take it. True when
+    // the file took it.
+    bool confirmedWrite(const QString& text, const char* title, const std::function<bool()>& write);
     void tell(const QString& text, const char* title, Icon icon);
     void reportWriteFailure();
     // A name that is taken or refused: the box, then the label editor again with the name selected.
