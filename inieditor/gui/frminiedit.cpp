@@ -5,6 +5,7 @@
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/layout.h"
 #include "inieditor/profile/inifile.h"
+#include "inieditor/profile/linestream.h"
 #include "inieditor/profile/modinifile.h"
 #include "inieditor/texts.h"
 #include "platform/clock.h"
@@ -17,7 +18,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHash>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -28,7 +28,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace orvex::iniedit {
 
@@ -91,10 +90,9 @@ const QIcon& picture(const char* name) {
 
 // A normal file: it exists, is a regular file and is not hidden.
 bool normalFileExists(const std::string& path) {
-    struct stat st {};
     const auto slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !name.empty() && name.front() != '.';
+    return isRegularFile(path) && !name.empty() && name.front() != '.';
 }
 
 std::string absolutePath(const std::string& path) {
@@ -333,7 +331,7 @@ void frmINIEdit::Form_Load(const std::string& commandLine) {
     if (!commandLine.empty()) {
         OpenINIFile(absolutePath(commandLine));
         EnableFileCommands();
-        if (normalFileExists(CurrentINIFile()))
+        if (normalFileExists(GetINIFileName()))
             FilltvTreeView();
         else
             setCaptionForFile();
@@ -347,8 +345,8 @@ void frmINIEdit::Form_Load(const std::string& commandLine) {
 }
 
 void frmINIEdit::setCaptionForFile() {
-    setWindowTitle(QString::fromStdString(ctx_.appTitle) + qs(kCaptionOpen) + properCase(pathToQString(CurrentINIFile())) +
-                   qs(kCaptionClose));
+    setWindowTitle(QString::fromStdString(ctx_.appTitle) + qs(kCaptionOpen) +
+                   properCase(pathToQString(GetINIFileName())) + qs(kCaptionClose));
 }
 
 QTreeWidgetItem* frmINIEdit::makeSectionNode(const QString& name) {
@@ -401,7 +399,7 @@ void frmINIEdit::FilltvTreeView() {
     tvTreeView->clear();
     quiet_ = false;
     SectionCount = 0;
-    const std::string path = CurrentINIFile();
+    const std::string path = GetINIFileName();
     if (!path.empty()) {
         // The nodes are built apart from the tree and added in one go.
         QList<QTreeWidgetItem*> sections;
@@ -578,14 +576,20 @@ void frmINIEdit::tbToolbar_ButtonClick(const QString& key) {
     }
 }
 
-void frmINIEdit::NewINIFile() {
-    CommonDialog1_.DialogTitle = kDialogNewTitle;
+bool frmINIEdit::chooseFile(bool save) {
     CommonDialog1_.InitDir = WindowsFolder;
-    const auto chosen = ctx_.dialogs.show(CommonDialog1_, true);
+    const auto chosen = ctx_.dialogs.show(CommonDialog1_, save);
     if (!chosen || chosen->empty())
-        return;
+        return false;
     CommonDialog1_.FileName = *chosen;
     OpenINIFile(absolutePath(*chosen));
+    return true;
+}
+
+void frmINIEdit::NewINIFile() {
+    CommonDialog1_.DialogTitle = kDialogNewTitle;
+    if (!chooseFile(true))
+        return;
     // An existing file keeps everything it holds: only a missing "New Key" is added, and the whole file shown.
     if (!ReadINIRaw(kNewSection, kNewKey))
         WriteINIString(kNewSection, kNewKey, kNewValue);
@@ -604,12 +608,8 @@ void frmINIEdit::NewINIFile() {
 
 void frmINIEdit::OpenINIDialog() {
     CommonDialog1_.Flags = kFileMustExist;
-    CommonDialog1_.InitDir = WindowsFolder;
-    const auto chosen = ctx_.dialogs.show(CommonDialog1_, false);
-    if (!chosen || chosen->empty())
+    if (!chooseFile(false))
         return;
-    CommonDialog1_.FileName = *chosen;
-    OpenINIFile(absolutePath(*chosen));
     EnableFileCommands();
     FilltvTreeView();
 }
@@ -656,23 +656,17 @@ void frmINIEdit::mnuViewGridlines_Click() {
     }
 }
 
-void frmINIEdit::mnuViewStatusbar_Click() {
-    QAction* entry = menuEntry("mnuViewStatusbar");
-    const bool show = !sbStatusBar->isVisibleTo(this);
-    sbStatusBar->setVisible(show);
-    entry->setChecked(show);
+void frmINIEdit::toggleBar(QWidget* bar, const char* entryName) {
+    const bool show = !bar->isVisibleTo(this);
+    bar->setVisible(show);
+    menuEntry(entryName)->setChecked(show);
     double x = splitterLeft_;
     SizeControls(x);
 }
 
-void frmINIEdit::ToggleToolbar() {
-    QAction* entry = menuEntry("mnuViewToolbar");
-    const bool show = !tbToolbar->isVisibleTo(this);
-    tbToolbar->setVisible(show);
-    entry->setChecked(show);
-    double x = splitterLeft_;
-    SizeControls(x);
-}
+void frmINIEdit::mnuViewStatusbar_Click() { toggleBar(sbStatusBar, "mnuViewStatusbar"); }
+
+void frmINIEdit::ToggleToolbar() { toggleBar(tbToolbar, "mnuViewToolbar"); }
 
 void frmINIEdit::mnuExpande_Click() {
     if (QTreeWidgetItem* node = tvTreeView->currentItem())
@@ -894,6 +888,15 @@ bool frmINIEdit::confirm(const QString& text, const char* title) {
     return ctx_.boxes.show({qStringToPath(text), title, Buttons::OkCancel, Answer::Ok, Icon::Exclamation}) == Answer::Ok;
 }
 
+bool frmINIEdit::confirmedWrite(const QString& text, const char* title, const std::function<bool()>& write) {
+    if (!confirm(text, title))
+        return false;
+    if (write())
+        return true;
+    reportWriteFailure();
+    return false;
+}
+
 void frmINIEdit::tell(const QString& text, const char* title, Icon icon) {
     ctx_.boxes.show({qStringToPath(text), title, Buttons::Ok, Answer::Ok, icon});
 }
@@ -984,12 +987,9 @@ void frmINIEdit::mnuDeleteSection_Click() {
         return;
     QTreeWidgetItem* section = node->parent() ? node->parent() : node;
     const QString name = section->text(0);
-    if (!confirm(qs(kDeleteSectionAsk) + name + qs(kAskEnd), kDeleteSectionTitle))
+    if (!confirmedWrite(qs(kDeleteSectionAsk) + name + qs(kAskEnd), kDeleteSectionTitle,
+                        [&] { return DeleteINISection(qStringToPath(name)); }))
         return;
-    if (!DeleteINISection(qStringToPath(name))) {
-        reportWriteFailure();
-        return;
-    }
     removeNode(section);
     --SectionCount;
     if (tvTreeView->topLevelItemCount() == 0) {
@@ -1013,12 +1013,9 @@ void frmINIEdit::mnuDeleteKey_Click() {
         return;
     const QString section = target->parent()->text(0);
     const QString key = target->text(0);
-    if (!confirm(qs(kDeleteKeyAsk) + key + qs(kAskEnd), kDeleteKeyTitle))
+    if (!confirmedWrite(qs(kDeleteKeyAsk) + key + qs(kAskEnd), kDeleteKeyTitle,
+                        [&] { return DeleteINIKey(qStringToPath(section), qStringToPath(key)); }))
         return;
-    if (!DeleteINIKey(qStringToPath(section), qStringToPath(key))) {
-        reportWriteFailure();
-        return;
-    }
     removeNode(target);
     tvTreeView_NodeClick(tvTreeView->currentItem());
 }
@@ -1034,12 +1031,9 @@ void frmINIEdit::mnuDeleteValue_Click() {
     QTreeWidgetItem* section = valueRow ? node->parent() : node;
     const QString key = valueRow ? node->text(0) : lvListView->text(row);
     const QString value = valueRow ? lvListView->text(row) : lvListView->subItem(row);
-    if (!confirm(qs(kDeleteValueAsk) + value + qs(kAskEnd), kDeleteValueTitle))
+    if (!confirmedWrite(qs(kDeleteValueAsk) + value + qs(kAskEnd), kDeleteValueTitle,
+                        [&] { return ClearINIValue(qStringToPath(section->text(0)), qStringToPath(key)); }))
         return;
-    if (!ClearINIValue(qStringToPath(section->text(0)), qStringToPath(key))) {
-        reportWriteFailure();
-        return;
-    }
     if (!valueRow) {
         lvListView->setSubItem(row, QString());
         return;
@@ -1097,22 +1091,26 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
         return true;
     }
     QTreeWidgetItem* section = node->parent();
+    const bool taken = section->childCount() > 1 && textsOf(childrenOf(section)).contains(newText, Qt::CaseInsensitive);
+    if (!renameKey(section->text(0), old, newText, taken, reopen))
+        return false;
+    node->setText(0, newText);
+    return true;
+}
+
+bool frmINIEdit::renameKey(const QString& section, const QString& old, const QString& newText, bool taken,
+                           const std::function<void()>& reopen) {
     if (!goodKeyName(newText)) {
         refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
-    if (section->childCount() > 1 && textsOf(childrenOf(section)).contains(newText, Qt::CaseInsensitive)) {
+    if (taken) {
         refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
-    if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
-        return false;
-    if (!RenameINIKey(qStringToPath(section->text(0)), qStringToPath(old), qStringToPath(newText))) {
-        reportWriteFailure();
-        return false;
-    }
-    node->setText(0, newText);
-    return true;
+    return confirmedWrite(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle, [&] {
+        return RenameINIKey(qStringToPath(section), qStringToPath(old), qStringToPath(newText));
+    });
 }
 
 bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
@@ -1128,33 +1126,21 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
             refuseName(qs(kBadValue), kChangeValueTitle, Icon::Exclamation, reopen);
             return false;
         }
-        if (!confirm(qs(kChangeValueAsk) + old + qs(kWith) + newText + qs(kAskEnd), kChangeValueTitle))
+        if (!confirmedWrite(qs(kChangeValueAsk) + old + qs(kWith) + newText + qs(kAskEnd), kChangeValueTitle, [&] {
+                return WriteINIString(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)),
+                                      qStringToPath(newText));
+            }))
             return false;
-        if (!WriteINIString(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)), qStringToPath(newText))) {
-            reportWriteFailure();
-            return false;
-        }
         lvListView->setText(row, newText);
         return true;
     }
     if (node->parent())
         return false;
-    if (!goodKeyName(newText)) {
-        refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
+    bool taken = false;
+    for (int r = 0; r < lvListView->count() && !taken; ++r)
+        taken = lvListView->text(r).compare(newText, Qt::CaseInsensitive) == 0;
+    if (!renameKey(node->text(0), old, newText, taken, reopen))
         return false;
-    }
-    for (int r = 0; r < lvListView->count(); ++r) {
-        if (lvListView->text(r).compare(newText, Qt::CaseInsensitive) == 0) {
-            refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
-            return false;
-        }
-    }
-    if (!confirm(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
-        return false;
-    if (!RenameINIKey(qStringToPath(node->text(0)), qStringToPath(old), qStringToPath(newText))) {
-        reportWriteFailure();
-        return false;
-    }
     lvListView->setText(row, newText);
     if (QTreeWidgetItem* keyNode = nodeByIndex(lvListView->tag(row)))
         keyNode->setText(0, newText);

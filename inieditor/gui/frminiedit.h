@@ -120,7 +120,6 @@ public:
     QString statusPanel(int panel) const; // 1 to 5
     QAction* toolbarButton(const QString& key) const;
     QAction* menuEntry(const char* name) const;
-    const CommonDialog1& commonDialog() const { return CommonDialog1_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -137,10 +136,15 @@ private:
                           const QKeySequence& shortcut = {});
 
     void EnableFileCommands();
+    // Shows the file dialog from the Windows folder (save: as a save dialog) and makes the chosen file the
+    // current one: false when none was chosen.
+    bool chooseFile(bool save);
     void NewINIFile();
     void OpenINIDialog();
     void CloseINIFile();
     void ToggleToolbar();
+    // Shows or hides the status bar or the toolbar, ticks its View entry and lays the panes out again.
+    void toggleBar(QWidget* bar, const char* entryName);
     void ShowAbout();
     void openSystemFile(const char* name);
     void Form_Resize();
@@ -161,10 +165,17 @@ private:
     QMenu* submenu(const char* name) const;
     // Shows a box with OK and Cancel (OK the default) and the exclamation icon: true for OK.
     bool confirm(const QString& text, const char* title);
+    // Asks with confirm(); on OK runs the write and tells the user when the file did not take it. True when
+    // the file took it.
+    bool confirmedWrite(const QString& text, const char* title, const std::function<bool()>& write);
     void tell(const QString& text, const char* title, Icon icon);
     void reportWriteFailure();
     // A name that is taken or refused: the box, then the label editor again with the name selected.
     void refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen);
+    // Renames a key after the checks shared by the tree and the list: a name the file can hold, one no
+    // other key of the section bears (`taken`), the user's yes. True when the file took the new name.
+    bool renameKey(const QString& section, const QString& old, const QString& newText, bool taken,
+                   const std::function<void()>& reopen);
     void setDropHighlight(QTreeWidgetItem* node);
     void endDrag();
     void setButtonsEnabled(bool enabled);

@@ -53,25 +53,22 @@ IniListView::IniListView(QWidget* parent)
 }
 
 void IniListView::setView(View view) {
+    // How the list shows the views other than the report, in the order of View.
+    static const struct {
+        QListView::ViewMode mode;
+        int iconSize;
+        QListView::Flow flow;
+    } looks[] = {
+        {QListView::IconMode, 32, QListView::LeftToRight}, // Icons
+        {QListView::ListMode, 16, QListView::LeftToRight}, // SmallIcons
+        {QListView::ListMode, 16, QListView::TopToBottom}, // List
+    };
     view_ = view;
-    switch (view) {
-    case Icons:
-        list_->setViewMode(QListView::IconMode);
-        list_->setIconSize(QSize(32, 32));
-        list_->setFlow(QListView::LeftToRight);
-        break;
-    case SmallIcons:
-        list_->setViewMode(QListView::ListMode);
-        list_->setIconSize(QSize(16, 16));
-        list_->setFlow(QListView::LeftToRight);
-        break;
-    case List:
-        list_->setViewMode(QListView::ListMode);
-        list_->setIconSize(QSize(16, 16));
-        list_->setFlow(QListView::TopToBottom);
-        break;
-    case Report:
-        break;
+    if (view != Report) {
+        const auto& look = looks[view];
+        list_->setViewMode(look.mode);
+        list_->setIconSize(QSize(look.iconSize, look.iconSize));
+        list_->setFlow(look.flow);
     }
     stack_->setCurrentWidget(view == Report ? static_cast<QWidget*>(table_) : list_);
 }

@@ -41,6 +41,20 @@ void reportToStandardError(const std::string& text, const std::string& title) {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
+// Calls fn(entry, n) for the n-th entry of a list of NUL-ended entries, up to the first empty one: the
+// number of entries.
+template <class Fn>
+int16_t forEachListed(std::string_view list, Fn fn) {
+    int16_t n = 0;
+    while (!list.empty() && list.front() != '\0') {
+        const auto end = list.find('\0');
+        fn(std::string(list.substr(0, end)), static_cast<std::size_t>(n));
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+        ++n;
+    }
+    return n;
+}
+
 } // namespace
 
 clsIniFile::clsIniFile(Reporter report, std::string programPath)
@@ -140,25 +154,16 @@ std::string clsIniFile::GetSectEntries() {
 }
 
 int16_t clsIniFile::GetSectEntriesEx(std::vector<std::array<std::string, 2>>& DataArry) {
-    std::string s = GetSectEntries();
-    if (s.size() <= 1)
-        return 0;
-    int16_t n = 0;
-    while (!s.empty() && s.front() != '\0') {
-        DataArry.resize(static_cast<std::size_t>(n) + 1);
-        const auto p = s.find('\0');
-        const std::string entry = s.substr(0, p);
-        auto& column = DataArry[static_cast<std::size_t>(n)];
+    return forEachListed(GetSectEntries(), [&](const std::string& entry, std::size_t n) {
+        DataArry.resize(n + 1);
+        auto& column = DataArry[n];
         if (const auto q = entry.find('='); q != std::string::npos) {
             column[0] = entry.substr(0, q);
             column[1] = entry.substr(q + 1);
         } else {
             column[1] = entry;
         }
-        s = p == std::string::npos ? std::string() : s.substr(p + 1);
-        ++n;
-    }
-    return n;
+    });
 }
 
 std::string clsIniFile::GetSections() {
@@ -180,18 +185,10 @@ std::string clsIniFile::GetSections() {
 }
 
 int16_t clsIniFile::GetSectionsEx(std::vector<std::string>& DataArry) {
-    std::string s = GetSections();
-    if (s.empty())
-        return 0;
-    int16_t n = 0;
-    while (!s.empty() && s.front() != '\0') {
-        DataArry.resize(static_cast<std::size_t>(n) + 1);
-        const auto p = s.find('\0');
-        DataArry[static_cast<std::size_t>(n)] = s.substr(0, p);
-        s = s.substr(p + 1);
-        ++n;
-    }
-    return n;
+    return forEachListed(GetSections(), [&](const std::string& name, std::size_t n) {
+        DataArry.resize(n + 1);
+        DataArry[n] = name;
+    });
 }
 
 std::string clsIniFile::GetString(const std::string& EntryName, const std::string& DefaultStr) {

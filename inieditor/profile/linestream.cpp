@@ -68,6 +68,11 @@ void syncFolderOf(const std::string& path) {
 
 } // namespace
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 LineReader::LineReader(const std::string& path) : fd_(openRegularFile(path)), buffer_(kBlockSize) {}
 
 LineReader::~LineReader() {

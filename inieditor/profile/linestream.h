@@ -1,11 +1,14 @@
 #pragma once
-// Reading a file line by line in blocks, and replacing a file atomically.
+// Reading a file line by line in blocks, and replacing a file atomically; whether a path names a regular file.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orvex::ini {
+
+// True when the path names a regular file (a symbolic link is followed).
+bool isRegularFile(const std::string& path);
 
 // Streams the lines of a regular file in 64 KiB blocks; memory stays constant in the file's size.
 class LineReader {

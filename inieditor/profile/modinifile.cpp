@@ -68,8 +68,6 @@ void OpenINIFile(const std::string& path) {
 
 std::string GetINIFileName() { return currentFile(); }
 
-const std::string& CurrentINIFile() { return currentFile(); }
-
 void SetINIFileOpenListener(std::function<void(bool fileOpen)> listener) { fileOpenListener() = std::move(listener); }
 
 std::optional<std::string> ReadINIRaw(const std::string& section, const std::string& key) {

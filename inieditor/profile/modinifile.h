@@ -20,9 +20,8 @@ bool DeleteINIKey(const std::string& section, const std::string& key);
 bool ClearINIValue(const std::string& section, const std::string& key);
 // Makes `path` the current file (empty: no file open) and tells the editor whether a file is open.
 void OpenINIFile(const std::string& path);
-std::string GetINIFileName();
 // The current file; empty when none is open.
-const std::string& CurrentINIFile();
+std::string GetINIFileName();
 
 // Called by OpenINIFile with true when a file is open, false when none is.
 void SetINIFileOpenListener(std::function<void(bool fileOpen)> listener);

@@ -5,8 +5,10 @@
 #include "inieditor/tests/editorfixture.h"
 #include "inieditor/texts.h"
 
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QToolBar>
 #include <filesystem>
 
@@ -71,7 +73,7 @@ TEST_F(EditorTest, PathsAreMadeAbsoluteOnceAndShownInProperCase) {
     std::filesystem::current_path(dir.path());
     window->Form_Load("Mixed Case.INI");
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(ini::CurrentINIFile(), dir / "Mixed Case.INI");
+    EXPECT_EQ(ini::GetINIFileName(), dir / "Mixed Case.INI");
     EXPECT_EQ(rows(), (QStringList{"k=v"})); // still found after the working folder changed
     window->FilltvTreeView();
     EXPECT_EQ(rows(), (QStringList{"k=v"}));
@@ -184,10 +186,10 @@ TEST_F(EditorTest, OpensTheSystemFilesInTheWindowsDirectory) {
     writeFile(dir / "WIN.INI", "[windows]\nload=\n");
     window->Form_Load("");
     window->tbToolbar_ButtonClick("Win.ini");
-    EXPECT_EQ(ini::CurrentINIFile(), dir / "WIN.INI");
+    EXPECT_EQ(ini::GetINIFileName(), dir / "WIN.INI");
     EXPECT_EQ(sectionTexts(), (QStringList{"windows"}));
     window->tbToolbar_ButtonClick("System.ini");
-    EXPECT_EQ(ini::CurrentINIFile(), dir / "system.ini");
+    EXPECT_EQ(ini::GetINIFileName(), dir / "system.ini");
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.back().text, initext::kInvalidFile);
 }
@@ -217,6 +219,30 @@ TEST_F(EditorTest, ViewCommandsMoveTheirCheckMarks) {
     EXPECT_GT(tree()->height(), treeHeight);
     window->mnuViewStatusbar_Click();
     EXPECT_EQ(tree()->height(), treeHeight);
+}
+
+TEST(EditorList, EachViewShowsTheRowsInItsOwnWay) {
+    IniListView view;
+    const struct {
+        IniListView::View view;
+        QListView::ViewMode mode;
+        int iconSize;
+        QListView::Flow flow;
+    } views[] = {
+        {IniListView::Icons, QListView::IconMode, 32, QListView::LeftToRight},
+        {IniListView::SmallIcons, QListView::ListMode, 16, QListView::LeftToRight},
+        {IniListView::List, QListView::ListMode, 16, QListView::TopToBottom},
+    };
+    for (const auto& v : views) {
+        view.setView(v.view);
+        const auto* list = qobject_cast<QListView*>(view.currentView());
+        ASSERT_NE(list, nullptr) << v.view;
+        EXPECT_EQ(list->viewMode(), v.mode) << v.view;
+        EXPECT_EQ(list->iconSize(), QSize(v.iconSize, v.iconSize)) << v.view;
+        EXPECT_EQ(list->flow(), v.flow) << v.view;
+    }
+    view.setView(IniListView::Report);
+    EXPECT_NE(qobject_cast<QTableView*>(view.currentView()), nullptr);
 }
 
 TEST_F(EditorTest, ExpandsAndCollapsesTheTree) {

@@ -72,7 +72,7 @@ TEST_F(ModIniFile, OpenSetsTheFileAndTellsTheEditor) {
     OpenINIFile(dir / "not-there.ini");
     EXPECT_EQ(GetINIFileName(), dir / "not-there.ini");
     OpenINIFile("");
-    EXPECT_EQ(CurrentINIFile(), "");
+    EXPECT_EQ(GetINIFileName(), "");
     EXPECT_EQ(opened, (std::vector<bool>{true, false}));
 }
 
