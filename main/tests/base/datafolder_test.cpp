@@ -1,7 +1,7 @@
 #include "core/base/context.h"
 #include "core/base/datafolder.h"
 #include "platform/fakes/fakes.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 

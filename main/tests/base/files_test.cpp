@@ -1,6 +1,7 @@
 #include "platform/files.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
+#include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

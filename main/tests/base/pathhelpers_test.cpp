@@ -2,7 +2,7 @@
 #include "tests/support/fakecontext.h"
 #include "platform/fakes/fakes.h"
 #include "core/base/pathhelpers.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "core/base/texts.h"
 
 #include <gtest/gtest.h>

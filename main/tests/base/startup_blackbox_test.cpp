@@ -1,6 +1,6 @@
 // Runs the built program itself.
 #include "tests/support/peers.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/base/texts.h"
 #include "core/config/daylog.h"
 #include "platform/fakes/fakes.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/files/aesfileencryptor.h"
 #include "tests/support/peers.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "core/base/texts.h"
 
 #include <atomic>

@@ -4,10 +4,12 @@
 #include "tests/support/fakecontext.h"
 #include "platform/fakes/fakes.h"
 #include "tests/support/peers.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "core/base/texts.h"
 
+#include <QTemporaryDir>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

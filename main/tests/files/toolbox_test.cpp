@@ -1,4 +1,4 @@
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "core/files/toolbox.h"
 
 #include <fcntl.h>

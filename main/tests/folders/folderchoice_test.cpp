@@ -4,7 +4,7 @@
 #include "core/folders/folderchoice.h"
 #include "tests/scan/fakemainview.h"
 #include "tests/support/fakecontext.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "gui/folders/mk1.h"
 #include "gui/main/frmmain.h"
 #include "tests/support/loadedwindow.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "testing/captionfit.h"
 
 #include <QCoreApplication>

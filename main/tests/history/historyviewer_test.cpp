@@ -6,7 +6,7 @@
 #include "gui/history/historyviewer.h"
 #include "testing/captionfit.h"
 #include "tests/support/fakecontext.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>

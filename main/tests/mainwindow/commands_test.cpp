@@ -11,7 +11,7 @@
 #include "platform/registry.h"
 #include "core/scan/scanpass.h"
 #include "tests/support/seed.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "core/base/texts.h"
 
 #include <QAction>

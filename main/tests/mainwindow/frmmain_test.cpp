@@ -8,7 +8,7 @@
 #include "gui/main/numericedit.h"
 #include "core/scan/scanpass.h"
 #include "tests/support/seed.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "core/base/texts.h"
 #include "platform/twips.h"
 #include "testing/captionfit.h"

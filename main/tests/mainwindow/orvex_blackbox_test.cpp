@@ -6,7 +6,7 @@
 #include "core/files/toolbox.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <QDate>
 #include <QDeadlineTimer>

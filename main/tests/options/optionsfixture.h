@@ -6,7 +6,7 @@
 #include "tests/support/fakecontext.h"
 #include "platform/fakes/fakes.h"
 #include "core/options/optionsview.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <map>

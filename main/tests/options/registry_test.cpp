@@ -3,7 +3,7 @@
 #include "platform/fakes/fakes.h"
 #include "tests/support/peers.h"
 #include "platform/registry.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <QElapsedTimer>
 #include <QThread>

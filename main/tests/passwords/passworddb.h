@@ -8,7 +8,7 @@
 #include "core/passwords/passwordstore.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "core/base/texts.h"
 
 #include <gtest/gtest.h>

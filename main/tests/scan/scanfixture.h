@@ -10,7 +10,7 @@
 #include "tests/scan/fakemainview.h"
 #include "platform/fakes/fakes.h"
 #include "core/scan/scanpass.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "core/files/toolbox.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "gui/schedule/frmweeklydelete.h"
 #include "gui/schedule/listcombo.h"
 #include "tests/support/loadedwindow.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 #include "testing/captionfit.h"
 
 #include <QAction>

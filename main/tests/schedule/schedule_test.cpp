@@ -3,7 +3,7 @@
 #include "core/config/settingsfile.h"
 #include "core/schedule/schedule.h"
 #include "tests/support/fakecontext.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 

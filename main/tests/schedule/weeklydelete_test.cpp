@@ -8,7 +8,7 @@
 #include "tests/scan/fakemainview.h"
 #include "tests/support/fakecontext.h"
 #include "tests/support/peers.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -9,7 +9,7 @@
 #include "platform/fakes/faketray.h"
 #include "tests/support/fakecontext.h"
 #include "tests/support/seed.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

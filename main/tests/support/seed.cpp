@@ -3,7 +3,7 @@
 #include "core/config/settingsfile.h"
 #include "platform/lines.h"
 #include "tests/support/peers.h"
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

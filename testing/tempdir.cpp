@@ -1,4 +1,4 @@
-#include "tests/support/tempdir.h"
+#include "testing/tempdir.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,10 +6,29 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvex::test {
 
-TempDir::TempDir() { EXPECT_TRUE(dir_.isValid()); }
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvex-test.XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+        path_ = pattern;
+    EXPECT_FALSE(path_.empty()) << "no temporary folder";
+}
+
+TempDir::~TempDir() {
+    if (path_.empty())
+        return;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
 
 void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

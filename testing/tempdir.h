@@ -1,7 +1,6 @@
 #pragma once
 // A temporary folder removed at the end of a test, with small file helpers.
 
-#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -10,12 +9,16 @@ namespace orvex::test {
 class TempDir {
 public:
     TempDir();
-    std::string path() const { return dir_.path().toStdString(); }
+    ~TempDir(); // removes the folder and everything in it, folders a test made unreadable included
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
     // path()/relative
-    std::string operator/(const std::string& relative) const { return path() + "/" + relative; }
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
 
 private:
-    QTemporaryDir dir_;
+    std::string path_;
 };
 
 void writeFile(const std::string& path, const std::string& content);
