@@ -10,6 +10,7 @@
 #include <comlite/server.h>
 
 #include "platform/registry.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,7 @@ struct TestServer {
 
 class ComliteRegistration : public ::testing::Test {
 protected:
-    ComliteRegistration() {
-        char pattern[] = "/tmp/comlite-test-XXXXXX";
-        root = ::mkdtemp(pattern);
-        ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    }
-    ~ComliteRegistration() override { fs::remove_all(root); }
+    ComliteRegistration() { ::setenv("XDG_CONFIG_HOME", root.c_str(), 1); }
 
     orvex::FileRegistry registry() const { return UserRegistry(); }
     fs::path store() const { return registry().storeFolder(); }
@@ -59,7 +55,8 @@ protected:
         return registry().queryValue(std::string(kClassesRoot) + "\\" + key, name);
     }
 
-    fs::path root;
+    orvex::test::TempDir tmp;
+    fs::path root = tmp.path();
     TestServer server;
 };
 

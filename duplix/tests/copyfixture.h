@@ -4,13 +4,12 @@
 #include "filesystem.h"
 #include "library.h"
 #include "recorder.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace duplixor::test {
@@ -59,10 +58,6 @@ private:
 class CopyFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("duplix-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         auto owned = std::make_unique<FailingFileSystem>();
         fs = owned.get();
         detail::setFileSystem(std::move(owned));
@@ -75,7 +70,6 @@ protected:
         d->CloseDown();
         detail::setFileSystem(nullptr);
         detail::cancelFlag() = false;
-        std::filesystem::remove_all(dir);
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
@@ -84,29 +78,21 @@ protected:
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<char>(seed + i % 23);
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        orvex::test::writeFile(path(name), bytes);
         return bytes;
     }
 
-    std::string read(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string read(const std::string& name) const { return orvex::test::readFile(path(name)); }
 
     // The names left in the folder, sorted.
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> files() const { return orvex::test::folderListing(dir); }
 
     int32_t errorNumber() const { return d->DuplixError()->Number(); }
     std::string errorText() const { return d->DuplixError()->Description(); }
     std::string errorSource() const { return d->DuplixError()->Source(); }
 
-    std::filesystem::path dir;
+    orvex::test::TempDir tmp;
+    std::filesystem::path dir = tmp.path();
     FailingFileSystem* fs = nullptr;
     std::shared_ptr<Duplix> d;
     std::shared_ptr<Recorder> sink;

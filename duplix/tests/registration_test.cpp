@@ -5,6 +5,7 @@
 #include <comlite/registration.h>
 
 #include "platform/registry.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,10 @@ std::pair<int, std::string> regsvr(const fs::path& root, const QStringList& args
 
 class DuplixRegistration : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char folder[] = "/tmp/duplix-registry-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(folder));
-        root = folder;
-        ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { ::setenv("XDG_CONFIG_HOME", root.c_str(), 1); }
 
-    fs::path root;
+    orvex::test::TempDir tmp;
+    fs::path root = tmp.path();
 };
 
 TEST_F(DuplixRegistration, RegisterCreateByProgIdAndUnregister) {

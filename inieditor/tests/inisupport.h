@@ -1,9 +1,15 @@
 #pragma once
 // A temporary folder for INI tests, removed at the end, that also serves as the Windows directory.
 
+#include "testing/tempdir.h"
+
 #include <string>
 
 namespace orvex::initest {
+
+using orvex::test::exists;
+using orvex::test::readFile;
+using orvex::test::writeFile;
 
 class IniFolder {
 public:
@@ -12,17 +18,13 @@ public:
     IniFolder(const IniFolder&) = delete;
     IniFolder& operator=(const IniFolder&) = delete;
 
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return dir_.path(); }
+    std::string operator/(const std::string& name) const { return dir_ / name; }
 
 private:
-    std::string path_;
+    orvex::test::TempDir dir_;
     std::string oldWindir_;
     bool hadWindir_ = false;
 };
-
-void writeFile(const std::string& path, const std::string& content);
-std::string readFile(const std::string& path);
-bool exists(const std::string& path);
 
 } // namespace orvex::initest

@@ -1,6 +1,7 @@
 // The animation control: opening, playing, stopping and closing clips, and clips it cannot play.
 #include "avi/animationcontrol.h"
 #include "avi/aviwriter.h"
+#include "testing/tempdir.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdlib.h>
 
 using namespace duplixor;
 
@@ -26,12 +26,6 @@ bool waitFor(const std::function<bool()>& done) {
 
 class AnimationControlTest : public ::testing::Test {
 protected:
-    AnimationControlTest() {
-        char pattern[] = "/tmp/duplix-animation-test-XXXXXX";
-        folder = ::mkdtemp(pattern);
-    }
-    ~AnimationControlTest() override { std::filesystem::remove_all(folder); }
-
     QString write(const std::string& name, const std::vector<uint8_t>& bytes) const {
         const std::filesystem::path file = folder / name;
         std::ofstream(file, std::ios::binary)
@@ -41,7 +35,8 @@ protected:
     QTimer* frameTimer() { return control.findChild<QTimer*>("frameTimer"); }
     bool empty() const { return control.frameCount() == 0 && control.currentFrame() == -1 && control.pixmap().isNull(); }
 
-    std::filesystem::path folder;
+    orvex::test::TempDir tmp;
+    std::filesystem::path folder = tmp.path();
     AnimationControl control;
 };
 

@@ -2,6 +2,7 @@
 // are malformed, truncated, unsupported, oversized or mutated at random.
 #include "avi/avireader.h"
 #include "avi/aviwriter.h"
+#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <stdlib.h>
 
 using namespace duplixor;
 
@@ -179,15 +179,14 @@ TEST(AviReader, RefusesClipsThatWouldTakeTooMuchMemory) {
 }
 
 TEST(AviReader, ReadsFilesOnlyWhenTheyAreRegularAndReadable) {
-    char pattern[] = "/tmp/duplix-avi-test-XXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const orvex::test::TempDir tmp;
+    const std::filesystem::path folder = tmp.path();
     const std::vector<uint8_t> good = writeAvi(twoFrames(32, kAviRgb));
     const std::filesystem::path file = folder / "clip.avi";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
     EXPECT_TRUE(readAviFile(file.string()));
     EXPECT_FALSE(readAviFile((folder / "missing.avi").string()));
     EXPECT_FALSE(readAviFile(folder.string()));
-    std::filesystem::remove_all(folder);
 }
 
 // Mutated clips of every format: whatever the reader makes of them, it stays within the data and
