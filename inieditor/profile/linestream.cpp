@@ -1,11 +1,11 @@
 #include "inieditor/profile/linestream.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,18 +25,6 @@ int openRegularFile(const std::string& path) {
     return fd;
 }
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file a path finally names: a symbolic link is followed to its target.
 std::string resolved(const std::string& path) {
     struct stat st {};
@@ -46,24 +34,15 @@ std::string resolved(const std::string& path) {
     return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
 }
 
-bool writeAllBytes(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void syncFolderOf(const std::string& path) {
-    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+// The permission bits a file created now gets: 0666 less the process's file-creation mask, read without
+// changing it (changing it, even for a moment, would affect files other threads create meanwhile).
+mode_t newFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 0600; // unknown mask: the owner alone
 }
 
 } // namespace
@@ -123,13 +102,6 @@ bool LineReader::next(std::string& text, std::string& eol) {
     }
 }
 
-AtomicOutput::~AtomicOutput() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        ::unlink(temp_.c_str());
-    }
-}
-
 bool AtomicOutput::open(const std::string& path) {
     target_ = resolved(path);
     struct stat st {};
@@ -138,33 +110,12 @@ bool AtomicOutput::open(const std::string& path) {
     const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     if (exists_ && (!S_ISREG(st.st_mode) || readOnly || ::access(target_.c_str(), W_OK) != 0))
         return false;
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = folderOf(target_) + "/." + nameOf(target_) + "." + std::to_string(::getpid()) + "." +
-                std::to_string(counter++) + ".part";
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd_ >= 0 && exists_)
-        ::fchmod(fd_, st.st_mode & 07777);
-    return fd_ >= 0;
+    // The new content keeps the file's permission bits; a new file gets those of any file created now.
+    return file_.open(target_, exists_ ? (st.st_mode & 07777) : newFileMode());
 }
 
-bool AtomicOutput::write(std::string_view data) { return fd_ >= 0 && writeAllBytes(fd_, data); }
+bool AtomicOutput::write(std::string_view data) { return file_.write(data); }
 
-bool AtomicOutput::commit() {
-    if (fd_ < 0)
-        return false;
-    const bool synced = ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (!synced || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        ::unlink(temp_.c_str());
-        return false;
-    }
-    syncFolderOf(target_);
-    return true;
-}
+bool AtomicOutput::commit() { return file_.commit(); }
 
 } // namespace orvex::ini

@@ -1,6 +1,8 @@
 #pragma once
 // Reading a file line by line in blocks, and replacing a file atomically; whether a path names a regular file.
 
+#include "platform/files.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +42,6 @@ private:
 // followed, so the file it points to gets the new content.
 class AtomicOutput {
 public:
-    AtomicOutput() = default;
-    ~AtomicOutput();
-    AtomicOutput(const AtomicOutput&) = delete;
-    AtomicOutput& operator=(const AtomicOutput&) = delete;
-
     bool open(const std::string& path);
     bool exists() const { return exists_; }
     bool write(std::string_view data);
@@ -52,10 +49,9 @@ public:
     bool commit();
 
 private:
-    int fd_ = -1;
+    AtomicFile file_; // discards an uncommitted new content
     bool exists_ = false;
     std::string target_;
-    std::string temp_;
 };
 
 } // namespace orvex::ini

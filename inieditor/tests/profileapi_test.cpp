@@ -315,4 +315,20 @@ TEST(ProfileWrites, KeepTheFilesPermissionsAndFollowLinks) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A file the write creates gets the permission bits of any file created now: 0666 less the creation mask.
+TEST(ProfileWrites, ANewFileFollowsTheCreationMask) {
+    IniFolder dir;
+    for (const auto& [mask, mode] : {std::pair{0022u, 0644u}, {0077u, 0600u}, {0002u, 0664u}}) {
+        SCOPED_TRACE(mask);
+        const std::string file = dir / ("new" + std::to_string(mask) + ".ini");
+        const mode_t previous = ::umask(mask);
+        const bool written = WritePrivateProfileStringA("A", "k", "1", file.c_str());
+        ::umask(previous);
+        ASSERT_TRUE(written);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+}
+
 } // namespace
