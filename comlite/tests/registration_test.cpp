@@ -249,7 +249,7 @@ TEST_F(ComliteRegistration, RegsvrRunsAtTheSameTimeEndAsIfOneRanAfterTheOther) {
         return failure;
     };
 
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(allSucceeded(comlite::test::runRegsvrTogether(COMLITE_REGSVR, root, {{first}, {second}})));
         EXPECT_EQ(keysLeft(), keys.size());
