@@ -109,19 +109,20 @@ Guid clsidOf(const std::string& progIdOrClsid, const orvex::RegistryStore& regis
     return *clsid;
 }
 
-} // namespace
-
-std::filesystem::path UserRegistryFolder() {
-    return orvex::RegistryStore::userFolder(orvex::SystemEnvironment());
-}
-
-std::string ModulePath(const void* address) {
+// The absolute path of the library (or program) that holds `address`.
+std::string libraryHolding(const void* address) {
     Dl_info info{};
     if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
         return fs::read_symlink("/proc/self/exe").string();
     std::error_code ec;
     const fs::path path = fs::weakly_canonical(info.dli_fname, ec);
     return ec ? std::string(info.dli_fname) : path.string();
+}
+
+} // namespace
+
+std::filesystem::path UserRegistryFolder() {
+    return orvex::RegistryStore::userFolder(orvex::SystemEnvironment());
 }
 
 std::vector<std::string> RegistrationKeys(const TypeLibrary& library) {
@@ -164,7 +165,7 @@ HRESULT UnregisterServer(const TypeLibrary& library, const fs::path& storeFolder
 }
 
 HRESULT RegisterServer(const TypeLibrary& library) {
-    return RegisterServer(library, ModulePath(&library), UserRegistryFolder());
+    return RegisterServer(library, libraryHolding(&library), UserRegistryFolder());
 }
 
 HRESULT UnregisterServer(const TypeLibrary& library) {

@@ -35,9 +35,6 @@ inline constexpr char kClassesRoot[] = "HKEY_CLASSES_ROOT";
 // (default ~/.config/...). A store is named by its folder: one file per key.
 COMLITE_API std::filesystem::path UserRegistryFolder();
 
-// The absolute path of the library (or program) that holds `address`.
-COMLITE_API std::string ModulePath(const void* address);
-
 // Every key that registering the type library writes, parents before children.
 COMLITE_API std::vector<std::string> RegistrationKeys(const TypeLibrary& library);
 
