@@ -1,13 +1,14 @@
 #pragma once
 // A small per-user registry: keys that hold named text values. Key and value names compare without
-// regard to ASCII letter case. Each key is one file in $XDG_CONFIG_HOME/Pellmark Folvance/registry,
-// rewritten atomically on every change.
+// regard to ASCII letter case. The keys live in the registry store (see registrystore.h), the one the
+// component runtime registers components in.
 //
 // The per-user Run key is not kept in that store: each of its values is a desktop entry in the user's
 // autostart folder (see autostart.h) whose Exec line starts the program the value names, so the desktop
 // starts it at login. The value's data is taken as the program's path.
 
 #include "platform/autostart.h"
+#include "platform/registrystore.h"
 
 #include <filesystem>
 #include <optional>
@@ -30,7 +31,7 @@ public:
     // Sets the value, creating the key when it is missing. False when nothing was written.
     virtual bool setValue(const std::string& key, const std::string& name, const std::string& data) = 0;
 
-    enum class Deletion { Deleted, Absent, Failed };
+    using Deletion = RegistryDeletion;
     // Deletes the value. Absent when there was no such key or value; Failed when it is still there.
     virtual Deletion deleteValue(const std::string& key, const std::string& name) = 0;
 };
@@ -47,13 +48,13 @@ public:
     // Deletes the key with all its values (not the Run key). Absent when there was no such key.
     Deletion deleteKey(const std::string& key);
 
-    const std::filesystem::path& storeFolder() const { return store_; }
+    const std::filesystem::path& storeFolder() const { return store_.folder(); }
     const AutostartFolder& autostart() const { return autostart_; }
     // The file that holds a key of the store.
-    std::filesystem::path keyFile(const std::string& key) const;
+    std::filesystem::path keyFile(const std::string& key) const { return store_.keyFile(key); }
 
 private:
-    std::filesystem::path store_;
+    RegistryStore store_;
     AutostartFolder autostart_;
 };
 

@@ -1,44 +1,71 @@
 #include <comlite/dispatch.h>
 
-#include <atomic>
+#include <comlite/typelib.h>
+
+#include <dlfcn.h>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <new>
 #include <utility>
 
 namespace comlite {
 
 namespace {
-std::atomic<long> liveObjects{0};
+
+// The live objects of each library (or program), by its load address. Never destroyed: an object may
+// outlive every static of the runtime at the exit of the process.
+struct LiveCounts {
+    std::mutex mutex;
+    std::map<const void*, long> byLibrary;
+};
+
+LiveCounts& liveCounts() {
+    static LiveCounts* counts = new LiveCounts;
+    return *counts;
 }
 
-Dispatch::Dispatch() {
-    ++liveObjects;
+// The load address of the library or program whose code is at `address`.
+const void* libraryAt(const void* address) {
+    Dl_info info{};
+    return ::dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
 }
 
-Dispatch::Dispatch(const Dispatch&) {
-    ++liveObjects;
+const void* countObject(const void* constructingCode) {
+    const void* library = libraryAt(constructingCode);
+    LiveCounts& counts = liveCounts();
+    const std::lock_guard lock(counts.mutex);
+    ++counts.byLibrary[library];
+    return library;
 }
+
+} // namespace
+
+long LiveObjects(const TypeLibrary& typeLibrary) {
+    const void* library = libraryAt(&typeLibrary);
+    LiveCounts& counts = liveCounts();
+    const std::lock_guard lock(counts.mutex);
+    const auto it = counts.byLibrary.find(library);
+    return it == counts.byLibrary.end() ? 0 : it->second;
+}
+
+HRESULT CanUnloadNow(const TypeLibrary& library) {
+    return LiveObjects(library) == 0 ? S_OK : S_FALSE;
+}
+
+// The return address of a constructor is in the constructor of the derived class, which the library of
+// the class compiled.
+Dispatch::Dispatch() : library_(countObject(__builtin_return_address(0))) {}
+
+Dispatch::Dispatch(const Dispatch&) : library_(countObject(__builtin_return_address(0))) {}
 
 Dispatch::~Dispatch() {
-    --liveObjects;
+    LiveCounts& counts = liveCounts();
+    const std::lock_guard lock(counts.mutex);
+    --counts.byLibrary[library_];
 }
 
 HRESULT Dispatch::Invoke(DISPID dispid, InvokeKind kind, std::span<Variant> args, Variant& result) {
-    std::optional<ErrorInfo> error;
-    const HRESULT hr = invokeInLibrary(dispid, kind, args, result, error);
-    if (error)
-        SetErrorInfo(std::move(*error));
-    else
-        GetErrorInfo();
-    return hr;
-}
-
-HRESULT Dispatch::Invoke(DISPID dispid, InvokeKind kind, Variant& result) {
-    return Invoke(dispid, kind, std::span<Variant>(), result);
-}
-
-HRESULT Dispatch::invokeInLibrary(DISPID dispid, InvokeKind kind, std::span<Variant> args, Variant& result,
-                                  std::optional<ErrorInfo>& error) {
     GetErrorInfo();
     HRESULT hr = E_FAIL;
     try {
@@ -52,10 +79,13 @@ HRESULT Dispatch::invokeInLibrary(DISPID dispid, InvokeKind kind, std::span<Vari
         SetErrorInfo(ErrorInfo{interfaceId(), {}, e.what(), {}, 0});
         hr = E_FAIL;
     }
-    error = GetErrorInfo();
     if (SUCCEEDED(hr))
-        error.reset();
+        GetErrorInfo();
     return hr;
+}
+
+HRESULT Dispatch::Invoke(DISPID dispid, InvokeKind kind, Variant& result) {
+    return Invoke(dispid, kind, std::span<Variant>(), result);
 }
 
 HRESULT Dispatch::InterfaceSupportsErrorInfo(const Guid&) const {
@@ -87,14 +117,6 @@ void EventSinks::raise(DISPID dispid, std::span<Variant> args) const {
         Variant ignored;
         sink->Invoke(dispid, InvokeKind::Method, args, ignored);
     }
-}
-
-long LiveObjects() {
-    return liveObjects.load();
-}
-
-HRESULT CanUnloadNow() {
-    return LiveObjects() == 0 ? S_OK : S_FALSE;
 }
 
 } // namespace comlite

@@ -3,8 +3,6 @@
 #include <comlite/registration.h>
 #include <comlite/server.h>
 
-#include "platform/registry.h"
-
 #include <dlfcn.h>
 
 namespace comlite {
@@ -20,11 +18,11 @@ constexpr char kSource[] = "comlite";
 } // namespace
 
 std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid) {
-    return CreateObject(progIdOrClsid, UserRegistry());
+    return CreateObject(progIdOrClsid, UserRegistryFolder());
 }
 
-std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid, const orvex::FileRegistry& registry) {
-    const ClassLocation location = FindClass(progIdOrClsid, registry);
+std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid, const std::filesystem::path& storeFolder) {
+    const ClassLocation location = FindClass(progIdOrClsid, storeFolder);
     // Objects keep running code of the library, so it stays loaded for the life of the process.
     void* library = ::dlopen(location.libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)

@@ -3,7 +3,7 @@
 #include <comlite/errorinfo.h>
 
 #include "platform/environment.h"
-#include "platform/registry.h"
+#include "platform/registrystore.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -85,7 +85,7 @@ bool safeToTrust(const struct stat& st) {
 }
 
 // A default value of a key, from a key file that no one else may have written.
-std::optional<std::string> trustedDefault(const orvex::FileRegistry& registry, const std::string& key,
+std::optional<std::string> trustedDefault(const orvex::RegistryStore& registry, const std::string& key,
                                           const std::string& name = "") {
     const fs::path file = registry.keyFile(key);
     struct stat st {};
@@ -96,7 +96,7 @@ std::optional<std::string> trustedDefault(const orvex::FileRegistry& registry, c
     return registry.queryValue(key, name);
 }
 
-Guid clsidOf(const std::string& progIdOrClsid, const orvex::FileRegistry& registry) {
+Guid clsidOf(const std::string& progIdOrClsid, const orvex::RegistryStore& registry) {
     if (const auto clsid = Guid::parse(progIdOrClsid))
         return *clsid;
     // A version-independent ProgID names its current version, which holds the class id.
@@ -109,20 +109,20 @@ Guid clsidOf(const std::string& progIdOrClsid, const orvex::FileRegistry& regist
     return *clsid;
 }
 
-} // namespace
-
-orvex::FileRegistry UserRegistry() {
-    return orvex::FileRegistry(orvex::SystemEnvironment());
-}
-
-std::string ThisModulePath() {
-    static const char anchor = 0;
+// The absolute path of the library (or program) that holds `address`.
+std::string libraryHolding(const void* address) {
     Dl_info info{};
-    if (::dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
+    if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
         return fs::read_symlink("/proc/self/exe").string();
     std::error_code ec;
     const fs::path path = fs::weakly_canonical(info.dli_fname, ec);
     return ec ? std::string(info.dli_fname) : path.string();
+}
+
+} // namespace
+
+std::filesystem::path UserRegistryFolder() {
+    return orvex::RegistryStore::userFolder(orvex::SystemEnvironment());
 }
 
 std::vector<std::string> RegistrationKeys(const TypeLibrary& library) {
@@ -132,44 +132,54 @@ std::vector<std::string> RegistrationKeys(const TypeLibrary& library) {
     return keys;
 }
 
-HRESULT RegisterServer(const TypeLibrary& library, const std::string& libraryPath, orvex::FileRegistry& registry) {
+HRESULT RegisterServer(const TypeLibrary& library, const std::string& libraryPath, const fs::path& storeFolder) {
     if (!fs::path(libraryPath).is_absolute())
+        return SELFREG_E_CLASS;
+    orvex::RegistryStore store(storeFolder);
+    const orvex::RegistryStore::Lock lock = store.lock(orvex::RegistryStore::LockKind::Exclusive);
+    if (!lock)
         return SELFREG_E_CLASS;
     for (const KeyValues& entry : registrationEntries(library, libraryPath)) {
         for (const auto& [name, data] : entry.values) {
-            if (!registry.setValue(entry.key, name, data))
+            if (!store.setValue(entry.key, name, data))
                 return SELFREG_E_CLASS;
         }
     }
     return S_OK;
 }
 
-HRESULT UnregisterServer(const TypeLibrary& library, orvex::FileRegistry& registry) {
+HRESULT UnregisterServer(const TypeLibrary& library, const fs::path& storeFolder) {
+    std::error_code ec;
+    if (!fs::exists(storeFolder, ec) && !ec)
+        return S_OK; // no store, nothing registered
+    orvex::RegistryStore store(storeFolder);
+    const orvex::RegistryStore::Lock lock = store.lock(orvex::RegistryStore::LockKind::Exclusive);
+    if (!lock)
+        return SELFREG_E_CLASS;
     HRESULT hr = S_OK;
     for (const std::string& key : RegistrationKeys(library)) {
-        if (registry.deleteKey(key) == orvex::Registry::Deletion::Failed)
+        if (store.deleteKey(key) == orvex::RegistryDeletion::Failed)
             hr = SELFREG_E_CLASS;
     }
     return hr;
 }
 
 HRESULT RegisterServer(const TypeLibrary& library) {
-    orvex::FileRegistry registry = UserRegistry();
-    return RegisterServer(library, ThisModulePath(), registry);
+    return RegisterServer(library, libraryHolding(&library), UserRegistryFolder());
 }
 
 HRESULT UnregisterServer(const TypeLibrary& library) {
-    orvex::FileRegistry registry = UserRegistry();
-    return UnregisterServer(library, registry);
+    return UnregisterServer(library, UserRegistryFolder());
 }
 
-ClassLocation FindClass(const std::string& progIdOrClsid, const orvex::FileRegistry& registry) {
+ClassLocation FindClass(const std::string& progIdOrClsid, const fs::path& storeFolder) {
+    const orvex::RegistryStore registry(storeFolder);
+    const orvex::RegistryStore::Lock lock = registry.lock(orvex::RegistryStore::LockKind::Shared);
     struct stat folder {};
-    if (::stat(registry.storeFolder().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+    if (!lock || ::fstat(lock.fd(), &folder) != 0)
         refuse(REGDB_E_CLASSNOTREG, "Class not registered: " + progIdOrClsid);
     if (!safeToTrust(folder))
-        refuse(E_ACCESSDENIED,
-               "The registry folder may be changed by other users: " + registry.storeFolder().string());
+        refuse(E_ACCESSDENIED, "The registry folder may be changed by other users: " + storeFolder.string());
     ClassLocation location;
     location.clsid = clsidOf(progIdOrClsid, registry);
     const std::string serverKey = rootKey("CLSID\\" + location.clsid.toString() + "\\InprocServer32");
@@ -181,6 +191,10 @@ ClassLocation FindClass(const std::string& progIdOrClsid, const orvex::FileRegis
     location.libraryPath = *path;
     location.threadingModel = trustedDefault(registry, serverKey, "ThreadingModel").value_or("");
     return location;
+}
+
+ClassLocation FindClass(const std::string& progIdOrClsid) {
+    return FindClass(progIdOrClsid, UserRegistryFolder());
 }
 
 } // namespace comlite

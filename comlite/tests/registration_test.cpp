@@ -9,11 +9,12 @@
 #include <comlite/registration.h>
 #include <comlite/server.h>
 
-#include "platform/registry.h"
+#include "platform/registrystore.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -43,8 +44,8 @@ class ComliteRegistration : public ::testing::Test {
 protected:
     ComliteRegistration() { ::setenv("XDG_CONFIG_HOME", root.c_str(), 1); }
 
-    orvex::FileRegistry registry() const { return UserRegistry(); }
-    fs::path store() const { return registry().storeFolder(); }
+    orvex::RegistryStore registry() const { return orvex::RegistryStore(UserRegistryFolder()); }
+    fs::path store() const { return registry().folder(); }
     std::set<fs::path> storeFiles() const {
         std::set<fs::path> files;
         for (const auto& entry : fs::directory_iterator(store()))
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(ComliteRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesExactlyThem) {
     ASSERT_NE(server.handle, nullptr) << ::dlerror();
-    orvex::FileRegistry reg = registry();
+    orvex::RegistryStore reg = registry();
     ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Other.Class\\CLSID", "", "{00000000-0000-0000-0000-000000000001}"));
     const std::set<fs::path> before = storeFiles();
 
@@ -92,7 +93,7 @@ TEST_F(ComliteRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesExactly
 TEST_F(ComliteRegistration, CreatesTheRegisteredClassAndCallsItLateBound) {
     ASSERT_EQ(server.registerServer(), S_OK);
     for (const std::string& name : {std::string("Comlite.Counter"), std::string("Comlite.Counter.1"), testserver::kClsid.toString()}) {
-        const ClassLocation location = FindClass(name, registry());
+        const ClassLocation location = FindClass(name);
         EXPECT_EQ(location.clsid, testserver::kClsid);
         EXPECT_EQ(location.libraryPath, fs::canonical(COMLITE_TESTSERVER).string());
     }
@@ -185,7 +186,7 @@ TEST_F(ComliteRegistration, RefusesAStoreOthersMayChangeAndARelativeLibraryPath)
     EXPECT_EQ(createError(), E_ACCESSDENIED) << "group-writable key";
     ASSERT_EQ(::chmod(keyFile.c_str(), 0600), 0);
 
-    orvex::FileRegistry reg = registry();
+    orvex::RegistryStore reg = registry();
     ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Comlite.Counter\\CurVer", "", "Comlite.Loop"));
     ASSERT_TRUE(reg.setValue("HKEY_CLASSES_ROOT\\Comlite.Loop\\CurVer", "", "Comlite.Counter"));
     EXPECT_EQ(createError(), REGDB_E_CLASSNOTREG) << "CurVer is followed once, never round a loop";
@@ -216,6 +217,55 @@ TEST_F(ComliteRegistration, RegsvrRegistersQueriesAndUnregisters) {
     EXPECT_EQ(regsvr(root, {COMLITE_REGSVR}).first, 1) << "not a library";
     EXPECT_EQ(regsvr(root, {}).first, 2);
     EXPECT_EQ(regsvr(root, {"-x", library}).first, 2);
+}
+
+// Two regsvr runs at the same time end as if one ran after the other. Two copies of one library register
+// the same class: every key that names a library names the same copy. A registration races an
+// unregistration: all of the keys are left, or none.
+TEST_F(ComliteRegistration, RegsvrRunsAtTheSameTimeEndAsIfOneRanAfterTheOther) {
+    const fs::path copies[] = {root / "first" / "libcounter.so", root / "second" / "libcounter.so"};
+    for (const fs::path& copy : copies) {
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(COMLITE_TESTSERVER, copy);
+    }
+    const std::string paths[] = {fs::canonical(copies[0]).string(), fs::canonical(copies[1]).string()};
+    const QString first = QString::fromStdString(paths[0]);
+    const QString second = QString::fromStdString(paths[1]);
+    const std::vector<std::string> keys = RegistrationKeys(server.typeLibrary());
+    const std::string clsid = testserver::kClsid.toString();
+    const std::string typeLib = "TypeLib\\" + testserver::kLibId.toString() + "\\1.0";
+    const auto keysLeft = [&] {
+        size_t left = 0;
+        for (const std::string& key : keys)
+            left += fs::exists(registry().keyFile(key)) ? 1 : 0;
+        return left;
+    };
+    const auto allSucceeded = [](const std::vector<std::pair<int, std::string>>& runs) {
+        if (std::all_of(runs.begin(), runs.end(), [](const auto& run) { return run.first == 0; }))
+            return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure();
+        for (const auto& [code, text] : runs)
+            failure << "exit " << code << ": " << text;
+        return failure;
+    };
+
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(allSucceeded(comlite::test::runRegsvrTogether(COMLITE_REGSVR, root, {{first}, {second}})));
+        EXPECT_EQ(keysLeft(), keys.size());
+        const auto library = value("CLSID\\" + clsid + "\\InprocServer32");
+        ASSERT_TRUE(library);
+        EXPECT_TRUE(*library == paths[0] || *library == paths[1]) << *library;
+        EXPECT_EQ(value(typeLib + "\\0\\linux"), library);
+        EXPECT_EQ(value(typeLib + "\\HELPDIR"), fs::path(*library).parent_path().string());
+
+        ASSERT_TRUE(allSucceeded(comlite::test::runRegsvrTogether(COMLITE_REGSVR, root, {{"-u", first}, {first}})));
+        const size_t left = keysLeft();
+        EXPECT_TRUE(left == 0 || left == keys.size()) << left << " of " << keys.size() << " keys left";
+        if (left == keys.size()) {
+            EXPECT_EQ(value("CLSID\\" + clsid + "\\InprocServer32"), paths[0]);
+        }
+    }
 }
 
 } // namespace

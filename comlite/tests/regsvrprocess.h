@@ -7,23 +7,40 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace comlite::test {
+
+// Runs `regsvr` once for each argument list, all at the same time, with the registry store under
+// `configRoot`: for each run its exit code (-1 when it did not start or did not exit) and what it printed.
+inline std::vector<std::pair<int, std::string>> runRegsvrTogether(const QString& regsvr,
+                                                                  const std::filesystem::path& configRoot,
+                                                                  const std::vector<QStringList>& runs) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(configRoot.string()));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : runs) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProcessEnvironment(env);
+        processes.back()->start(regsvr, args);
+    }
+    std::vector<std::pair<int, std::string>> results;
+    for (const auto& process : processes) {
+        const bool exited = process->waitForFinished(-1) && process->exitStatus() == QProcess::NormalExit;
+        results.emplace_back(exited ? process->exitCode() : -1,
+                             (process->readAllStandardOutput() + process->readAllStandardError()).toStdString());
+    }
+    return results;
+}
 
 // Runs `regsvr` with `args` and the registry store under `configRoot`: its exit code (-1 when it did not
 // start or did not exit) and what it printed.
 inline std::pair<int, std::string> runRegsvr(const QString& regsvr, const std::filesystem::path& configRoot,
                                              const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(configRoot.string()));
-    process.setProcessEnvironment(env);
-    process.start(regsvr, args);
-    const bool exited = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit;
-    return {exited ? process.exitCode() : -1,
-            (process.readAllStandardOutput() + process.readAllStandardError()).toStdString()};
+    return runRegsvrTogether(regsvr, configRoot, {args}).front();
 }
 
 } // namespace comlite::test

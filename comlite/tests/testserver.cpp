@@ -110,7 +110,7 @@ HRESULT DllGetClassObject(const Guid* clsid, ClassFactory** factory) {
 }
 
 HRESULT DllCanUnloadNow() {
-    return CanUnloadNow();
+    return CanUnloadNow(library());
 }
 
 const TypeLibrary* DllGetTypeLibrary() {

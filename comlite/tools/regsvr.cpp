@@ -9,8 +9,6 @@
 #include <comlite/registration.h>
 #include <comlite/server.h>
 
-#include "platform/registry.h"
-
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
@@ -54,7 +52,7 @@ int runEntry(const std::string& library, const char* symbol, const char* done) {
 
 int query(const std::string& progId) {
     try {
-        const comlite::ClassLocation location = comlite::FindClass(progId, comlite::UserRegistry());
+        const comlite::ClassLocation location = comlite::FindClass(progId);
         std::printf("%s %s\n", location.clsid.toString().c_str(), location.libraryPath.c_str());
         return 0;
     } catch (const comlite::AutomationError& e) {

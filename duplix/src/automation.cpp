@@ -210,7 +210,7 @@ COMLITE_EXPORT comlite::HRESULT DllGetClassObject(const comlite::Guid* clsid, co
 }
 
 COMLITE_EXPORT comlite::HRESULT DllCanUnloadNow() {
-    return comlite::CanUnloadNow();
+    return comlite::CanUnloadNow(duplixor::automation::typeLibrary());
 }
 
 COMLITE_EXPORT const comlite::TypeLibrary* DllGetTypeLibrary() {

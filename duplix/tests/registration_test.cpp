@@ -4,7 +4,6 @@
 #include <comlite/loader.h>
 #include <comlite/registration.h>
 
-#include "platform/registry.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +51,9 @@ TEST_F(DuplixRegistration, RegisterCreateByProgIdAndUnregister) {
 
     EXPECT_EQ(regsvr(root, {"-u", QString::fromStdString(library)}).first, 0);
     EXPECT_NE(regsvr(root, {"-q", "Duplixor.Duplix"}).first, 0);
-    const orvex::FileRegistry registry = comlite::UserRegistry();
-    if (fs::exists(registry.storeFolder())) {
-        EXPECT_TRUE(fs::is_empty(registry.storeFolder()));
+    const fs::path store = comlite::UserRegistryFolder();
+    if (fs::exists(store)) {
+        EXPECT_TRUE(fs::is_empty(store));
     }
 }
 

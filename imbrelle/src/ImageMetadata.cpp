@@ -148,11 +148,6 @@ struct ImageMetadata::State {
     }
 };
 
-std::optional<comlite::ErrorInfo> GetErrorInfo()
-{
-    return comlite::GetErrorInfo();
-}
-
 ImageMetadata::ImageMetadata() : m_state(std::make_unique<State>()) {}
 
 ImageMetadata::~ImageMetadata() = default;

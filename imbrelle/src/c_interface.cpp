@@ -115,7 +115,7 @@ void imbrelle_free_value(ImbrelleValue* value)
 
 int32_t imbrelle_GetErrorInfo(char** source, char** description)
 {
-    const std::optional<comlite::ErrorInfo> info = imbrelle::GetErrorInfo();
+    const std::optional<comlite::ErrorInfo> info = comlite::GetErrorInfo();
     if (!info)
         return 0;
     if (source)

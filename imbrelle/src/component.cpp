@@ -185,7 +185,7 @@ COMLITE_EXPORT comlite::HRESULT DllGetClassObject(const comlite::Guid* clsid, co
 
 COMLITE_EXPORT comlite::HRESULT DllCanUnloadNow()
 {
-    return comlite::CanUnloadNow();
+    return comlite::CanUnloadNow(imbrelle::typeLibrary());
 }
 
 COMLITE_EXPORT const comlite::TypeLibrary* DllGetTypeLibrary()

@@ -1,4 +1,4 @@
-// A client of libimbrelle.so: the C interface, and the C++ class with the library's error information.
+// A client of libimbrelle.so: the C interface, and the C++ class, whose errors the runtime holds.
 #include <imbrelle/ImageMetadata.h>
 #include <imbrelle/imbrelle.h>
 
@@ -67,15 +67,15 @@ TEST(ClientOfTheLibrary, UsesTheCInterface)
     EXPECT_EQ(imbrelle_GetErrorInfo(nullptr, nullptr), 0);
 }
 
-TEST(ClientOfTheLibrary, ReadsTheLibrarysErrorInformation)
+TEST(ClientOfTheLibrary, ReadsAFailedCallsErrorInformationFromTheRuntime)
 {
     imbrelle::ImageMetadata object;
     int32_t width = 0;
     EXPECT_EQ(object.GetWidth(&width), comlite::E_FAIL);
-    const std::optional<comlite::ErrorInfo> info = imbrelle::GetErrorInfo();
+    const std::optional<comlite::ErrorInfo> info = comlite::GetErrorInfo();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->description, "GDI+ error initialization");
-    EXPECT_FALSE(imbrelle::GetErrorInfo());
+    EXPECT_FALSE(comlite::GetErrorInfo());
 }
 
 }  // namespace

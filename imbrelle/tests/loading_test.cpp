@@ -207,7 +207,7 @@ TEST(ImageMetadataLoad, AUrlOutsideTheAnsiCodePageChangesNothing)
     ImageMetadata object;
     ASSERT_EQ(object.LoadFile(fixtures.makeTaggedJpeg("tagged.jpg")), S_OK);
     EXPECT_EQ(object.LoadHTTP("http://127.0.0.1:1/łódź.jpg"), S_FALSE);
-    EXPECT_FALSE(GetErrorInfo());
+    EXPECT_FALSE(comlite::GetErrorInfo());
     int32_t width = 0;
     EXPECT_EQ(object.GetWidth(&width), S_OK);
     EXPECT_EQ(width, 64);

@@ -12,7 +12,7 @@ namespace imbrelle::test {
 // The failure the component reports: E_FAIL with error information from "Imbrelle" naming IUnknown.
 inline testing::AssertionResult reported(comlite::HRESULT hr, const std::string& description)
 {
-    const std::optional<comlite::ErrorInfo> info = GetErrorInfo();
+    const std::optional<comlite::ErrorInfo> info = comlite::GetErrorInfo();
     if (hr != comlite::E_FAIL)
         return testing::AssertionFailure() << "result " << hr << ", not E_FAIL";
     if (!info)

@@ -8,7 +8,7 @@
 #include <comlite/registration.h>
 
 #include "fixtures.h"
-#include "platform/registry.h"
+#include "platform/registrystore.h"
 
 #include "regsvrprocess.h"
 
@@ -36,7 +36,8 @@ protected:
 
     std::optional<std::string> value(const std::string& key, const std::string& name = "") const
     {
-        return comlite::UserRegistry().queryValue(std::string(comlite::kClassesRoot) + "\\" + key, name);
+        const orvex::RegistryStore store(comlite::UserRegistryFolder());
+        return store.queryValue(std::string(comlite::kClassesRoot) + "\\" + key, name);
     }
 
     QTemporaryDir m_root;

@@ -3,6 +3,7 @@
 // implements callMember. Objects live in the component's library and are shared with their clients.
 
 #include <comlite/errorinfo.h>
+#include <comlite/export.h>
 #include <comlite/guid.h>
 #include <comlite/types.h>
 #include <comlite/variant.h>
@@ -10,16 +11,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 
 namespace comlite {
 
-class Dispatch {
+class COMLITE_API Dispatch {
 public:
+    // An object counts as alive in the library (or program) whose code constructs it: the code of its class.
     Dispatch();
     Dispatch(const Dispatch&);
-    Dispatch& operator=(const Dispatch&) = default;
+    Dispatch& operator=(const Dispatch&) { return *this; }
     virtual ~Dispatch();
 
     // Calls the member `dispid` with `args` in declaration order (trailing optional arguments may be left
@@ -48,14 +49,11 @@ protected:
     virtual HRESULT callMember(DISPID dispid, InvokeKind kind, std::span<Variant> args, Variant& result) = 0;
 
 private:
-    // Runs callMember in the library that implements the object and hands its error information back
-    // across the library boundary.
-    virtual HRESULT invokeInLibrary(DISPID dispid, InvokeKind kind, std::span<Variant> args, Variant& result,
-                                    std::optional<ErrorInfo>& error);
+    const void* library_; // where the object is counted
 };
 
 // The event sinks connected to one object.
-class EventSinks {
+class COMLITE_API EventSinks {
 public:
     uint32_t add(std::shared_ptr<Dispatch> sink);
     bool remove(uint32_t cookie);
@@ -69,14 +67,16 @@ private:
 };
 
 // Creates the objects of one class.
-class ClassFactory {
+class COMLITE_API ClassFactory {
 public:
     virtual ~ClassFactory() = default;
     virtual HRESULT CreateInstance(std::shared_ptr<Dispatch>& object) = 0;
 };
 
-// The number of objects alive in this library; S_OK from CanUnloadNow when it is 0, S_FALSE otherwise.
-long LiveObjects();
-HRESULT CanUnloadNow();
+// The number of objects alive in the library (or program) that holds `library`: a component passes its own
+// type library. S_OK from CanUnloadNow when it is 0, S_FALSE otherwise.
+struct TypeLibrary;
+COMLITE_API long LiveObjects(const TypeLibrary& library);
+COMLITE_API HRESULT CanUnloadNow(const TypeLibrary& library);
 
 } // namespace comlite

@@ -2,6 +2,7 @@
 // Error information: one record per thread that a failing member leaves for its caller, and the
 // exception a member raises with the same fields.
 
+#include <comlite/export.h>
 #include <comlite/guid.h>
 #include <comlite/types.h>
 
@@ -22,13 +23,14 @@ struct ErrorInfo {
     friend bool operator==(const ErrorInfo&, const ErrorInfo&) = default;
 };
 
-// Replaces the calling thread's record.
-void SetErrorInfo(ErrorInfo info);
+// Replaces the calling thread's record. There is one record per thread in the process: the runtime is one
+// shared library that every component and client uses.
+COMLITE_API void SetErrorInfo(ErrorInfo info);
 // The calling thread's record, which is cleared; nullopt when none was set.
-std::optional<ErrorInfo> GetErrorInfo();
+COMLITE_API std::optional<ErrorInfo> GetErrorInfo();
 
 // An automation error raised by a member: number, source, description, help file and help context.
-class AutomationError : public std::runtime_error {
+class COMLITE_API AutomationError : public std::runtime_error {
 public:
     AutomationError(HRESULT number, std::string source, std::string description, std::string helpFile = {},
                     uint32_t helpContext = 0);

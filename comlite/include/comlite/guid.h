@@ -1,6 +1,8 @@
 #pragma once
 // A 128-bit identifier of a class, interface or type library, written "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 
+#include <comlite/export.h>
+
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -10,7 +12,7 @@
 
 namespace comlite {
 
-struct Guid {
+struct COMLITE_API Guid {
     // The 16 bytes in the order the text shows them.
     std::array<uint8_t, 16> bytes{};
 

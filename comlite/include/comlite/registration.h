@@ -18,37 +18,39 @@
 //   HKEY_CLASSES_ROOT\Interface\{iid}                        (default) = name
 //   ...\TypeLib                                              (default) = {libid}, Version
 
+#include <comlite/export.h>
 #include <comlite/guid.h>
 #include <comlite/typelib.h>
 #include <comlite/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace orvex {
-class FileRegistry;
-}
 
 namespace comlite {
 
 inline constexpr char kClassesRoot[] = "HKEY_CLASSES_ROOT";
 
-// The registry store of the process's user ($XDG_CONFIG_HOME/...).
-orvex::FileRegistry UserRegistry();
-
-// The absolute path of the library (or program) this runtime is linked into.
-std::string ThisModulePath();
+// The folder of the registry store of the process's user: $XDG_CONFIG_HOME/Pellmark Folvance/registry
+// (default ~/.config/...). A store is named by its folder: one file per key.
+COMLITE_API std::filesystem::path UserRegistryFolder();
 
 // Every key that registering the type library writes, parents before children.
-std::vector<std::string> RegistrationKeys(const TypeLibrary& library);
+COMLITE_API std::vector<std::string> RegistrationKeys(const TypeLibrary& library);
 
-// Writes the keys. SELFREG_E_CLASS when the path is not absolute or a key cannot be written.
-HRESULT RegisterServer(const TypeLibrary& library, const std::string& libraryPath, orvex::FileRegistry& registry);
-// Deletes exactly the keys RegisterServer writes; keys that are already gone are no failure.
-HRESULT UnregisterServer(const TypeLibrary& library, orvex::FileRegistry& registry);
-// The same for this library in the user's registry store.
-HRESULT RegisterServer(const TypeLibrary& library);
-HRESULT UnregisterServer(const TypeLibrary& library);
+// Writes the keys into the store. The run holds the store's exclusive lock from start to end, so
+// registrations and unregistrations that run at the same time, in this process or others, end as if one
+// ran after the other. SELFREG_E_CLASS when the path is not absolute, the store cannot be locked or a key
+// cannot be written.
+COMLITE_API HRESULT RegisterServer(const TypeLibrary& library, const std::string& libraryPath,
+                                   const std::filesystem::path& storeFolder);
+// Deletes exactly the keys RegisterServer writes, under the same lock; keys that are already gone are no
+// failure.
+COMLITE_API HRESULT UnregisterServer(const TypeLibrary& library, const std::filesystem::path& storeFolder);
+// The same in the user's store, for the library that holds `library`: a component passes its own type
+// library.
+COMLITE_API HRESULT RegisterServer(const TypeLibrary& library);
+COMLITE_API HRESULT UnregisterServer(const TypeLibrary& library);
 
 // Where a class is implemented.
 struct ClassLocation {
@@ -57,9 +59,12 @@ struct ClassLocation {
     std::string threadingModel;
 };
 
-// Resolves a ProgID (through its CurVer, when it has one) or a braced class id to its class and library. Throws
-// AutomationError: REGDB_E_CLASSNOTREG when it is not registered; E_ACCESSDENIED when the store or a
-// key it reads may be written by another user or group, or the library path is not absolute.
-ClassLocation FindClass(const std::string& progIdOrClsid, const orvex::FileRegistry& registry);
+// Resolves a ProgID (through its CurVer, when it has one) or a braced class id to its class and library,
+// under the store's shared lock. Throws AutomationError: REGDB_E_CLASSNOTREG when it is not registered;
+// E_ACCESSDENIED when the store or a key it reads may be written by another user or group, or the library
+// path is not absolute.
+COMLITE_API ClassLocation FindClass(const std::string& progIdOrClsid, const std::filesystem::path& storeFolder);
+// The same in the user's store.
+COMLITE_API ClassLocation FindClass(const std::string& progIdOrClsid);
 
 } // namespace comlite

@@ -5,11 +5,13 @@
 //   COMLITE_EXPORT comlite::HRESULT DllRegisterServer() { return comlite::RegisterServer(*DllGetTypeLibrary()); }
 
 #include <comlite/dispatch.h>
+#include <comlite/export.h>
 #include <comlite/guid.h>
 #include <comlite/typelib.h>
 #include <comlite/types.h>
 
-#define COMLITE_EXPORT __attribute__((visibility("default")))
+// The mark of the five functions: every component library exports its own.
+#define COMLITE_EXPORT COMLITE_DSO_EXPORT
 
 extern "C" {
 // Writes the registry keys of the library's creatable classes, their ProgIDs, interfaces and type library.

@@ -2,6 +2,7 @@
 // The description of a component's classes, interfaces, members and enumerations that a component
 // fills once and exports, so late-bound clients and registration know what it offers.
 
+#include <comlite/export.h>
 #include <comlite/guid.h>
 #include <comlite/types.h>
 #include <comlite/variant.h>
@@ -23,7 +24,7 @@ struct ArgumentInfo {
     Variant defaultValue{};   // the value of a left-out optional argument; VT_EMPTY when it has none
 };
 
-struct MemberInfo {
+struct COMLITE_API MemberInfo {
     std::string name{};
     DISPID dispid = 0;
     InvokeKind kind = InvokeKind::Method;
@@ -37,7 +38,7 @@ struct MemberInfo {
     std::vector<Variant> bindArguments(std::span<const Variant> args) const;
 };
 
-struct InterfaceInfo {
+struct COMLITE_API InterfaceInfo {
     enum class Kind { Dual, DispatchOnly };
     std::string name{};
     Guid iid{};
@@ -73,7 +74,7 @@ struct ClassInfo {
     std::string threadingModel = "Apartment";
 };
 
-struct TypeLibrary {
+struct COMLITE_API TypeLibrary {
     std::string name{};
     Guid libid{};
     uint16_t majorVersion = 1;

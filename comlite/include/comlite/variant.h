@@ -3,6 +3,7 @@
 // one-dimensional SafeArray. Every typed getter throws AutomationError with DISP_E_TYPEMISMATCH when the
 // value holds another type; changeType converts between the scalar types the way automation does.
 
+#include <comlite/export.h>
 #include <comlite/types.h>
 
 #include <cstdint>
@@ -18,7 +19,7 @@ class Variant;
 
 // A one-dimensional array with a lower bound. Its elements all have the element type, except in an
 // array of VT_VARIANT, whose elements may be any Variant.
-class SafeArray {
+class COMLITE_API SafeArray {
 public:
     // An empty array (no elements) of VT_VARIANT, VT_UI1, VT_I2, VT_I4, VT_R8 or VT_BSTR elements;
     // any other element type throws AutomationError (E_INVALIDARG).
@@ -39,7 +40,7 @@ public:
     void append(Variant value);
     const std::vector<Variant>& elements() const { return elements_; }
 
-    friend bool operator==(const SafeArray&, const SafeArray&);
+    friend COMLITE_API bool operator==(const SafeArray&, const SafeArray&);
 
 private:
     void checkElement(const Variant& value) const;
@@ -50,7 +51,7 @@ private:
     std::vector<Variant> elements_;
 };
 
-class Variant {
+class COMLITE_API Variant {
 public:
     Variant() = default;                       // VT_EMPTY
     Variant(std::string s);                    // VT_BSTR
@@ -87,7 +88,7 @@ public:
     // is 0 or "". DISP_E_OVERFLOW when the number does not fit, DISP_E_TYPEMISMATCH otherwise.
     Variant changeType(VARTYPE target) const;
 
-    friend bool operator==(const Variant&, const Variant&);
+    friend COMLITE_API bool operator==(const Variant&, const Variant&);
 
 private:
     struct Null {

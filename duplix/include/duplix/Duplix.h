@@ -10,17 +10,13 @@
 // State shared by every object of the library: the cancel flag, the error object, the most recently
 // constructed object (kept alive until CloseDown) and the progress window.
 
+#include <duplix/export.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-
-#if defined(DUPLIX_BUILDING)
-#define DUPLIX_EXPORT __attribute__((visibility("default")))
-#else
-#define DUPLIX_EXPORT
-#endif
 
 namespace comlite {
 class Variant;
@@ -51,7 +47,7 @@ struct OsVersion {
 };
 
 // The error record of the library. Clients cannot create one; they read it through Duplix::DuplixError().
-class DUPLIX_EXPORT DuplixError {
+class DUPLIX_API DuplixError {
 public:
     ERROR_TYPE_CONSTANTS ErrorType() const;
     void ErrorType(ERROR_TYPE_CONSTANTS type); // stores only while ErrorType is NO_ERROR
@@ -94,7 +90,7 @@ private:
 };
 
 // Receives the events of a Duplix object. Every handler does nothing unless overridden.
-class DUPLIX_EXPORT DuplixEvents {
+class DUPLIX_API DuplixEvents {
 public:
     virtual ~DuplixEvents();
     // After each block has been written; TargetFileName is the file actually written.
@@ -111,7 +107,7 @@ public:
 
 // One object is used from one thread at a time; the state the library shares between objects may be
 // used from several.
-class DUPLIX_EXPORT Duplix : public std::enable_shared_from_this<Duplix> {
+class DUPLIX_API Duplix : public std::enable_shared_from_this<Duplix> {
 public:
     // A new object; it empties the shared error object and becomes the one the library keeps alive.
     static std::shared_ptr<Duplix> create();

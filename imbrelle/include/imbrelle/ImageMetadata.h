@@ -7,6 +7,8 @@
 // image, as Destroy does. Texts are UTF-8.
 #pragma once
 
+#include <imbrelle/export.h>
+
 #include <comlite/errorinfo.h>
 #include <comlite/guid.h>
 #include <comlite/types.h>
@@ -14,10 +16,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-
-#define IMBRELLE_EXPORT __attribute__((visibility("default")))
 
 namespace imbrelle {
 
@@ -28,14 +27,9 @@ inline constexpr comlite::Guid IID_IImageMetadata = comlite::Guid::literal("{6AF
 inline constexpr char kProgId[] = "Imbrelle.ImageMetadata.1";
 inline constexpr char kVersionIndependentProgId[] = "Imbrelle.ImageMetadata";
 
-// The calling thread's error information as this library recorded it, which is cleared. The library
-// keeps its own copy of the component runtime, so a client linked to it reads its errors here; clients
-// calling through comlite::Dispatch::Invoke get them from comlite::GetErrorInfo as usual.
-IMBRELLE_EXPORT std::optional<comlite::ErrorInfo> GetErrorInfo();
-
 struct PropertyItem;  // the library's own
 
-class IMBRELLE_EXPORT ImageMetadata {
+class IMBRELLE_API ImageMetadata {
 public:
     ImageMetadata();
     ~ImageMetadata();

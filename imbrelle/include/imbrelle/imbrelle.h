@@ -5,13 +5,13 @@
 #ifndef IMBRELLE_IMBRELLE_H
 #define IMBRELLE_IMBRELLE_H
 
+#include <imbrelle/export.h>
+
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define IMBRELLE_C_EXPORT __attribute__((visibility("default")))
 
 typedef struct ImbrelleImageMetadata ImbrelleImageMetadata;
 
@@ -26,38 +26,38 @@ typedef struct ImbrelleValue {
     int32_t* elements;
 } ImbrelleValue;
 
-IMBRELLE_C_EXPORT ImbrelleImageMetadata* imbrelle_create(void);
-IMBRELLE_C_EXPORT void imbrelle_release(ImbrelleImageMetadata* object);
-IMBRELLE_C_EXPORT void imbrelle_free_string(char* text);
-IMBRELLE_C_EXPORT void imbrelle_free_value(ImbrelleValue* value);
+IMBRELLE_API ImbrelleImageMetadata* imbrelle_create(void);
+IMBRELLE_API void imbrelle_release(ImbrelleImageMetadata* object);
+IMBRELLE_API void imbrelle_free_string(char* text);
+IMBRELLE_API void imbrelle_free_value(ImbrelleValue* value);
 /* The calling thread's error information after a failure (source and description), which is cleared;
  * 0 when there is none. */
-IMBRELLE_C_EXPORT int32_t imbrelle_GetErrorInfo(char** source, char** description);
+IMBRELLE_API int32_t imbrelle_GetErrorInfo(char** source, char** description);
 
-IMBRELLE_C_EXPORT int32_t imbrelle_LoadFile(ImbrelleImageMetadata* object, const char* filename);
-IMBRELLE_C_EXPORT int32_t imbrelle_Destroy(ImbrelleImageMetadata* object);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetMetadataList(ImbrelleImageMetadata* object, ImbrelleValue* pVariant);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetMetadata(ImbrelleImageMetadata* object, int32_t id, ImbrelleValue* pVariant);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetMetadataType(ImbrelleImageMetadata* object, int32_t id, int32_t* pVal);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetMetadataLength(ImbrelleImageMetadata* object, int32_t id, int32_t* pVal);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetMetadataCount(ImbrelleImageMetadata* object, int32_t* pVal);
-IMBRELLE_C_EXPORT int32_t imbrelle_LoadHTTP(ImbrelleImageMetadata* object, const char* url);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetMetadataName(ImbrelleImageMetadata* object, int32_t id, char** metadataName);
-IMBRELLE_C_EXPORT int32_t imbrelle_SaveThumbnailPNG(ImbrelleImageMetadata* object, int32_t w, int32_t h,
-                                                    const char* filename);
-IMBRELLE_C_EXPORT int32_t imbrelle_SaveThumbnailJpeg(ImbrelleImageMetadata* object, int32_t w, int32_t h,
-                                                     const char* filename);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetWidth(ImbrelleImageMetadata* object, int32_t* width);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetHeight(ImbrelleImageMetadata* object, int32_t* height);
-IMBRELLE_C_EXPORT int32_t imbrelle_SetMetadata(ImbrelleImageMetadata* object, int32_t id, const ImbrelleValue* metadata,
-                                               int32_t typeMetadata, int32_t lengthMetadata);
-IMBRELLE_C_EXPORT int32_t imbrelle_RemoveMetadata(ImbrelleImageMetadata* object, int32_t id);
-IMBRELLE_C_EXPORT int32_t imbrelle_RemoveAll(ImbrelleImageMetadata* object);
-IMBRELLE_C_EXPORT int32_t imbrelle_ResizeToFit(ImbrelleImageMetadata* object, int32_t w, int32_t h);
-IMBRELLE_C_EXPORT int32_t imbrelle_CopyMetadata(ImbrelleImageMetadata* object, int32_t CopyMetadata);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetWidthThumb(ImbrelleImageMetadata* object, int32_t* width);
-IMBRELLE_C_EXPORT int32_t imbrelle_GetHeightThumb(ImbrelleImageMetadata* object, int32_t* height);
-IMBRELLE_C_EXPORT int32_t imbrelle_SetJpegQuality(ImbrelleImageMetadata* object, int32_t quality);
+IMBRELLE_API int32_t imbrelle_LoadFile(ImbrelleImageMetadata* object, const char* filename);
+IMBRELLE_API int32_t imbrelle_Destroy(ImbrelleImageMetadata* object);
+IMBRELLE_API int32_t imbrelle_GetMetadataList(ImbrelleImageMetadata* object, ImbrelleValue* pVariant);
+IMBRELLE_API int32_t imbrelle_GetMetadata(ImbrelleImageMetadata* object, int32_t id, ImbrelleValue* pVariant);
+IMBRELLE_API int32_t imbrelle_GetMetadataType(ImbrelleImageMetadata* object, int32_t id, int32_t* pVal);
+IMBRELLE_API int32_t imbrelle_GetMetadataLength(ImbrelleImageMetadata* object, int32_t id, int32_t* pVal);
+IMBRELLE_API int32_t imbrelle_GetMetadataCount(ImbrelleImageMetadata* object, int32_t* pVal);
+IMBRELLE_API int32_t imbrelle_LoadHTTP(ImbrelleImageMetadata* object, const char* url);
+IMBRELLE_API int32_t imbrelle_GetMetadataName(ImbrelleImageMetadata* object, int32_t id, char** metadataName);
+IMBRELLE_API int32_t imbrelle_SaveThumbnailPNG(ImbrelleImageMetadata* object, int32_t w, int32_t h,
+                                               const char* filename);
+IMBRELLE_API int32_t imbrelle_SaveThumbnailJpeg(ImbrelleImageMetadata* object, int32_t w, int32_t h,
+                                                const char* filename);
+IMBRELLE_API int32_t imbrelle_GetWidth(ImbrelleImageMetadata* object, int32_t* width);
+IMBRELLE_API int32_t imbrelle_GetHeight(ImbrelleImageMetadata* object, int32_t* height);
+IMBRELLE_API int32_t imbrelle_SetMetadata(ImbrelleImageMetadata* object, int32_t id, const ImbrelleValue* metadata,
+                                          int32_t typeMetadata, int32_t lengthMetadata);
+IMBRELLE_API int32_t imbrelle_RemoveMetadata(ImbrelleImageMetadata* object, int32_t id);
+IMBRELLE_API int32_t imbrelle_RemoveAll(ImbrelleImageMetadata* object);
+IMBRELLE_API int32_t imbrelle_ResizeToFit(ImbrelleImageMetadata* object, int32_t w, int32_t h);
+IMBRELLE_API int32_t imbrelle_CopyMetadata(ImbrelleImageMetadata* object, int32_t CopyMetadata);
+IMBRELLE_API int32_t imbrelle_GetWidthThumb(ImbrelleImageMetadata* object, int32_t* width);
+IMBRELLE_API int32_t imbrelle_GetHeightThumb(ImbrelleImageMetadata* object, int32_t* height);
+IMBRELLE_API int32_t imbrelle_SetJpegQuality(ImbrelleImageMetadata* object, int32_t quality);
 
 #ifdef __cplusplus
 }

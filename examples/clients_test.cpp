@@ -1,0 +1,140 @@
+// Outside clients of the components, built and run with the lines of the README's "Using the components from
+// C and C++" exactly as they are written there. They run in a scratch project root whose comlite/, duplix/,
+// imbrelle/ and examples/ are this checkout's and whose build/ is this build, with the text file and the
+// photo the lines read. Under the sanitizer build the clients are plain programs that load sanitized
+// libraries, so they run with the sanitizer's runtime preloaded.
+#include "fixtures.h"
+#include "testing/tempdir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvex::test::readFile;
+using orvex::test::TempDir;
+using orvex::test::writeFile;
+
+// The commands of the sh blocks of one README section, in order, without their trailing comments.
+std::vector<std::string> readmeCommands(const std::string& heading) {
+    std::ifstream readme(ORVEX_SOURCE_DIR "/README.md");
+    std::vector<std::string> commands;
+    enum class Fence { None, Sh, Other } fence = Fence::None;
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (!inSection) {
+            inSection = line == heading;
+            continue;
+        }
+        if (fence == Fence::None && line.starts_with("## "))
+            break;
+        if (line.starts_with("```")) {
+            fence = fence != Fence::None ? Fence::None : line == "```sh" ? Fence::Sh : Fence::Other;
+            continue;
+        }
+        if (fence != Fence::Sh)
+            continue;
+        if (const size_t comment = line.find(" #"); comment != std::string::npos)
+            line.erase(comment);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty())
+            commands.push_back(line);
+    }
+    return commands;
+}
+
+struct Outcome {
+    int status = -1;
+    std::string output; // standard output, then standard error
+};
+
+// Runs one line with sh in `root`; a line that starts a built client gets `preload` as LD_PRELOAD.
+Outcome runLine(const std::string& line, const fs::path& root, const std::string& preload) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
+    env.insert("PWD", QString::fromStdString(root.string()));
+    if (!preload.empty() && line.starts_with("./"))
+        env.insert("LD_PRELOAD", QString::fromStdString(preload));
+    QProcess sh;
+    sh.setProcessEnvironment(env);
+    sh.setWorkingDirectory(QString::fromStdString(root.string()));
+    sh.start("/bin/sh", {"-c", QString::fromStdString(line)});
+    Outcome outcome;
+    if (sh.waitForFinished(240000) && sh.exitStatus() == QProcess::NormalExit)
+        outcome.status = sh.exitCode();
+    outcome.output = (sh.readAllStandardOutput() + sh.readAllStandardError()).toStdString();
+    return outcome;
+}
+
+struct Expected {
+    std::string command;
+    int status;
+    std::vector<std::string> output; // texts the output holds
+};
+
+TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
+    const std::vector<Expected> lines = {
+        {R"(g++ -std=c++20 -Iduplix/include -Icomlite/include examples/duplix_copy.cpp -o duplix_copy )"
+         R"(-Lbuild/lib -lduplix -Wl,-rpath,"$PWD/build/lib")",
+         0,
+         {}},
+        {"./duplix_copy notes.txt notes-copy.txt", 0, {"copied notes.txt to notes-copy.txt in 2 block(s)"}},
+        {R"(gcc -Iduplix/include -Icomlite/include examples/duplix_copy.c -o duplix_copy_c )"
+         R"(-Lbuild/lib -lduplix -Wl,-rpath,"$PWD/build/lib")",
+         0,
+         {}},
+        {"./duplix_copy_c notes.txt notes-copy-c.txt", 0, {"copied notes.txt to notes-copy-c.txt"}},
+        {R"(g++ -std=c++20 -Iimbrelle/include -Icomlite/include examples/imbrelle_tags.cpp -o imbrelle_tags )"
+         R"(-Lbuild/lib -limbrelle -lcomlite -Wl,-rpath,"$PWD/build/lib")",
+         0,
+         {}},
+        {"./imbrelle_tags photo.jpg", 0, {"photo.jpg: 64 x 48\n", "EquipMake: Acme\n", "EquipModel: "}},
+        // A failing direct call: its error text comes from comlite::GetErrorInfo().
+        {"./imbrelle_tags no-such-photo.jpg", 1, {"no-such-photo.jpg: Load file error.\n"}},
+        {R"(g++ -std=c++20 -Icomlite/include examples/latebound.cpp -o latebound )"
+         R"(-Lbuild/lib -lcomlite -Wl,-rpath,"$PWD/build/lib")",
+         0,
+         {}},
+        {"build/bin/regsvr build/lib/libimbrelle.so", 0, {"Registered "}},
+        {"./latebound photo.jpg", 0, {"photo.jpg: 64 x 48, made by Acme\n"}},
+        {"build/bin/regsvr -u build/lib/libimbrelle.so", 0, {"Unregistered "}},
+    };
+    const std::vector<std::string> commands = readmeCommands("## Using the components from C and C++");
+    ASSERT_EQ(commands.size(), lines.size()) << "the README and this test list other lines";
+
+    TempDir scratch;
+    const fs::path root = scratch.path();
+    for (const char* folder : {"comlite", "duplix", "imbrelle", "examples"})
+        fs::create_directory_symlink(fs::path(ORVEX_SOURCE_DIR) / folder, root / folder);
+    fs::create_directory_symlink(ORVEX_BUILD_DIR, root / "build");
+    const std::string notes(100000, 'n'); // two blocks of 64 KiB
+    writeFile(root / "notes.txt", notes);
+    imbrelle::test::Fixtures fixtures;
+    fs::copy_file(fixtures.makeTaggedJpeg("photo.jpg"), root / "photo.jpg");
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Expected& expected = lines[i];
+        ASSERT_EQ(commands[i], expected.command) << "line " << i + 1 << " of the README's section";
+        const Outcome outcome = runLine(commands[i], root, ORVEX_ASAN_RUNTIME);
+        SCOPED_TRACE(commands[i] + "\n" + outcome.output);
+        ASSERT_EQ(outcome.status, expected.status);
+        for (const std::string& text : expected.output)
+            EXPECT_NE(outcome.output.find(text), std::string::npos) << text;
+        EXPECT_EQ(outcome.output.find("Sanitizer"), std::string::npos);
+        EXPECT_EQ(outcome.output.find("runtime error:"), std::string::npos);
+    }
+    EXPECT_EQ(readFile(root / "notes-copy.txt"), notes);
+    EXPECT_EQ(readFile(root / "notes-copy-c.txt"), notes);
+}
+
+} // namespace
