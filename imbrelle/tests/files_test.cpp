@@ -139,7 +139,7 @@ TEST(LoadFile, LoadsWholeImagesByTheExactBytesOfTheirNameAndRefusesTheRestAtOnce
             EXPECT_LT(took, 1s) << c.name;
             continue;
         }
-        ASSERT_EQ(hr, S_OK) << c.name;
+        EXPECT_EQ(hr, S_OK) << c.name;
         int32_t width = 0, height = 0;
         EXPECT_EQ(object.GetWidth(&width), S_OK);
         EXPECT_EQ(object.GetHeight(&height), S_OK);
