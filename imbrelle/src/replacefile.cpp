@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <random>
 
@@ -31,6 +32,28 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+std::string folderPrefixOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a chain of symbolic links ends at, existing or not, so that a link is written through and
+// not replaced.
+std::string linkTarget(std::string path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::string target(static_cast<size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) > target.size())
+            return path;
+        target.resize(static_cast<size_t>(length));
+        path = target.front() == '/' ? target : folderPrefixOf(path) + target;
+    }
+    return path;
+}
+
 // The new name reaches the disk with the folder.
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -42,11 +65,11 @@ void syncFolder(const std::string& folder) {
 
 } // namespace
 
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
+bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (name.empty() || name.back() == '/' || name.find('\0') != std::string::npos)
         return false;
-    const size_t slash = path.rfind('/');
-    const std::string folderPrefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string path = linkTarget(name);
+    const std::string folderPrefix = folderPrefixOf(path);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {

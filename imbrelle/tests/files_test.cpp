@@ -179,7 +179,7 @@ TEST(SaveThumbnail, CarriesTheSourcesTagsButNotItsLayoutNorItsPreview) {
     }
 }
 
-TEST(SaveThumbnail, SavesUnderTheExactBytesOfItsName) {
+TEST(SaveThumbnail, SavesUnderTheExactBytesOfItsNameAndThroughALink) {
     Fixtures fixtures;
     ImageMetadata object;
     ASSERT_EQ(object.LoadFile(fixtures.makeImage("source.png", 64, 48, "PNG")), S_OK);
@@ -202,13 +202,23 @@ TEST(SaveThumbnail, SavesUnderTheExactBytesOfItsName) {
         names.push_back(c.name);
     std::ranges::sort(names);
     EXPECT_EQ(added, names);
-    for (const Case& c : cases) {
+    const auto widthOf = [](const std::string& file) {
         ImageMetadata reread;
-        ASSERT_EQ(reread.LoadFile(fixtures.path(c.name)), S_OK) << c.name;
         int32_t width = 0;
-        EXPECT_EQ(reread.GetWidth(&width), S_OK);
-        EXPECT_EQ(width, c.width) << c.name;
-    }
+        EXPECT_EQ(reread.LoadFile(file), S_OK) << file;
+        EXPECT_EQ(reread.GetWidth(&width), S_OK) << file;
+        return width;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(widthOf(fixtures.path(c.name)), c.width) << c.name;
+
+    const std::string link = fixtures.path("link.png");
+    ASSERT_EQ(::symlink("caf\xE9.png", link.c_str()), 0);
+    ASSERT_EQ(object.SaveThumbnailPNG(12, 12, link), S_OK);
+    struct stat status {};
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << "a link is written through, not replaced";
+    EXPECT_EQ(widthOf(fixtures.path("caf\xE9.png")), 12);
 }
 
 // The library's own diagnostics are dropped; the client's go on to standard error as before.
