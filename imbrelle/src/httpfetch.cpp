@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -11,9 +12,14 @@ namespace {
 const char* const kAgent = "Mozilla";
 const char* const kSchemes = "http,https";
 
+using Clock = std::chrono::steady_clock;
+
 struct Download {
     std::vector<uint8_t> body;
     size_t maxBytes;
+    Clock::duration stallTimeout;
+    curl_off_t lastCount = -1; // bytes moved, both ways, when last seen
+    Clock::time_point lastMoved = Clock::now();
 };
 
 size_t append(char* data, size_t size, size_t count, void* context)
@@ -24,6 +30,18 @@ size_t append(char* data, size_t size, size_t count, void* context)
         return 0;  // ends the transfer with an error
     download->body.insert(download->body.end(), data, data + bytes);
     return bytes;
+}
+
+// Called while the transfer runs, at least about once a second even when nothing arrives.
+int watchForStall(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* download = static_cast<Download*>(context);
+    const Clock::time_point now = Clock::now();
+    if (downloaded + uploaded != download->lastCount) {
+        download->lastCount = downloaded + uploaded;
+        download->lastMoved = now;
+        return 0;
+    }
+    return now - download->lastMoved > download->stallTimeout ? 1 : 0; // non-zero aborts the transfer
 }
 
 void initialiseCurl()
@@ -40,7 +58,7 @@ std::optional<std::vector<uint8_t>> fetchUrl(const std::string& url, const Fetch
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl)
         return std::nullopt;
-    Download download{{}, limits.maxBytes};
+    Download download{{}, limits.maxBytes, std::chrono::milliseconds(limits.stallTimeoutMs)};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kAgent);
@@ -51,7 +69,9 @@ std::optional<std::vector<uint8_t>> fetchUrl(const std::string& url, const Fetch
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.maxRedirects);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.transferTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &watchForStall);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &download);
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &append);

@@ -1,50 +1,60 @@
 #include "imagesource.h"
 
-#include <QBuffer>
-#include <QFile>
+#include "imagebytes.h"
+#include "imageending.h"
+#include "quiet.h"
+
 #include <QImageReader>
 
 namespace imbrelle {
 namespace {
 
-constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPixels * 4 / (1024 * 1024));
+// Room for the largest image at eight bytes a pixel, as sixteen-bit formats are decoded.
+constexpr int kAllocationLimitMiB = static_cast<int>(kMaxPixels * 8 / (1024 * 1024) + 1);
 
-std::optional<QImage> decode(QIODevice& device)
-{
-    QImageReader reader(&device);
+bool tooLarge(QSize size) {
+    return int64_t{size.width()} * size.height() > kMaxPixels;
+}
+
+std::optional<LoadedImage> loadImage(ImageBytes& bytes) {
+    const QuietScope quiet;
+    ImageDevice device(bytes);
+    const QByteArray format = QImageReader::imageFormat(&device);
+    if (format.isEmpty())
+        return std::nullopt;
+    const Ending ending = imageEnding(format, bytes);
+    if (ending == Ending::Cut)
+        return std::nullopt;
+    device.seek(0);
+    device.forgetReadPastEnd();
+    QImageReader reader(&device, format);
     reader.setAutoTransform(false);
     reader.setAllocationLimit(kAllocationLimitMiB);
     const QSize size = reader.size();
-    if (size.isValid() && int64_t{size.width()} * size.height() > kMaxPixels)
+    if (size.isValid() && tooLarge(size))
         return std::nullopt;
     QImage image;
-    if (!reader.read(&image))
+    if (!reader.read(&image) || tooLarge(image.size()))
         return std::nullopt;
-    return image;
+    if (ending == Ending::DecoderTells && device.readPastEnd())
+        return std::nullopt;
+    return LoadedImage{std::move(image), readItems(bytes)};
 }
 
 }  // namespace
 
 std::optional<LoadedImage> loadImageFile(const std::string& path)
 {
-    QFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<ImageBytes> bytes = ImageBytes::openFile(path);
+    if (!bytes)
         return std::nullopt;
-    std::optional<QImage> image = decode(file);
-    if (!image)
-        return std::nullopt;
-    return LoadedImage{std::move(*image), readItems(path)};
+    return loadImage(*bytes);
 }
 
 std::optional<LoadedImage> loadImageData(const std::vector<uint8_t>& data)
 {
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    std::optional<QImage> image = decode(buffer);
-    if (!image)
-        return std::nullopt;
-    return LoadedImage{std::move(*image), readItems(data)};
+    ImageBytes bytes(data);
+    return loadImage(bytes);
 }
 
 }  // namespace imbrelle

@@ -12,16 +12,19 @@
 
 namespace imbrelle {
 
-// The largest image decoded, in pixels: 64 megapixels, 256 MiB at four bytes a pixel.
-inline constexpr int64_t kMaxPixels = int64_t{64} * 1024 * 1024;
+// The largest image decoded, in pixels: 200 megapixels, 800 MB at four bytes a pixel (1.6 GB at
+// sixteen bits a channel). Larger ones, and headers that claim more, are refused before any pixels
+// are allocated.
+inline constexpr int64_t kMaxPixels = 200'000'000;
 
 struct LoadedImage {
     QImage image;
     PropertyItems items;
 };
 
-// The decoded image with its items, or nothing when the pixels cannot be decoded or the image is
-// larger than kMaxPixels (refused before its pixels are allocated). Orientation tags are not applied.
+// The decoded image with its items, or nothing when the pixels cannot be decoded, the image data ends
+// early or the image is larger than kMaxPixels. Orientation tags are not applied. A file is named by
+// the exact bytes of `path`, opened once, and must be a regular file.
 std::optional<LoadedImage> loadImageFile(const std::string& path);
 std::optional<LoadedImage> loadImageData(const std::vector<uint8_t>& data);
 

@@ -1,8 +1,12 @@
 #include "propertyitems.h"
 
+#include "quiet.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -37,6 +41,18 @@ constexpr ThumbnailTag kThumbnailTags[] = {
 
 constexpr uint32_t kPointerIds[] = {0x8769, 0x8825, 0xA005};
 
+// The items that describe how the source file stores its pixels. A thumbnail is encoded anew, so none of
+// them holds for it, and PNG and JPEG files have no place for most of them.
+constexpr uint32_t kSourceLayoutIds[] = {
+    0x0100, 0x0101, 0x0102, 0x0103, 0x0106, // image size, BitsPerSample, Compression, PhotometricInterp
+    0x010A, 0x0111, 0x0115, 0x0116, 0x0117, // FillOrder, StripOffsets, SamplesPerPixel, RowsPerStrip, StripBytesCount
+    0x011C, 0x0120, 0x0121, 0x013D, 0x0140, // PlanarConfig, FreeOffset, FreeByteCounts, Predictor, ColorMap
+    0x0142, 0x0143, 0x0144, 0x0145, 0x014A, // TileWidth, TileLength, TileOffset, TileByteCounts, SubIFDs
+    0x0152, 0x0153, 0x015B, 0x0200, 0x0201, // ExtraSamples, SampleFormat, JPEGTables, JPEGProc, JPEGInterFormat
+    0x0202, 0x0203, 0x0205, 0x0206, 0x0207, // JPEGInterLength, JPEGRestartInterval, JPEGLosslessPredictors,
+    0x0208, 0x0209, 0x0212,                 // JPEGPointTransforms, the JPEG tables, YCbCrSubsampling
+};
+
 const char* const kGpsGroup = "GPSInfo";
 const char* const kThumbnailGroup = "Thumbnail";
 const char* const kExifGroup = "Photo";
@@ -45,6 +61,10 @@ const char* const kImageGroup = "Image";
 bool isPointer(uint32_t id)
 {
     return std::ranges::find(kPointerIds, id) != std::end(kPointerIds);
+}
+
+bool isThumbnailTag(uint32_t id) {
+    return std::ranges::find(kThumbnailTags, id, &ThumbnailTag::itemId) != std::end(kThumbnailTags);
 }
 
 bool knownInExifIfd(uint16_t tag)
@@ -118,17 +138,80 @@ void initialiseExiv2()
     std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
 }
 
-template <typename Open>
-PropertyItems readItemsWith(Open open)
-{
-    initialiseExiv2();
-    try {
-        Exiv2::Image::AutoPtr image = open();
-        return image.get() ? itemsOf(*image) : PropertyItems{};
-    } catch (const std::exception&) {  // exiv2's errors among them
-        return {};
+// exiv2's view of an image's bytes: read-only, with a position of its own. Reading through it, exiv2 never
+// opens the file a second time nor takes its name for a URL.
+class BytesIo : public Exiv2::BasicIo {
+public:
+    explicit BytesIo(ImageBytes& bytes) : m_bytes(bytes) {}
+
+    int open() override {
+        m_position = 0;
+        m_eof = false;
+        return 0;
     }
-}
+    int close() override { return munmap(); }
+    long write(const Exiv2::byte*, long) override { return 0; }
+    long write(Exiv2::BasicIo&) override { return 0; }
+    int putb(Exiv2::byte) override { return EOF; }
+    void transfer(Exiv2::BasicIo&) override { throw Exiv2::Error(Exiv2::kerFunctionNotSupported, "transfer"); }
+
+    Exiv2::DataBuf read(long count) override {
+        if (count < 0 || static_cast<size_t>(count) > size())
+            throw Exiv2::Error(Exiv2::kerInvalidMalloc);
+        Exiv2::DataBuf buffer(count);
+        buffer.size_ = read(buffer.pData_, count);
+        return buffer;
+    }
+    long read(Exiv2::byte* buffer, long count) override {
+        if (count <= 0)
+            return 0;
+        const int64_t got = m_bytes.readAt(m_position, buffer, count);
+        if (got < 0) {
+            m_error = true;
+            return 0;
+        }
+        m_position += got;
+        m_eof = got < count;
+        return static_cast<long>(got);
+    }
+    int getb() override {
+        Exiv2::byte byte = 0;
+        return read(&byte, 1) == 1 ? byte : EOF;
+    }
+    int seek(long offset, Position from) override {
+        const int64_t base = from == beg ? 0 : from == cur ? m_position : m_bytes.size();
+        const int64_t target = base + offset;
+        if (target < 0 || target > m_bytes.size()) {
+            m_eof = target > m_bytes.size();
+            return 1;
+        }
+        m_position = target;
+        m_eof = false;
+        return 0;
+    }
+    Exiv2::byte* mmap(bool isWriteable) override {
+        const uint8_t* all = isWriteable ? nullptr : m_bytes.map();
+        if (!all)
+            throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "");
+        return const_cast<Exiv2::byte*>(all); // mapped read-only; exiv2 only reads through it
+    }
+    int munmap() override {
+        m_bytes.unmap();
+        return 0;
+    }
+    long tell() const override { return static_cast<long>(m_position); }
+    size_t size() const override { return static_cast<size_t>(m_bytes.size()); }
+    bool isopen() const override { return true; }
+    int error() const override { return m_error ? 1 : 0; }
+    bool eof() const override { return m_eof; }
+    std::string path() const override { return "image"; }
+
+private:
+    ImageBytes& m_bytes;
+    int64_t m_position = 0;
+    bool m_eof = false;
+    bool m_error = false;
+};
 
 bool addItem(Exiv2::ExifData& exif, const PropertyItem& item)
 {
@@ -181,16 +264,24 @@ void removeCopiedItems(PropertyItems& items)
     std::erase_if(items, [](const PropertyItem& item) { return item.id < kFirstKeptId; });
 }
 
-PropertyItems readItems(const std::string& path)
-{
-    return readItemsWith([&] { return Exiv2::ImageFactory::open(path); });
+PropertyItems thumbnailItems(const PropertyItems& items) {
+    PropertyItems kept;
+    std::ranges::copy_if(items, std::back_inserter(kept), [](const PropertyItem& item) {
+        return item.id < kFirstKeptId && std::ranges::find(kSourceLayoutIds, item.id) == std::end(kSourceLayoutIds) &&
+               !isThumbnailTag(item.id);
+    });
+    return kept;
 }
 
-PropertyItems readItems(const std::vector<uint8_t>& encoded)
-{
-    return readItemsWith([&] {
-        return Exiv2::ImageFactory::open(encoded.data(), static_cast<long>(encoded.size()));
-    });
+PropertyItems readItems(ImageBytes& encoded) {
+    initialiseExiv2();
+    const QuietScope quiet;
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new BytesIo(encoded)));
+        return image.get() ? itemsOf(*image) : PropertyItems{};
+    } catch (const std::exception&) { // exiv2's errors among them
+        return {};
+    }
 }
 
 bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items)
@@ -198,6 +289,7 @@ bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items)
     if (items.empty())
         return true;
     initialiseExiv2();
+    const QuietScope quiet;
     try {
         Exiv2::ExifData exif;
         for (const PropertyItem& item : items) {
@@ -213,7 +305,8 @@ bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items)
         std::vector<uint8_t> written(io.size());
         if (io.read(written.data(), static_cast<long>(written.size())) != static_cast<long>(written.size()))
             return false;
-        if (!sameValues(items, readItems(written)))
+        ImageBytes reread(written);
+        if (!sameValues(items, readItems(reread)))
             return false;
         encoded = std::move(written);
         return true;

@@ -1,6 +1,8 @@
 // The metadata property items of an image: the model the component reads, edits and writes.
 #pragma once
 
+#include "imagebytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,10 +43,14 @@ void removeItem(PropertyItems& items, uint32_t id);
 // Removes every item with an id below kFirstKeptId.
 void removeCopiedItems(PropertyItems& items);
 
+// The items a thumbnail file carries: those with ids below kFirstKeptId, less the ones that describe how
+// the source file lays out its pixels (sizes, sample encoding, strips, tiles, JPEG data) and the tags of
+// its embedded thumbnail, which mean nothing without that thumbnail's data.
+PropertyItems thumbnailItems(const PropertyItems& items);
+
 // The items of an encoded image, in the order the image stores them. Damaged or missing
 // metadata gives no items; this never throws.
-PropertyItems readItems(const std::string& path);
-PropertyItems readItems(const std::vector<uint8_t>& encoded);
+PropertyItems readItems(ImageBytes& encoded);
 
 // Writes `items` into the encoded image (JPEG or PNG) in place of any metadata it has, then
 // reads them back. False when an item could not be written exactly as given.

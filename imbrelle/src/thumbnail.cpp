@@ -1,9 +1,10 @@
 #include "thumbnail.h"
 
+#include "quiet.h"
+#include "replacefile.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -52,26 +53,6 @@ std::optional<std::vector<uint8_t>> encode(const QImage& thumbnail, const QByteA
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-bool writeFile(const std::vector<uint8_t>& bytes, const std::string& path)
-{
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-PropertyItems copiedItems(const PropertyItems& items)
-{
-    PropertyItems copied;
-    std::ranges::copy_if(items, std::back_inserter(copied), [](const PropertyItem& item) { return item.id < kFirstKeptId; });
-    return copied;
-}
-
 }  // namespace
 
 bool hasEncoder(ThumbnailFormat format)
@@ -116,18 +97,18 @@ SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size 
     const std::optional<QByteArray> encoder = encoderFor(format);
     if (!encoder)
         return SaveOutcome::NoEncoder;
-    if (image.isNull() || size.width <= 0 || size.height <= 0
-        || int64_t{size.width} * size.height > kMaxThumbnailPixels)
+    if (image.isNull() || size.width <= 0 || size.height <= 0 || int64_t{size.width} * size.height > kMaxPixels)
         return SaveOutcome::NotMade;
+    const QuietScope quiet;
     const QImage thumbnail = image.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (thumbnail.isNull())
         return SaveOutcome::NotMade;
     std::optional<std::vector<uint8_t>> bytes = encode(thumbnail, *encoder, format, quality);
     if (!bytes)
         return SaveOutcome::NotSaved;
-    if (!writeItems(*bytes, copiedItems(items)))
+    if (!writeItems(*bytes, thumbnailItems(items)))
         return SaveOutcome::ItemsNotWritten;
-    return writeFile(*bytes, path) ? SaveOutcome::Saved : SaveOutcome::NotSaved;
+    return replaceFile(path, *bytes) ? SaveOutcome::Saved : SaveOutcome::NotSaved;
 }
 
 }  // namespace imbrelle

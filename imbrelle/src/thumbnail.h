@@ -1,6 +1,7 @@
 // Thumbnail sizes and thumbnail files.
 #pragma once
 
+#include "imagesource.h"
 #include "propertyitems.h"
 
 #include <QImage>
@@ -31,12 +32,10 @@ enum class SaveOutcome {
 // Whether an encoder answers to the format's MIME type exactly.
 bool hasEncoder(ThumbnailFormat format);
 
-// The largest thumbnail made, in pixels.
-inline constexpr int64_t kMaxThumbnailPixels = int64_t{64} * 1024 * 1024;
-
-// Saves `image` scaled smoothly to exactly `size`, with `items` (ids below kFirstKeptId), to `path`
-// through a temporary file beside it: on any failure an existing file is left whole and no
-// partial file stays behind. `quality` (1 to 100) is used for JPEG.
+// Saves `image` scaled smoothly to exactly `size` (at most kMaxPixels), with those of `items` that
+// thumbnailItems() keeps, to the file named by the exact bytes of `path`, through a temporary file
+// beside it: on any failure an existing file is left whole and no partial file stays behind.
+// `quality` (1 to 100) is used for JPEG.
 SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size size, ThumbnailFormat format,
                           int quality, const std::string& path);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace imbrelle {
 namespace {
 
@@ -36,18 +38,40 @@ TEST(FetchUrl, GivesNothingForErrorsLoopsAndOtherSchemes)
         EXPECT_EQ(text(fetchUrl(url)), "(nothing)") << url;
 }
 
-TEST(FetchUrl, StopsAtTheTimeOutAndTheSizeCap)
-{
+TEST(FetchUrl, StopsAtTheSizeCap) {
     LoopbackServer server;
-    server.route("/slow", {200, {}, {}, true});
     server.route("/big", {200, std::string(4096, 'x'), {}, false});
     FetchLimits limits;
-    limits.transferTimeoutMs = 300;
     limits.maxBytes = 4095;
-    EXPECT_EQ(text(fetchUrl(server.url("/slow"), limits)), "(nothing)");
     EXPECT_EQ(text(fetchUrl(server.url("/big"), limits)), "(nothing)");
     limits.maxBytes = 4096;
     EXPECT_EQ(text(fetchUrl(server.url("/big"), limits)).size(), 4096u);
+}
+
+// A transfer is given up only when no data moves for the stall time, however long it takes in all.
+TEST(FetchUrl, GivesUpOnAStalledTransferButNotOnASlowOne) {
+    using namespace std::chrono_literals;
+    const std::string body(2000, 'x');
+    LoopbackServer server;
+    server.route("/silent", {200, body, {}, true});
+    server.route("/stalls", {200, body, {}, false}, {.stallAfter = 500});
+    server.route("/slow", {200, body, {}, false}, {.pieceSize = 250, .pause = 100ms}); // 0.8 s in all
+    FetchLimits limits;
+    limits.stallTimeoutMs = 400;
+    struct Case {
+        const char* path;
+        bool delivered;
+    };
+    for (const Case c : {Case{"/silent", false}, Case{"/stalls", false}, Case{"/slow", true}}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(text(fetchUrl(server.url(c.path), limits)), c.delivered ? body : "(nothing)") << c.path;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, 5s) << c.path;
+        if (c.delivered) {
+            EXPECT_GT(took, 2 * std::chrono::milliseconds(limits.stallTimeoutMs))
+                << "longer than the stall time in all";
+        }
+    }
 }
 
 }  // namespace

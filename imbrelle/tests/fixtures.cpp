@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 namespace imbrelle::test {
 namespace {
 
@@ -49,7 +53,7 @@ Fixtures::Fixtures()
 
 std::string Fixtures::path(const std::string& name) const
 {
-    return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    return QFile::encodeName(m_dir.path()).toStdString() + "/" + name;
 }
 
 std::string Fixtures::makeImage(const std::string& name, int width, int height, const char* format) const
@@ -75,6 +79,97 @@ std::string Fixtures::makeTaggedJpeg(const std::string& name, int width, int hei
     return file;
 }
 
+std::string Fixtures::makeTaggedTiff(const std::string& name, int width, int height) const {
+    const std::string file = makeImage(name, width, height, "TIFF");
+    EXPECT_TRUE(exiftool({"-overwrite_original", "-Make=Acme", "-Orientation#=6", "-UserComment=hello",
+                          "-OrvexSigned=-5", "-XResolution=300", "-GPSLatitude=48.5", "-GPSLatitudeRef=N", file}));
+    return file;
+}
+
+std::string Fixtures::makeGif(const std::string& name, int width, int height) const {
+    constexpr int kCodeSize = 4; // 16 colours
+    constexpr uint32_t kClear = 1 << kCodeSize;
+    constexpr uint32_t kEnd = kClear + 1;
+    constexpr int kCodeBits = kCodeSize + 1;
+    constexpr int kPixelsPerClear = (1 << kCodeSize) - 2; // the codes stay 5 bits wide
+    std::vector<uint8_t> gif{'G', 'I', 'F', '8', '9', 'a'};
+    const auto le16 = [&](int value) {
+        gif.push_back(static_cast<uint8_t>(value));
+        gif.push_back(static_cast<uint8_t>(value >> 8));
+    };
+    le16(width);
+    le16(height);
+    gif.insert(gif.end(), {0xF3, 0, 0}); // a global table of 16 colours
+    for (int i = 0; i < 16; ++i)
+        gif.insert(gif.end(), {static_cast<uint8_t>(i * 16), static_cast<uint8_t>(255 - i * 16), 128});
+    gif.push_back(0x2C);
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    gif.insert(gif.end(), {0, kCodeSize});
+    std::vector<uint8_t> codes;
+    uint32_t bits = 0;
+    int bitCount = 0;
+    const auto put = [&](uint32_t code) {
+        bits |= code << bitCount;
+        for (bitCount += kCodeBits; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            codes.push_back(static_cast<uint8_t>(bits));
+    };
+    for (int i = 0; i < width * height; ++i) {
+        if (i % kPixelsPerClear == 0)
+            put(kClear);
+        put(static_cast<uint32_t>((i % width + i / width) % 16));
+    }
+    put(kEnd);
+    if (bitCount > 0)
+        codes.push_back(static_cast<uint8_t>(bits));
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const size_t length = std::min<size_t>(255, codes.size() - at);
+        gif.push_back(static_cast<uint8_t>(length));
+        gif.insert(gif.end(), codes.begin() + static_cast<ptrdiff_t>(at),
+                   codes.begin() + static_cast<ptrdiff_t>(at + length));
+    }
+    gif.insert(gif.end(), {0, 0x3B}); // the end of the image data, the trailer
+    return writeBytes(name, gif);
+}
+
+std::string Fixtures::makeGreyJpeg(const std::string& name, int width, int height) const {
+    std::vector<uint8_t> jpeg{0xFF, 0xD8};
+    const auto segment = [&](uint8_t marker, const std::vector<uint8_t>& content) {
+        const size_t length = content.size() + 2;
+        jpeg.insert(jpeg.end(), {0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+        jpeg.insert(jpeg.end(), content.begin(), content.end());
+    };
+    std::vector<uint8_t> quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    segment(0xC0, {8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height), static_cast<uint8_t>(width >> 8),
+                   static_cast<uint8_t>(width), 1, 1, 0x11, 0});
+    // One code of one bit in each Huffman table: DC difference 0, and end of block.
+    std::vector<uint8_t> huffman(18, 0);
+    huffman[1] = 1;
+    segment(0xC4, huffman);
+    huffman[0] = 0x10;
+    segment(0xC4, huffman);
+    segment(0xDA, {1, 1, 0x00, 0, 63, 0});
+    const int64_t blocks = int64_t{(width + 7) / 8} * ((height + 7) / 8);
+    jpeg.resize(jpeg.size() + static_cast<size_t>(blocks / 4), 0x00); // "00" a block
+    if (blocks % 4 != 0)
+        jpeg.push_back(static_cast<uint8_t>(0xFF >> (2 * (blocks % 4)))); // padded with one bits
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return writeBytes(name, jpeg);
+}
+
+std::string Fixtures::truncatedCopy(const std::string& file, int64_t keep, const std::string& suffix) const {
+    std::vector<uint8_t> bytes = readBytes(file);
+    bytes.resize(static_cast<size_t>(std::min<int64_t>(keep, static_cast<int64_t>(bytes.size()))));
+    const std::string copy = file + suffix;
+    std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return copy;
+}
+
 bool Fixtures::exiftool(const std::vector<std::string>& arguments) const
 {
     bool ok = false;
@@ -92,13 +187,29 @@ QJsonObject Fixtures::readTags(const std::string& file) const
     return QJsonDocument::fromJson(json).array().at(0).toObject();
 }
 
+std::vector<std::string> Fixtures::validationWarnings(const std::string& file) const {
+    bool ok = false;
+    const QByteArray text = runExiftool({"-validate", "-warning", "-a", "-s3", QFile::decodeName(file.c_str())}, &ok);
+    EXPECT_TRUE(ok);
+    std::vector<std::string> warnings;
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) // after the summary ("OK", "2 Warnings (1 minor)")
+        warnings.push_back(lines[i].toStdString());
+    return warnings;
+}
+
 std::vector<uint8_t> Fixtures::readBytes(const std::string& file) const
 {
-    QFile input(QString::fromStdString(file));
-    if (!input.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = input.readAll();
-    return {bytes.begin(), bytes.end()};
+    std::ifstream input(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+}
+
+std::string Fixtures::writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    const std::string file = path(name);
+    std::ofstream output(file, std::ios::binary | std::ios::trunc);
+    output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(output.good()) << file;
+    return file;
 }
 
 int Fixtures::entryCount() const

@@ -29,16 +29,6 @@ std::vector<int32_t> idsOf(const Variant& list)
     return ids;
 }
 
-std::string truncatedCopy(const Fixtures& fixtures, const std::string& source, size_t keep)
-{
-    const std::vector<uint8_t> bytes = fixtures.readBytes(source);
-    const std::string file = source + ".cut";
-    QFile out(QString::fromStdString(file));
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(std::min(keep, bytes.size())));
-    return file;
-}
-
 TEST(ImageMetadataLoad, AFreshObjectHoldsNothing)
 {
     ImageMetadata object;
@@ -116,8 +106,8 @@ TEST(ImageMetadataLoad, ReportsFilesThatDoNotDecodeAndUnloads)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not an image");
     text.close();
-    const std::string bad[] = {fixtures.path("missing.jpg"), fixtures.path("notes.jpg"), truncatedCopy(fixtures, jpeg, 300),
-                               truncatedCopy(fixtures, png, 40), fixtures.path("")};
+    const std::string bad[] = {fixtures.path("missing.jpg"), fixtures.path("notes.jpg"),
+                               fixtures.truncatedCopy(jpeg, 300), fixtures.truncatedCopy(png, 40), fixtures.path("")};
     for (const std::string& file : bad) {
         ImageMetadata object;
         ASSERT_EQ(object.LoadFile(jpeg), S_OK);

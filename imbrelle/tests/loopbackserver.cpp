@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string_view>
+#include <tuple>
 
 namespace imbrelle::test {
 namespace {
@@ -73,10 +75,9 @@ LoopbackServer::~LoopbackServer()
     ::close(m_listener);
 }
 
-void LoopbackServer::route(const std::string& path, Response response)
-{
+void LoopbackServer::route(const std::string& path, Response response, Pacing pacing) {
     std::lock_guard lock(m_mutex);
-    m_routes[path] = std::move(response);
+    m_routes[path] = {std::move(response), pacing};
 }
 
 std::string LoopbackServer::url(const std::string& path) const
@@ -109,11 +110,12 @@ void LoopbackServer::answer(int connection)
     const size_t pathStart = head.find(' ') + 1;
     const std::string path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
     Response response{404, "not here", {}, false};
+    Pacing pacing;
     {
         std::unique_lock lock(m_mutex);
         m_agents.push_back(headerValue(head, "User-Agent"));
         if (const auto found = m_routes.find(path); found != m_routes.end())
-            response = found->second;
+            std::tie(response, pacing) = found->second;
         if (response.hang) {
             m_stopped.wait(lock, [this] { return m_stopping; });
             return;
@@ -123,7 +125,25 @@ void LoopbackServer::answer(int connection)
     if (!response.location.empty())
         reply += "Location: " + response.location + "\r\n";
     reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-    sendAll(connection, reply + response.body);
+    sendAll(connection, reply);
+    sendBody(connection, response.body, pacing);
+}
+
+void LoopbackServer::sendBody(int connection, const std::string& body, const Pacing& pacing) {
+    const std::string sent = body.substr(0, pacing.stallAfter);
+    const size_t pieceSize = pacing.pieceSize == 0 ? std::max<size_t>(sent.size(), 1) : pacing.pieceSize;
+    for (size_t at = 0; at < sent.size(); at += pieceSize) {
+        if (pacing.pause.count() > 0 && !waitUnlessStopping(pacing.pause))
+            return;
+        sendAll(connection, sent.substr(at, pieceSize));
+    }
+    if (sent.size() < body.size())
+        waitUnlessStopping(std::chrono::hours(1));
+}
+
+bool LoopbackServer::waitUnlessStopping(std::chrono::milliseconds time) {
+    std::unique_lock lock(m_mutex);
+    return !m_stopped.wait_for(lock, time, [this] { return m_stopping; });
 }
 
 }  // namespace imbrelle::test

@@ -1,7 +1,10 @@
 // A small HTTP server on 127.0.0.1 for the URL-loading tests.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,6 +12,13 @@
 #include <vector>
 
 namespace imbrelle::test {
+
+// How a body is sent: in pieces with a pause before each, or cut off after some bytes.
+struct Pacing {
+    size_t pieceSize = 0; // 0: the whole body at once
+    std::chrono::milliseconds pause{0};
+    size_t stallAfter = std::numeric_limits<size_t>::max(); // then nothing until the server stops
+};
 
 class LoopbackServer {
 public:
@@ -24,7 +34,7 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    void route(const std::string& path, Response response);
+    void route(const std::string& path, Response response, Pacing pacing = {});
     // "http://127.0.0.1:PORT" followed by `path`.
     std::string url(const std::string& path) const;
     // The User-Agent of every request so far, in order.
@@ -33,11 +43,14 @@ public:
 private:
     void serve();
     void answer(int connection);
+    void sendBody(int connection, const std::string& body, const Pacing& pacing);
+    // Waits until the server stops or `time` has passed; false once it stops.
+    bool waitUnlessStopping(std::chrono::milliseconds time);
 
     int m_listener = -1;
     int m_port = 0;
     bool m_stopping = false;
-    std::map<std::string, Response> m_routes;
+    std::map<std::string, std::pair<Response, Pacing>> m_routes;
     std::vector<std::string> m_agents;
     mutable std::mutex m_mutex;
     std::condition_variable m_stopped;

@@ -55,8 +55,7 @@ TEST(SaveThumbnail, ScalesSmoothlyToExactlyTheSizeAsked)
     EXPECT_NEAR(qGray(saved.pixel(5, 3)), 128, 20) << "stripes blend rather than pick one pixel";
 }
 
-TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPng)
-{
+TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPngButNoEmbeddedThumbnailTags) {
     Fixtures fixtures;
     std::optional<LoadedImage> source = loadImageFile(fixtures.makeTaggedJpeg("tagged.jpg"));
     ASSERT_TRUE(source);
@@ -71,7 +70,7 @@ TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPng)
         EXPECT_EQ(tags["ExifIFD:UserComment"].toString(), "hello") << name;
         EXPECT_EQ(tags["ExifIFD:StandardOutputSensitivity"].toInt(), 400) << name;
         EXPECT_DOUBLE_EQ(tags["GPS:GPSLatitude"].toDouble(), 48.5) << name;
-        EXPECT_EQ(tags["IFD1:Compression"].toInt(), 6) << name;
+        EXPECT_FALSE(tags.contains("IFD1:Compression")) << name << ": the source's preview is not carried";
         EXPECT_FALSE(tags.contains("ExifIFD:CFAPattern")) << name;
         const QImage saved(QString::fromStdString(file));
         EXPECT_EQ(saved.size(), QSize(32, 24)) << name;
@@ -91,7 +90,7 @@ TEST(SaveThumbnail, FailuresLeaveNoFileAndAnExistingTargetWhole)
     EXPECT_EQ(saveThumbnail(image, {}, {0, 24}, ThumbnailFormat::Png, 75, target), SaveOutcome::NotMade);
     EXPECT_EQ(saveThumbnail(image, {}, {32, -1}, ThumbnailFormat::Jpeg, 75, target), SaveOutcome::NotMade);
     EXPECT_EQ(saveThumbnail(image, {}, {1 << 20, 1 << 20}, ThumbnailFormat::Png, 75, target), SaveOutcome::NotMade);
-    const PropertyItems unwritable{{0x0111, kTypeLong, {1, 0, 0, 0}}};  // strip offsets have no place in a JPEG
+    const PropertyItems unwritable{{0x9A01, 12, {0, 0, 0, 0, 0, 0, 0, 0}}}; // of a type no tag of a file has
     EXPECT_EQ(saveThumbnail(image, unwritable, {32, 24}, ThumbnailFormat::Jpeg, 75, target),
               SaveOutcome::ItemsNotWritten);
 

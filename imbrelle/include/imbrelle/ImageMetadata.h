@@ -36,7 +36,10 @@ public:
     ImageMetadata(const ImageMetadata&) = delete;
     ImageMetadata& operator=(const ImageMetadata&) = delete;
 
-    // Loading and the image (dispatch ids 1, 2, 8, 12, 13).
+    // Loading and the image (dispatch ids 1, 2, 8, 12, 13). Images of up to 200 megapixels are loaded;
+    // a larger one, or a header claiming more, is refused with "Load file error." before its pixels are
+    // allocated, which keeps a crafted file from taking more than about 1.6 GB. Thumbnails have the same
+    // limit.
     comlite::HRESULT LoadFile(const std::string& filename);
     comlite::HRESULT Destroy();
     // Metadata items (3 to 7, 9, 14 to 16, 18).
