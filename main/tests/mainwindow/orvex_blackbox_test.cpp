@@ -97,7 +97,7 @@ TEST(OrvexBlackBox, EncryptsWhatIsInTheSourceFolder) {
         {"a.txt", "alpha"}, {"b.bin", std::string(70000, '\x07')}, {"empty", ""}};
     const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
     for (const auto& [name, content] : files)
-        writeFile(src + "/" + name, content);
+        writeRestingFile(src + "/" + name, content);
 
     o.start();
     ASSERT_TRUE(waitFor([&] {
@@ -185,7 +185,7 @@ TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     seedConfigured(o, {{"pass word", 1}});
     const int count = 2000; // each costs a key derivation and a sync to the disk: the pass takes seconds
     for (int i = 0; i < count; ++i)
-        writeFile(o.dir / ("src/f" + std::to_string(1000 + i)), "content " + std::to_string(i));
+        writeRestingFile(o.dir / ("src/f" + std::to_string(1000 + i)), "content " + std::to_string(i));
     o.start();
     ASSERT_TRUE(waitFor([&] { return countFiles(o.dir / "done") >= 3; }));
     EXPECT_EQ(o.terminate(), 0);
@@ -251,7 +251,7 @@ TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
     });
     for (const std::string project : {"projA", "projB"}) {
         makeDir(o.dir / ("src/" + project));
-        writeFile(o.dir / ("src/" + project + "/report.txt"), "report of " + project);
+        writeRestingFile(o.dir / ("src/" + project + "/report.txt"), "report of " + project);
     }
     o.start();
     ASSERT_TRUE(waitFor([&] { return countFiles(o.dir / "done") == 2; }));
@@ -277,7 +277,7 @@ TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
     Orvex o;
     seedConfigured(o, {{"pw", 1}});
     const std::string growing = o.dir / "src/growing.log";
-    writeFile(o.dir / "src/a.txt", "alpha");
+    writeRestingFile(o.dir / "src/a.txt", "alpha");
     QProcess writer;
     writer.start("sh", {"-c", "exec 3>>\"$0\"; while :; do head -c 1024 /dev/zero >&3; sleep 0.3 3>&-; done",
                         QString::fromStdString(growing)});

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -113,6 +114,11 @@ void changeSettings(Orvex& o, const std::function<void(Settings&)>& change) {
     ASSERT_TRUE(readSettingsFile(o.data() + "/Orvex.cfg", s));
     change(s);
     writeFile(o.data() + "/Orvex.cfg", *formatSettingsLine(s) + "\r\n");
+}
+
+void writeRestingFile(const std::string& path, const std::string& content) {
+    writeFile(path, content);
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(1));
 }
 
 size_t countFiles(const std::string& folder) {

@@ -77,6 +77,10 @@ void seedConfigured(Orvex& o, const PasswordRows& passwords);
 // Changes the seeded settings file.
 void changeSettings(Orvex& o, const std::function<void(Settings&)>& change);
 
+// Writes a file dated a minute back: one that no one writes any more, which a pass takes at once instead of
+// leaving it for later as still being written.
+void writeRestingFile(const std::string& path, const std::string& content);
+
 // The regular files directly in a folder.
 size_t countFiles(const std::string& folder);
 

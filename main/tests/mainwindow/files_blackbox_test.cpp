@@ -1,0 +1,85 @@
+// The built Orvex run as a process on its own temporary folders: what becomes of the files it is given and
+// of the files a killed run left behind. Every .enc file is checked with the openssl command the README
+// gives for decrypting.
+#include "tests/support/orvexprocess.h"
+#include "tests/support/peers.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orvex::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// True when `text` is `expected`; else says how long each is (the texts are too long to show).
+::testing::AssertionResult isText(const std::string& text, const std::string& expected) {
+    if (text == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << text.size() << " bytes, not the " << expected.size() << " expected";
+}
+
+// What the .enc file decrypts to with the README's openssl command; "<fails: ...>" when it does not.
+std::string decrypted(const Orvex& o, const std::string& encPath, const std::string& password) {
+    const std::string out = o.dir / "decrypted";
+    const auto r = opensslDecrypt(encPath, out, password);
+    return r.exitCode == 0 ? readFile(out) : "<fails: " + r.err + ">";
+}
+
+} // namespace
+
+// A writer appends to a file by opening it anew for each piece, every 0.3 s, while the program scans every
+// second: no pass takes a piece of it. Once the writer has rested 2 seconds, one pass takes the whole file.
+TEST(FilesBlackBox, AFileAppendedByReopeningIsTakenWholeOnceItRests) {
+    Orvex o;
+    seedConfigured(o, {{"pw", 1}});
+    changeSettings(o, [](orvex::Settings& s) {
+        s.ScanInterval = 1000;
+        s.OverwriteFiles = true; // a piece taken early would go in beside the first without a question
+    });
+    const std::string growing = o.dir / "src/card.log";
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return readFile(o.dayLog()).find("Orvex Is PAUSED at ") != std::string::npos; }));
+
+    std::string whole;
+    auto longestGap = std::chrono::steady_clock::duration::zero();
+    auto last = std::chrono::steady_clock::now();
+    for (int i = 0; i < 16; ++i) {
+        const std::string piece(1024, static_cast<char>('a' + i));
+        const int fd = ::open(growing.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        ::close(fd);
+        whole += piece;
+        const auto now = std::chrono::steady_clock::now();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(waitFor([&] { return !exists(growing); })) << "the file was not taken once the writer rested";
+    EXPECT_EQ(o.terminate(), 0);
+    if (longestGap >= std::chrono::milliseconds(1800))
+        GTEST_SKIP() << "the writer itself stalled for "
+                     << std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count()
+                     << " ms; the machine is too busy for this run to tell anything";
+
+    EXPECT_EQ(folderListing(o.dir / "done"), std::vector<std::string>{"card.log"});
+    EXPECT_TRUE(isText(readFile(o.dir / "done/card.log"), whole));
+    EXPECT_EQ(folderListing(o.dir / "dst"), std::vector<std::string>{"card.log.enc"});
+    EXPECT_TRUE(isText(decrypted(o, o.dir / "dst/card.log.enc", "pw"), whole));
+    EXPECT_TRUE(folderListing(o.dir / "rej").empty());
+    const std::string log = readFile(o.dayLog());
+    EXPECT_GE(occurrences(log, "Still being written, left for the next pass: " + growing + "\r\n"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "Encryped:  card.log - Sucessful: "), 1u) << log;
+}
