@@ -184,7 +184,7 @@ inline constexpr char kEncryptForNextPass[] = " for the next pass.";
 inline constexpr char kEncryptChangedCouldNotGoBack[] =
     "The file changed before its move into the done folder and could not go back: ";
 inline constexpr char kEncryptStaysInDoneAs[] = " It stays in the done folder as ";
-// Our own: logged at start-up, then the destination folder, ": " and how many.
+// Our own: logged at start-up for each folder that held some, then the folder, ": " and how many.
 inline constexpr char kLeftoverTemporariesRemoved[] = "Leftover temporary files removed from ";
 
 // The AES component's error texts (never carry key material)

@@ -10,8 +10,10 @@
 #include "core/files/toolbox.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvex {
 
@@ -57,6 +59,24 @@ std::string putBack(Context& ctx, const std::string sourcePath) {
         return text::kEncryptChangedWentBack + ctx.TargetFilePath + text::kEncryptForNextPass;
     return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs +
            ctx.SourceFilePath + ".";
+}
+
+// Removes the regular files of this user directly in `folder` whose names have the exact form of the
+// program's temporary files (a killed run's leftovers); returns how many went. Nothing else is touched: no
+// link is followed, no folder entered, another user's file stays.
+size_t removeOwnTemporaries(const std::string& folder) {
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return 0;
+    const uid_t me = ::geteuid();
+    size_t removed = 0;
+    for (const std::string& name : folderEntryNames(dir.get())) {
+        struct stat st {};
+        if (isAtomicTemporaryName(name) && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == me && ::unlinkat(dir.get(), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace
@@ -170,11 +190,19 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
 }
 
 void RemoveLeftoverTemporaries(Context& ctx) {
-    const std::string& folder = ctx.settings.DestinationFolder;
-    if (folder.empty())
-        return;
-    if (const size_t removed = removeAtomicTemporaries(folder))
-        logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
+    const Settings& s = ctx.settings;
+    std::vector<std::string> folders = {s.DestinationFolder, s.DoneFolder, s.RejectFolder};
+    if (!ctx.DataFolder.empty()) {
+        for (const char* backup : {text::kConfigBackupFolder, text::kLastConfigBackupFolder})
+            folders.push_back(inFolder(ctx.DataFolder, backup));
+    }
+    std::set<std::string> seen;
+    for (const std::string& folder : folders) {
+        if (folder.empty() || !seen.insert(folder).second)
+            continue;
+        if (const size_t removed = removeOwnTemporaries(folder))
+            logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
+    }
 }
 
 } // namespace orvex

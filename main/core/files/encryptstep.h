@@ -2,6 +2,7 @@
 // The encryption step: one plain file of the source folder becomes "<name>.enc" in the destination folder,
 // and the plain file moves into the done folder.
 
+#include <set>
 #include <string>
 
 namespace orvex {
@@ -20,8 +21,10 @@ struct Context;
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
                  const std::string& destinationFolder, const std::string& doneFolder);
 
-// Removes the encryption's temporary files that a killed run left in the destination folder and logs how
-// many there were. Only for start-up, while this process holds the single-instance lock.
+// Removes the temporary files that a killed run left half-written where the program writes: the
+// destination, done and reject folders and the data folder's two backup folders. Only regular files of
+// this user whose names have the exact temporary form go; each folder that had some is logged with how
+// many. Only for start-up, while this process holds the single-instance lock.
 void RemoveLeftoverTemporaries(Context& ctx);
 
 } // namespace orvex

@@ -83,3 +83,49 @@ TEST(FilesBlackBox, AFileAppendedByReopeningIsTakenWholeOnceItRests) {
     EXPECT_GE(occurrences(log, "Still being written, left for the next pass: " + growing + "\r\n"), 1u) << log;
     EXPECT_EQ(occurrences(log, "Encryped:  card.log - Sucessful: "), 1u) << log;
 }
+
+// A run killed while it wrote left its hidden temporary files in the done and reject folders and in the
+// two backup folders; the next start removes them. Only regular files of the exact temporary form go.
+TEST(FilesBlackBox, StartUpRemovesLeftoverTemporariesFromEveryFolderItWrites) {
+    Orvex o;
+    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+    const std::vector<std::string> folders = {o.dir / "done", o.dir / "rej", o.data() + "/Config Backup",
+                                              o.data() + "/Last Config Backup"};
+    const std::vector<std::string> leftovers = {".IMG_0001.JPG.q1W2e3.part", ".Orvex.cfg.000000.part",
+                                                ".r\xE9sum\xE9.txt.ZZZZZZ.part"};
+    const std::vector<std::string> kept = {"notes.part",    ".x.part",       ".y.abc.part",    ".z.Ab3dE9.part.bak",
+                                           "x.Ab3dE9.part", "..Ab3dE9.part", ".a.Ab3-E9.part", "IMG_0001.JPG"};
+    for (const std::string& folder : folders) {
+        fs::create_directories(folder);
+        for (const auto& name : leftovers)
+            writeFile(folder + "/" + name, "half a copy");
+        for (const auto& name : kept)
+            writeFile(folder + "/" + name, name);
+        makeDir(folder + "/.folder.Ab3dE9.part");
+        fs::create_symlink(folder + "/IMG_0001.JPG", folder + "/.link.Ab3dE9.part");
+        // Another user's file of that form is not ours to remove (only root can make one here).
+        if (::geteuid() == 0) {
+            writeFile(folder + "/.theirs.Ab3dE9.part", "theirs");
+            ASSERT_EQ(::chown((folder + "/.theirs.Ab3dE9.part").c_str(), 65534, 65534), 0);
+        }
+    }
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return o.started(); }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    const std::string log = readFile(o.dayLog());
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        for (const auto& name : leftovers)
+            EXPECT_FALSE(exists(folder + "/" + name)) << name;
+        for (const auto& name : kept)
+            EXPECT_EQ(readFile(folder + "/" + name), name);
+        EXPECT_TRUE(isDirectory(folder + "/.folder.Ab3dE9.part"));
+        EXPECT_TRUE(fs::is_symlink(folder + "/.link.Ab3dE9.part"));
+        if (::geteuid() == 0) {
+            EXPECT_EQ(readFile(folder + "/.theirs.Ab3dE9.part"), "theirs");
+        }
+        EXPECT_EQ(occurrences(log, "Leftover temporary files removed from " + folder + ": 3\r\n"), 1u) << log;
+    }
+}
