@@ -12,10 +12,12 @@
 #include "core/passwords/passwordstore.h"
 #include "core/config/settingsfile.h"
 #include "core/files/toolbox.h"
+#include "platform/files.h"
 
 #include <QDateTime>
 
 #include <cctype>
+#include <cerrno>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -205,7 +207,7 @@ bool ScanPass::processFile(int32_t i) {
                 stillBeingWritten_.push_back(path);
                 return true;
             }
-            const std::string name = GetFileNameFromPath(path);
+            const std::string name = escapeLogText(GetFileNameFromPath(path));
             view_.setLblMode(text::kScanning);
             view_.setLblCurrentProcessingFileVisible(true);
             view_.setLblCurrentProcessingFile(name);
@@ -255,8 +257,11 @@ void ScanPass::rejectFile(const std::string& path) {
                 statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotRename);
         }
         // After a rename into the reject folder the file is already there; moving it again could only fail.
-        if (!renamed && !toolbox_.ToolboxMoveFile(ctx_.SourceFilePath, ctx_.TargetFilePath))
-            statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotMoveToReject);
+        if (!renamed && !toolbox_.ToolboxMoveFile(ctx_.SourceFilePath, ctx_.TargetFilePath)) {
+            const int error = errno;
+            statusLine(ctx_, StatusDisplay::Panel1,
+                       text::kFilePrefix + path + text::kDidNotMoveToReject + " " + systemErrorText(error));
+        }
     }
     ctx_.RejectFlag = false;
     statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);

@@ -207,8 +207,11 @@ TEST_F(ScanPassTest, ARejectFolderMissingOnDiskMattersOnlyForARejectedFile) {
     ctx.CurrentPassword = "p\xc3\xa4ss"; // outside ASCII: the encryption fails
     pass->timRun_Timer();
     const std::string path = src + "/bad.txt";
-    EXPECT_TRUE(
-        loggedInOrder({std::string(text::kFilePrefix) + path + text::kDidNotMoveToReject, didNotEncrypt(path)}));
+    // The line gives the system's reason, as the done folder's does.
+    const std::string didNotMove =
+        std::string(text::kFilePrefix) + path + text::kDidNotMoveToReject + " No such file or directory.";
+    EXPECT_TRUE(loggedInOrder({didNotMove, didNotEncrypt(path)}));
+    EXPECT_NE(std::find(view.panel1History.begin(), view.panel1History.end(), didNotMove), view.panel1History.end());
     EXPECT_EQ(whereIs("bad.txt"), "source");
 }
 
