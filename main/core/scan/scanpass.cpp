@@ -101,6 +101,7 @@ void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
     try {
         Ending ending;
         stillBeingWritten_.clear();
+        outputsThisPass_.clear();
         if (!passProper(ending)) {
             abandon();
             return;
@@ -216,7 +217,7 @@ bool ScanPass::processFile(int32_t i) {
             ClearFileAttributes(path);
             const Settings& s = ctx_.settings;
             EncryptFile(ctx_, path, std::string(ctx_.CurrentPassword), std::string(s.DestinationFolder),
-                        std::string(s.DoneFolder));
+                        std::string(s.DoneFolder), &outputsThisPass_);
 
             if (ctx_.RejectFlag) {
                 rejectFile(path);

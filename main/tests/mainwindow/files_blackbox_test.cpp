@@ -4,6 +4,7 @@
 #include "tests/support/orvexprocess.h"
 #include "tests/support/peers.h"
 
+#include <QRegularExpression>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,6 +22,15 @@ size_t occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// The names in a folder other than `except`.
+std::vector<std::string> othersIn(const std::string& folder, const std::string& except) {
+    std::vector<std::string> out;
+    for (const std::string& name : folderListing(folder))
+        if (name != except)
+            out.push_back(name);
+    return out;
 }
 
 // True when `text` is `expected`; else says how long each is (the texts are too long to show).
@@ -128,4 +138,54 @@ TEST(FilesBlackBox, StartUpRemovesLeftoverTemporariesFromEveryFolderItWrites) {
         }
         EXPECT_EQ(occurrences(log, "Leftover temporary files removed from " + folder + ": 3\r\n"), 1u) << log;
     }
+}
+
+// "Include Sub Directories" and "Overwrite Existing Files" on, two cameras' IMG_0001.JPG dropped together,
+// and an IMG_0001.JPG.enc left by an earlier pass: the first photo's copy replaces the earlier one, as the
+// option says; the second photo's copy never replaces the first's: it goes in beside it under the
+// time-stamped name its original gets in the done folder.
+TEST(FilesBlackBox, TwoCamerasFilesOfOneNameEachKeepTheirOwnEncryptedCopy) {
+    Orvex o;
+    seedConfigured(o, {{"pw", 1}});
+    changeSettings(o, [](orvex::Settings& s) {
+        s.IncludeSubfolders = true;
+        s.OverwriteFiles = true;
+    });
+    const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
+    writeFile(dst + "/IMG_0001.JPG.enc", "an earlier pass's copy");
+    const std::string photo1 = "\xFF\xD8\xFF\xE0 camera one " + std::string(5000, '1');
+    const std::string photo2 = "\xFF\xD8\xFF\xE0 camera two " + std::string(7000, '2');
+    makeDir(src + "/cam1");
+    makeDir(src + "/cam2");
+    // Copied from the cards a while ago, so the first pass takes both.
+    writeRestingFile(src + "/cam1/IMG_0001.JPG", photo1);
+    writeRestingFile(src + "/cam2/IMG_0001.JPG", photo2);
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return countFiles(done) == 2; }));
+    EXPECT_EQ(o.terminate(), 0);
+
+    // Both originals in done: the first under its own name, the second under the time-stamped one.
+    EXPECT_EQ(readFile(done + "/IMG_0001.JPG"), photo1);
+    const auto doneOthers = othersIn(done, "IMG_0001.JPG");
+    ASSERT_EQ(doneOthers.size(), 1u);
+    const std::string stamped = doneOthers[0];
+    EXPECT_TRUE(QRegularExpression("^\\d{8} \\d{6}_IMG_0001\\.JPG$").match(QString::fromStdString(stamped)).hasMatch())
+        << stamped;
+    EXPECT_EQ(readFile(done + "/" + stamped), photo2);
+
+    // Two .enc files, each decrypting to its own original, under the names of the originals.
+    EXPECT_EQ(folderListing(dst), (std::vector<std::string>{stamped + ".enc", "IMG_0001.JPG.enc"}));
+    EXPECT_EQ(decrypted(o, dst + "/IMG_0001.JPG.enc", "pw"), photo1);
+    EXPECT_EQ(decrypted(o, dst + "/" + stamped + ".enc", "pw"), photo2);
+
+    const std::string log = readFile(o.dayLog());
+    EXPECT_NE(log.find("Encryped:  IMG_0001.JPG - Sucessful: \r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Encryped:  IMG_0001.JPG - Sucessful: saved as " + stamped +
+                       ".enc; IMG_0001.JPG.enc holds another file of that name, encrypted earlier in this pass.\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("File " + src + "/cam2/IMG_0001.JPG File exists rename file to " + stamped + "\r\n"),
+              std::string::npos)
+        << log;
 }

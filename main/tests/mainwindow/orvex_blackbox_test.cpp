@@ -240,37 +240,6 @@ TEST(OrvexBlackBox, WithoutAUsableRuntimeFolderTheLockIsInTheCacheFolder) {
     }
 }
 
-// "Include Sub Directories" and "Overwrite Existing Files" on: two subfolders' files of one name both reach
-// the done folder; the output is replaced, as the option says.
-TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
-    Orvex o;
-    seedConfigured(o, {{"pw", 1}});
-    changeSettings(o, [](orvex::Settings& s) {
-        s.IncludeSubfolders = true;
-        s.OverwriteFiles = true;
-    });
-    for (const std::string project : {"projA", "projB"}) {
-        makeDir(o.dir / ("src/" + project));
-        writeRestingFile(o.dir / ("src/" + project + "/report.txt"), "report of " + project);
-    }
-    o.start();
-    ASSERT_TRUE(waitFor([&] { return countFiles(o.dir / "done") == 2; }));
-    EXPECT_EQ(o.terminate(), 0);
-
-    EXPECT_EQ(readFile(o.dir / "done/report.txt"), "report of projA");
-    std::string second;
-    for (const auto& e : fs::directory_iterator(o.dir / "done"))
-        if (e.path().filename() != "report.txt")
-            second = e.path().filename().string();
-    EXPECT_TRUE(QRegularExpression("^\\d{8} \\d{6}_report\\.txt$").match(QString::fromStdString(second)).hasMatch())
-        << second;
-    EXPECT_EQ(readFile(o.dir / ("done/" + second)), "report of projB");
-    ASSERT_EQ(opensslDecrypt(o.dir / "dst/report.txt.enc", o.dir / "plain", "pw").exitCode, 0);
-    EXPECT_EQ(readFile(o.dir / "plain"), "report of projB");
-    EXPECT_NE(readFile(o.dayLog()).find("/src/projB/report.txt File exists rename file to " + second),
-              std::string::npos);
-}
-
 // A writer keeps appending to a file of the source folder, holding it open: the pass leaves it where it is,
 // untaken and uncounted, and says so; once the writer is done, the next start takes it whole.
 TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
