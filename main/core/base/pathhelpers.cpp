@@ -61,21 +61,23 @@ void CreateFolderIfMissing(const std::string& path) {
     ::mkdir(path.c_str(), 0700);
 }
 
-namespace {
-
-// True when anything at all (a file, a folder, a dangling link) holds the name.
 bool nameTaken(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-} // namespace
-
 std::string timeStampedPath(const Context& ctx, const std::string& folder, const std::string& name) {
+    return folder + "/" + timeStampedName(ctx, name, [&](const std::string& candidate) {
+               return !nameTaken(folder + "/" + candidate);
+           });
+}
+
+std::string timeStampedName(const Context& ctx, const std::string& name,
+                            const std::function<bool(const std::string& candidate)>& isFree) {
     const std::string prefix =
-        folder + "/" + ctx.clock.now().toString(QString::fromLatin1(text::kRejectStampFormat)).toStdString() + "_";
+        ctx.clock.now().toString(QString::fromLatin1(text::kRejectStampFormat)).toStdString() + "_";
     std::string candidate = prefix + name;
-    for (int k = 2; nameTaken(candidate) && k < 10000; ++k)
+    for (int k = 2; !isFree(candidate) && k < 10000; ++k)
         candidate = prefix + std::to_string(k) + "_" + name;
     return candidate;
 }

@@ -3,6 +3,7 @@
 // ordinary character in a file name. A hidden entry is one whose name begins with ".".
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orvex {
@@ -25,9 +26,16 @@ bool IsFilePresent(const std::string& path);
 // Creates one folder level (mode 0700) when it is missing; never a chain. Errors are ignored.
 void CreateFolderIfMissing(const std::string& path);
 
+// True when anything at all (a file, a folder, a dangling link) holds the path.
+bool nameTaken(const std::string& path);
+
 // A free name in `folder` for a file called `name` whose own name is taken there: "yyyyMMdd HHmmss_<name>"
 // at the current time, numbered "yyyyMMdd HHmmss_2_<name>" and on when two such names fall in one second.
 std::string timeStampedPath(const Context& ctx, const std::string& folder, const std::string& name);
+// The same form of name, the first one that `isFree` accepts (for a name that must be free in more than
+// one folder).
+std::string timeStampedName(const Context& ctx, const std::string& name,
+                            const std::function<bool(const std::string& candidate)>& isFree);
 
 // `path` when nothing holds that name, else the first free one of "<path>.2", "<path>.3", ...
 std::string firstFreePath(const std::string& path);

@@ -112,10 +112,12 @@ void logLine(Context& ctx, const std::string& text) {
 void showStatus(Context& ctx, StatusDisplay where, const std::string& text) {
     if (!ctx.view)
         return;
+    // Escaped here, not only when logged: the displays hold Unicode text, so a name that is not UTF-8 would
+    // come back from them with its bytes lost.
     if (where == StatusDisplay::Label2)
-        ctx.view->setLabel2(text);
+        ctx.view->setLabel2(escapeLogText(text));
     else if (where == StatusDisplay::Panel1)
-        ctx.view->setPanel1(text);
+        ctx.view->setPanel1(escapeLogText(text));
 }
 
 void statusLogCurrent(Context& ctx, StatusDisplay where) {

@@ -42,14 +42,15 @@ void AddToDebugLog(Context& ctx, const std::string& line);
 // Logs "<general date-time> <text>" with no display.
 void logLine(Context& ctx, const std::string& text);
 
-// The status-line convention: show `text` in the display, read it back into StatusText, log it,
+// The status-line convention: show `text` in the display (escaped), read it back into StatusText, log it,
 // and empty StatusText.
 void statusLine(Context& ctx, StatusDisplay where, const std::string& text);
 
 // Logs what a display holds now (reading it back into StatusText), without changing it.
 void statusLogCurrent(Context& ctx, StatusDisplay where);
 
-// Shows a text in a display without logging it.
+// Shows a text in a display without logging it, escaped as a log line is (so the display, and a line read
+// back from it, show a name that is not UTF-8 as the log does).
 void showStatus(Context& ctx, StatusDisplay where, const std::string& text);
 
 } // namespace orvex

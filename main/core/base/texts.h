@@ -163,6 +163,10 @@ inline constexpr char kEncryptLogEncrypting[] = "Encrypting:  ";
 inline constexpr char kEncryptLogFailed[] = " - FAILED: ";
 inline constexpr char kEncryptLogEncryped[] = "Encryped:  ";
 inline constexpr char kEncryptLogSucessful[] = " - Sucessful: ";
+// Our own: the end of the "Encryped:" line of a file whose output went in beside another file's output of
+// this pass: "saved as <stamped name>.enc; <name>.enc" and this.
+inline constexpr char kEncryptSavedAs[] = "saved as ";
+inline constexpr char kEncryptHoldsEarlierFile[] = " holds another file of that name, encrypted earlier in this pass.";
 // "File <path> did not move to done folder!"
 inline constexpr char kEncryptFilePrefix[] = "File ";
 inline constexpr char kEncryptDidNotMoveToDone[] = " did not move to done folder!";
@@ -184,7 +188,7 @@ inline constexpr char kEncryptForNextPass[] = " for the next pass.";
 inline constexpr char kEncryptChangedCouldNotGoBack[] =
     "The file changed before its move into the done folder and could not go back: ";
 inline constexpr char kEncryptStaysInDoneAs[] = " It stays in the done folder as ";
-// Our own: logged at start-up, then the destination folder, ": " and how many.
+// Our own: logged at start-up for each folder that held some, then the folder, ": " and how many.
 inline constexpr char kLeftoverTemporariesRemoved[] = "Leftover temporary files removed from ";
 
 // The AES component's error texts (never carry key material)

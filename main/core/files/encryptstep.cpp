@@ -10,8 +10,10 @@
 #include "core/files/toolbox.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvex {
 
@@ -59,10 +61,28 @@ std::string putBack(Context& ctx, const std::string sourcePath) {
            ctx.SourceFilePath + ".";
 }
 
+// Removes the regular files of this user directly in `folder` whose names have the exact form of the
+// program's temporary files (a killed run's leftovers); returns how many went. Nothing else is touched: no
+// link is followed, no folder entered, another user's file stays.
+size_t removeOwnTemporaries(const std::string& folder) {
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return 0;
+    const uid_t me = ::geteuid();
+    size_t removed = 0;
+    for (const std::string& name : folderEntryNames(dir.get())) {
+        struct stat st {};
+        if (isAtomicTemporaryName(name) && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == me && ::unlinkat(dir.get(), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 } // namespace
 
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
-                 const std::string& destinationFolder, const std::string& doneFolder) {
+                 const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
     ctx.RejectFlag = false;
     AesFileEncryptor aes;
     aes.setAlgorithm(text::kAesAlgorithm);
@@ -72,7 +92,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     aes.setIvFromText(password, text::kAesEncoding);
 
     const std::string name = GetFileNameFromPath(sourcePath);
-    const std::string output = inFolder(destinationFolder, name + text::kEncSuffix);
+    std::string output = inFolder(destinationFolder, name + text::kEncSuffix);
     const auto failedLine = [&](const std::string& why) {
         logLine(ctx, text::kEncryptLogEncrypting + name + text::kEncryptLogFailed + why);
         ctx.writeLogUnlessOff();
@@ -85,8 +105,10 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
         return false;
     }
 
-    // An existing output is kept until the new one is complete; the new one then replaces it.
+    // An existing output is kept until the new one is complete; the new one then replaces it, unless this pass
+    // wrote it: then output and original both go in beside their namesakes under one time-stamped name.
     bool replaceOutput = false;
+    std::string besideName;
     if (IsFilePresent(output)) {
         if (!ctx.settings.OverwriteFiles) {
             statusLine(ctx, StatusDisplay::Panel1,
@@ -100,7 +122,15 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
                 return false;
             }
         }
-        replaceOutput = true;
+        if (thisPass && thisPass->count(output)) {
+            besideName = timeStampedName(ctx, name, [&](const std::string& candidate) {
+                return !nameTaken(inFolder(doneFolder, candidate)) &&
+                       !nameTaken(inFolder(destinationFolder, candidate + text::kEncSuffix));
+            });
+            output = inFolder(destinationFolder, besideName + text::kEncSuffix);
+        } else {
+            replaceOutput = true;
+        }
     }
 
     const int32_t status = aes.encryptFile(sourcePath, output, replaceOutput);
@@ -116,8 +146,15 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     if (!IsFilePresent(output))
         return false;
 
+    if (thisPass)
+        thisPass->insert(output);
+
     ctx.RejectFlag = false;
-    logLine(ctx, text::kEncryptLogEncryped + name + text::kEncryptLogSucessful);
+    std::string encrypted = text::kEncryptLogEncryped + name + text::kEncryptLogSucessful;
+    if (!besideName.empty())
+        encrypted += text::kEncryptSavedAs + besideName + text::kEncSuffix + "; " + name + text::kEncSuffix +
+                     text::kEncryptHoldsEarlierFile;
+    logLine(ctx, encrypted);
     ctx.writeLogUnlessOff();
 
     ctx.SourceFilePath = sourcePath;
@@ -142,10 +179,13 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
             }
         }
         // The original already in the done folder is never replaced (it may be another folder's file of
-        // the same name): this one goes in beside it under the time-stamped name.
-        ctx.TargetFilePath = timeStampedPath(ctx, doneFolder, name);
+        // the same name): this one goes in beside it under the time-stamped name (its output's, if it has one).
+        ctx.TargetFilePath =
+            besideName.empty() ? timeStampedPath(ctx, doneFolder, name) : inFolder(doneFolder, besideName);
         statusLine(ctx, StatusDisplay::Panel1,
                    text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(ctx.TargetFilePath));
+    } else if (!besideName.empty()) {
+        ctx.TargetFilePath = inFolder(doneFolder, besideName); // the original keeps its output's name
     }
 
     if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath)) {
@@ -163,6 +203,8 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     const auto moved = stampOf(ctx.TargetFilePath);
     if (!moved || !sameFileAfterMove(*moved, *aes.encryptedSource())) {
         ::unlink(output.c_str());
+        if (thisPass)
+            thisPass->erase(output);
         failedLine(putBack(ctx, sourcePath));
         return false;
     }
@@ -170,11 +212,19 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
 }
 
 void RemoveLeftoverTemporaries(Context& ctx) {
-    const std::string& folder = ctx.settings.DestinationFolder;
-    if (folder.empty())
-        return;
-    if (const size_t removed = removeAtomicTemporaries(folder))
-        logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
+    const Settings& s = ctx.settings;
+    std::vector<std::string> folders = {s.DestinationFolder, s.DoneFolder, s.RejectFolder};
+    if (!ctx.DataFolder.empty()) {
+        for (const char* backup : {text::kConfigBackupFolder, text::kLastConfigBackupFolder})
+            folders.push_back(inFolder(ctx.DataFolder, backup));
+    }
+    std::set<std::string> seen;
+    for (const std::string& folder : folders) {
+        if (folder.empty() || !seen.insert(folder).second)
+            continue;
+        if (const size_t removed = removeOwnTemporaries(folder))
+            logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
+    }
 }
 
 } // namespace orvex

@@ -55,7 +55,7 @@ void listFolder(int dirFd, const std::string& folderPath, const std::string& mas
     }
 }
 
-// A file modified this recently may still be being written (where no lease can tell).
+// A file modified this recently may still be being written.
 constexpr qint64 kStillWritingMs = 2000;
 
 QDateTime fromTimestamp(int64_t sec, uint32_t nsec) {
@@ -144,14 +144,17 @@ bool ArclabFileIOSystemToolbox::FileStillBeingWritten(const std::string& path, c
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false; // the encryption step says what is wrong with it
+    // A writer that opens the file for each piece holds it open only for a moment, so no lease test sees
+    // it: a file modified this recently waits in any case. (A time ahead of `now` does not count, or a file
+    // dated in the future would wait until then.)
+    const qint64 age = fromTimestamp(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec)).msecsTo(now);
+    if (age >= 0 && age < kStillWritingMs)
+        return true;
     if (::fcntl(fd.get(), F_SETLEASE, F_RDLCK) == 0) {
         ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
         return false;
     }
-    if (errno == EAGAIN || errno == EBUSY)
-        return true; // open for writing somewhere
-    const qint64 age = fromTimestamp(st.st_mtim.tv_sec, static_cast<uint32_t>(st.st_mtim.tv_nsec)).msecsTo(now);
-    return age >= 0 && age < kStillWritingMs;
+    return errno == EAGAIN || errno == EBUSY; // open for writing somewhere
 }
 
 } // namespace orvex

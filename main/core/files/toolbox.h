@@ -45,9 +45,10 @@ public:
     // True when the path names a regular file (not through a symbolic link) that can be opened for reading.
     bool ToolboxFileCheck(const std::string& path) const;
 
-    // True when the file is still being written, so a later pass should take it: another process holds it
-    // open for writing (a read lease cannot be taken on it), or, where no lease can be tried (a file of
-    // another owner, a file system without leases), it was modified less than 2 seconds before `now`.
+    // True when the file is still being written, so a later pass should take it: it was modified less than
+    // 2 seconds before `now`, or another process holds it open for writing (a read lease cannot be taken on
+    // it; where no lease can be tried, a file of another owner or a file system without leases, only the
+    // time tells).
     bool FileStillBeingWritten(const std::string& path, const QDateTime& now) const;
 
 private:

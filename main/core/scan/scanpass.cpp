@@ -12,10 +12,12 @@
 #include "core/passwords/passwordstore.h"
 #include "core/config/settingsfile.h"
 #include "core/files/toolbox.h"
+#include "platform/files.h"
 
 #include <QDateTime>
 
 #include <cctype>
+#include <cerrno>
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
@@ -99,6 +101,7 @@ void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
     try {
         Ending ending;
         stillBeingWritten_.clear();
+        outputsThisPass_.clear();
         if (!passProper(ending)) {
             abandon();
             return;
@@ -205,7 +208,7 @@ bool ScanPass::processFile(int32_t i) {
                 stillBeingWritten_.push_back(path);
                 return true;
             }
-            const std::string name = GetFileNameFromPath(path);
+            const std::string name = escapeLogText(GetFileNameFromPath(path));
             view_.setLblMode(text::kScanning);
             view_.setLblCurrentProcessingFileVisible(true);
             view_.setLblCurrentProcessingFile(name);
@@ -214,7 +217,7 @@ bool ScanPass::processFile(int32_t i) {
             ClearFileAttributes(path);
             const Settings& s = ctx_.settings;
             EncryptFile(ctx_, path, std::string(ctx_.CurrentPassword), std::string(s.DestinationFolder),
-                        std::string(s.DoneFolder));
+                        std::string(s.DoneFolder), &outputsThisPass_);
 
             if (ctx_.RejectFlag) {
                 rejectFile(path);
@@ -255,8 +258,11 @@ void ScanPass::rejectFile(const std::string& path) {
                 statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotRename);
         }
         // After a rename into the reject folder the file is already there; moving it again could only fail.
-        if (!renamed && !toolbox_.ToolboxMoveFile(ctx_.SourceFilePath, ctx_.TargetFilePath))
-            statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotMoveToReject);
+        if (!renamed && !toolbox_.ToolboxMoveFile(ctx_.SourceFilePath, ctx_.TargetFilePath)) {
+            const int error = errno;
+            statusLine(ctx_, StatusDisplay::Panel1,
+                       text::kFilePrefix + path + text::kDidNotMoveToReject + " " + systemErrorText(error));
+        }
     }
     ctx_.RejectFlag = false;
     statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);

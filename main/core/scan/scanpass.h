@@ -9,6 +9,7 @@
 // in Context (InPass, PassRunning, StopRequested, OnePass, ContinuousStart) keep the pass from running
 // twice at once and let a stop take effect at the next file.
 
+#include "core/files/encryptstep.h"
 #include "core/scan/mainview.h"
 #include "core/scan/scantimer.h"
 
@@ -91,6 +92,7 @@ private:
     ScanTimer timRun_;
     std::function<void()> findCurrentPassword_;
     std::vector<std::string> stillBeingWritten_; // this pass's files left for a later one
+    OutputsThisPass outputsThisPass_;            // never replaced within the pass
 };
 
 } // namespace orvex

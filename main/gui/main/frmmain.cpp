@@ -380,7 +380,7 @@ void frmMain::showFolders() {
                 removeFromStartup();
         });
     }
-    setPanel1(text::kOrvexFolderPanel + s.SourceFolder);
+    showStatus(ctx_, StatusDisplay::Panel1, text::kOrvexFolderPanel + s.SourceFolder);
 }
 
 // The interval editor and the option check marks, from the settings record.

@@ -49,6 +49,11 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
     bool encrypt(const std::string& name, const std::string& password = kPassword) {
         return EncryptFile(ctx, src + "/" + name, password, dst, done);
     }
+    // The same, as one file of the pass whose outputs `thisPass` holds.
+    bool encryptInPass(const std::string& name) {
+        return EncryptFile(ctx, src + "/" + name, kPassword, dst, done, &thisPass);
+    }
+    OutputsThisPass thisPass;
 
     // What the .enc file decrypts to with the openssl command; "<fails>" when it does not.
     std::string decrypted(const std::string& encPath) {
@@ -70,6 +75,11 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
     static std::string successLine(const std::string& name) {
         return text::kEncryptLogEncryped + name + text::kEncryptLogSucessful;
     }
+    // The success line of a file whose output went in beside one this pass wrote, as `besideName`.enc.
+    static std::string successBesideLine(const std::string& name, const std::string& besideName) {
+        return successLine(name) + "saved as " + besideName + ".enc; " + name +
+               ".enc holds another file of that name, encrypted earlier in this pass.";
+    }
     std::string outputExistsPanel(const std::string& name) const {
         return text::kEncryptEncryptingFile + src + "/" + name + text::kEncryptExistsPanelEnd;
     }
@@ -90,6 +100,13 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
         return " The orginal file  " + src + "/" + name + " already exists in the folder " + done + "!." + kCrLf +
                kCrLf + "Do you want to overwrite this file?" + kCrLf + "If No Files will be moved to the folder " +
                reject + " !";
+    }
+
+    // The output question, then the done-folder question, for the file `name`.
+    void expectBothQuestions(const std::string& name) const {
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        expectOverwriteBox(0, outputQuestion(name));
+        expectOverwriteBox(1, doneQuestion(name));
     }
 
     void expectOverwriteBox(size_t i, const std::string& text) const {
@@ -149,9 +166,7 @@ TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceTheOutputAndKeepBothOriginals
     boxes.answer(Answer::Yes);
     EXPECT_TRUE(encrypt("a.txt"));
     EXPECT_FALSE(ctx.RejectFlag);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    expectOverwriteBox(0, outputQuestion("a.txt"));
-    expectOverwriteBox(1, doneQuestion("a.txt"));
+    expectBothQuestions("a.txt");
     EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
                                                   doneExistsPanel("a.txt"), failedLine("a.txt"),
                                                   stampedPanel("a.txt")}));
@@ -178,8 +193,8 @@ TEST_F(EncryptStep, DoneFileAnsweredNoKeepsTheOutputAndRejectsThePlainFile) {
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
 }
 
-// Same-named files of two subfolders with "Overwrite Existing Files" on: the output is replaced without
-// asking, but both originals are kept in the done folder.
+// Same-named files of subfolders met in separate passes, with "Overwrite Existing Files" on: each replaces
+// the output of the earlier pass without asking, but every original is kept in the done folder.
 TEST_F(EncryptStep, OverwriteOnReplacesTheOutputAndKeepsBothOriginals) {
     ctx.settings.OverwriteFiles = true;
     for (const char* project : {"projA", "projB", "projC"}) {
@@ -368,4 +383,72 @@ TEST_F(EncryptStep, AFileChangedBeforeItsMoveGoesBackForTheNextPass) {
         ::unlink((done + "/" + kStamped + "a.txt").c_str());
         ::unlink((dst + "/a.txt.enc").c_str());
     }
+}
+
+// Same-named files of three subfolders in one pass, "Overwrite Existing Files" on: the first replaces the
+// output an earlier pass left, as the option says; the others never replace an output of this pass: each
+// one's output and original take the same time-stamped name, numbered as in the done folder.
+TEST_F(EncryptStep, WithinOnePassAnOutputOfThePassIsNeverReplaced) {
+    ctx.settings.OverwriteFiles = true;
+    writeFile(dst + "/report.txt.enc", "an earlier pass's output");
+    for (const char* project : {"projA", "projB", "projC"}) {
+        orvex::test::makeDir(src + "/" + project);
+        writeFile(src + "/" + project + "/report.txt", project);
+        EXPECT_TRUE(encryptInPass(std::string(project) + "/report.txt"));
+        EXPECT_FALSE(ctx.RejectFlag);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    const std::string b = std::string(kStamped) + "report.txt", c = std::string(kStamped) + "2_report.txt";
+    EXPECT_EQ(decrypted(dst + "/report.txt.enc"), "projA");
+    EXPECT_EQ(decrypted(dst + "/" + b + ".enc"), "projB");
+    EXPECT_EQ(decrypted(dst + "/" + c + ".enc"), "projC");
+    EXPECT_EQ(readFile(done + "/report.txt"), "projA");
+    EXPECT_EQ(readFile(done + "/" + b), "projB");
+    EXPECT_EQ(readFile(done + "/" + c), "projC");
+    EXPECT_EQ(orvex::test::folderListing(dst).size(), 3u);
+    EXPECT_EQ(thisPass, (OutputsThisPass{dst + "/report.txt.enc", dst + "/" + b + ".enc", dst + "/" + c + ".enc"}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("report.txt"), successBesideLine("report.txt", b),
+                                                  stampedPanel("projB/report.txt"), successBesideLine("report.txt", c),
+                                                  stampedPanel("projC/report.txt", "2_")}));
+}
+
+// With "Overwrite Existing Files" off, both questions are asked as ever; "Yes" to both still replaces
+// nothing this pass wrote: the second file goes in beside the first, output and original alike.
+TEST_F(EncryptStep, WithinOnePassAnAgreedOverwriteStillKeepsBothOutputs) {
+    for (const char* camera : {"cam1", "cam2"}) {
+        orvex::test::makeDir(src + "/" + camera);
+        writeFile(src + "/" + camera + "/IMG_0001.JPG", camera);
+    }
+    EXPECT_TRUE(encryptInPass("cam1/IMG_0001.JPG"));
+    boxes.answer(Answer::Yes);
+    boxes.answer(Answer::Yes);
+    EXPECT_TRUE(encryptInPass("cam2/IMG_0001.JPG"));
+    EXPECT_FALSE(ctx.RejectFlag);
+    expectBothQuestions("cam2/IMG_0001.JPG");
+    const std::string stamped = std::string(kStamped) + "IMG_0001.JPG";
+    EXPECT_EQ(decrypted(dst + "/IMG_0001.JPG.enc"), "cam1");
+    EXPECT_EQ(decrypted(dst + "/" + stamped + ".enc"), "cam2");
+    EXPECT_EQ(readFile(done + "/IMG_0001.JPG"), "cam1");
+    EXPECT_EQ(readFile(done + "/" + stamped), "cam2");
+    EXPECT_EQ(logged()[logged().size() - 4], successBesideLine("IMG_0001.JPG", stamped));
+    EXPECT_EQ(logged().back(), stampedPanel("cam2/IMG_0001.JPG"));
+}
+
+// The time-stamped name must be free in both folders; and an original whose own name is free in the done
+// folder (its namesake went elsewhere) still takes its output's name, so the two stay a pair.
+TEST_F(EncryptStep, OutputAndOriginalOfOnePassTakeOneNameFreeInBothFolders) {
+    ctx.settings.OverwriteFiles = true;
+    writeFile(src + "/a.txt", "first");
+    EXPECT_TRUE(encryptInPass("a.txt"));
+    ASSERT_EQ(::rename((done + "/a.txt").c_str(), (dir / "elsewhere").c_str()), 0);
+    writeFile(dst + "/" + kStamped + "a.txt.enc", "not ours");
+    writeFile(src + "/a.txt", "second");
+    EXPECT_TRUE(encryptInPass("a.txt"));
+    const std::string stamped = std::string(kStamped) + "2_a.txt";
+    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "first");
+    EXPECT_EQ(readFile(dst + "/" + kStamped + "a.txt.enc"), "not ours");
+    EXPECT_EQ(decrypted(dst + "/" + stamped + ".enc"), "second");
+    EXPECT_EQ(orvex::test::folderListing(done), std::vector<std::string>{stamped});
+    EXPECT_EQ(readFile(done + "/" + stamped), "second");
+    EXPECT_EQ(logged().back(), successBesideLine("a.txt", stamped));
 }

@@ -222,11 +222,10 @@ TEST(Toolbox, AFileOpenForWritingElsewhereIsStillBeingWritten) {
     EXPECT_FALSE(box.FileStillBeingWritten(dir / "missing", now));
 }
 
-// Where no lease can be tried (here: a file of another owner), a file modified less than 2 seconds ago is
-// still being written.
-TEST(Toolbox, WithoutALeaseARecentlyModifiedFileIsStillBeingWritten) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs to look at a file as another user";
+// A file modified less than 2 seconds ago is still being written, whether a lease can be taken on it (a
+// writer that opens it anew for each piece holds it open only for a moment) or not (here: a file of
+// another owner, looked at without the right to lease it). A time ahead of "now" does not count.
+TEST(Toolbox, ARecentlyModifiedFileIsStillBeingWritten) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string path = dir / "file";
@@ -240,18 +239,29 @@ TEST(Toolbox, WithoutALeaseARecentlyModifiedFileIsStillBeingWritten) {
         qint64 nowAfterMs;
         bool stillWritten;
     } cases[] = {{0, true}, {1999, true}, {2000, false}, {60000, false}, {-5000, false}};
-    for (const auto& c : cases) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Not the owner and without the right to lease: no lease can be taken.
-            if (::setuid(65534) != 0)
-                ::_exit(3);
-            ::_exit(ArclabFileIOSystemToolbox().FileStillBeingWritten(path, at.addMSecs(c.nowAfterMs)) ? 1 : 0);
+    for (const bool leaseable : {true, false}) {
+        SCOPED_TRACE(leaseable ? "a lease can be taken" : "no lease can be taken");
+        if (!leaseable && ::geteuid() != 0)
+            continue; // looking at a file as another user needs root
+        for (const auto& c : cases) {
+            if (leaseable) {
+                EXPECT_EQ(ArclabFileIOSystemToolbox().FileStillBeingWritten(path, at.addMSecs(c.nowAfterMs)),
+                          c.stillWritten)
+                    << c.nowAfterMs;
+                continue;
+            }
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Not the owner and without the right to lease: no lease can be taken.
+                if (::setuid(65534) != 0)
+                    ::_exit(3);
+                ::_exit(ArclabFileIOSystemToolbox().FileStillBeingWritten(path, at.addMSecs(c.nowAfterMs)) ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), c.stillWritten ? 1 : 0) << c.nowAfterMs;
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.stillWritten ? 1 : 0) << c.nowAfterMs;
     }
 }

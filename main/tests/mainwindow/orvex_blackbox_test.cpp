@@ -2,11 +2,9 @@
 // must see a window) with its folders pointed at a temporary folder, then ends it the way a desktop
 // session would: SIGTERM.
 #include "core/base/texts.h"
-#include "core/config/settingsfile.h"
 #include "core/files/toolbox.h"
+#include "tests/support/orvexprocess.h"
 #include "tests/support/peers.h"
-#include "tests/support/seed.h"
-#include "testing/tempdir.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -25,43 +23,6 @@ using namespace orvex::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> split(const std::string& text, const std::string& sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(sep, start)) != std::string::npos; start = pos + sep.size())
-        out.push_back(text.substr(start, pos - start));
-    if (start < text.size())
-        out.push_back(text.substr(start));
-    return out;
-}
-
-// Waits until `done` holds or the time is up.
-template <typename F> bool waitFor(F done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
-// True while a process runs `program` (its path as the process's first or second argument, the second
-// for a script run by its interpreter).
-bool isRunning(const std::string& program) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        QFile cmdline(QString::fromStdString(e.path().string() + "/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = cmdline.readAll().split('\0');
-        for (int i = 0; i < std::min<qsizetype>(args.size(), 2); ++i) {
-            if (args[i].toStdString() == program)
-                return true;
-        }
-    }
-    return false;
-}
 
 // A virtual X display of its own (Xvfb picks a free number), on which a test sees the program's windows.
 struct Display {
@@ -91,108 +52,6 @@ struct Display {
         return windows().find("\"" + title + "\"") != std::string::npos;
     }
 };
-
-struct Orvex {
-    TempDir dir;
-    std::string program = binPath("Orvex");
-    QProcess process;
-    QString display; // the X display to run on; offscreen when empty
-
-    std::string all() const { return dir / "all"; }
-    std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
-    std::string dayLog() const {
-        return data() + "/Daily Activity Logs/" + QDate::currentDate().toString("yyyyMMdd").toStdString() +
-               " Activity.Log";
-    }
-
-    // Changes to the environment the program starts with (an empty value removes the variable).
-    std::map<QString, QString> envChanges;
-
-    Orvex() {
-        makeDir(all());
-        makeDir(dir / "run");
-        makeDir(dir / "config");
-        makeDir(dir / "cache");
-    }
-
-    // A copy of the program in its own folder, beside the outside programs it starts.
-    void useOwnProgramFolder() {
-        makeDir(dir / "prog");
-        program = dir / "prog/Orvex";
-        fs::copy_file(binPath("Orvex"), program);
-    }
-
-    void addMarkerProgram(const std::string& name) {
-        const std::string path = dir / ("prog/" + name);
-        writeFile(path, "#!/bin/sh\necho started >> '" + (dir / (name + ".ran")) + "'\n");
-        fs::permissions(path, fs::perms::owner_all);
-    }
-
-    void start() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ProgramFiles", "/opt/programs");
-        env.insert("ALLUSERSPROFILE", QString::fromStdString(all()));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
-        env.insert("XDG_CACHE_HOME", QString::fromStdString(dir / "cache"));
-        if (display.isEmpty()) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        } else {
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", display);
-        }
-        for (const auto& [name, value] : envChanges)
-            value.isEmpty() ? env.remove(name) : env.insert(name, value);
-        process.setProcessEnvironment(env);
-        process.start(QString::fromStdString(program), {});
-        ASSERT_TRUE(process.waitForStarted(10000));
-    }
-
-    // The start-up has written the settings file and made the log folder.
-    bool started() const { return exists(data() + "/Orvex.cfg") && exists(data() + "/Daily Activity Logs"); }
-
-    // What the outside program `name` (see addMarkerProgram) recorded, once no copy of it runs.
-    std::string markerOf(const std::string& name) {
-        EXPECT_TRUE(waitFor([&] { return exists(dir / (name + ".ran")) && !isRunning(dir / ("prog/" + name)); }, 5000));
-        return exists(dir / (name + ".ran")) ? readFile(dir / (name + ".ran")) : "";
-    }
-
-    // SIGTERM, then the exit code.
-    int terminate() {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        EXPECT_TRUE(process.waitForFinished(15000));
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-    ~Orvex() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-};
-
-// All four folders made and set in the settings, scanning at start-up, and a password database holding
-// `passwords`.
-void seedConfigured(Orvex& o, const PasswordRows& passwords) {
-    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
-    seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwords);
-}
-
-// Changes the seeded settings file.
-template <typename F> void changeSettings(Orvex& o, F change) {
-    orvex::Settings s;
-    ASSERT_TRUE(orvex::readSettingsFile(o.data() + "/Orvex.cfg", s));
-    change(s);
-    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(s) + "\r\n");
-}
-
-size_t countFiles(const std::string& folder) {
-    size_t n = 0;
-    for (const auto& e : fs::directory_iterator(folder))
-        n += e.is_regular_file() ? 1 : 0;
-    return n;
-}
 
 // Starts a second instance beside the running one; true when it ended at once, leaving the first running.
 bool secondInstanceRefused(Orvex& o) {
@@ -238,7 +97,7 @@ TEST(OrvexBlackBox, EncryptsWhatIsInTheSourceFolder) {
         {"a.txt", "alpha"}, {"b.bin", std::string(70000, '\x07')}, {"empty", ""}};
     const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
     for (const auto& [name, content] : files)
-        writeFile(src + "/" + name, content);
+        writeRestingFile(src + "/" + name, content);
 
     o.start();
     ASSERT_TRUE(waitFor([&] {
@@ -326,7 +185,7 @@ TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     seedConfigured(o, {{"pass word", 1}});
     const int count = 2000; // each costs a key derivation and a sync to the disk: the pass takes seconds
     for (int i = 0; i < count; ++i)
-        writeFile(o.dir / ("src/f" + std::to_string(1000 + i)), "content " + std::to_string(i));
+        writeRestingFile(o.dir / ("src/f" + std::to_string(1000 + i)), "content " + std::to_string(i));
     o.start();
     ASSERT_TRUE(waitFor([&] { return countFiles(o.dir / "done") >= 3; }));
     EXPECT_EQ(o.terminate(), 0);
@@ -381,44 +240,13 @@ TEST(OrvexBlackBox, WithoutAUsableRuntimeFolderTheLockIsInTheCacheFolder) {
     }
 }
 
-// "Include Sub Directories" and "Overwrite Existing Files" on: two subfolders' files of one name both reach
-// the done folder; the output is replaced, as the option says.
-TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
-    Orvex o;
-    seedConfigured(o, {{"pw", 1}});
-    changeSettings(o, [](orvex::Settings& s) {
-        s.IncludeSubfolders = true;
-        s.OverwriteFiles = true;
-    });
-    for (const std::string project : {"projA", "projB"}) {
-        makeDir(o.dir / ("src/" + project));
-        writeFile(o.dir / ("src/" + project + "/report.txt"), "report of " + project);
-    }
-    o.start();
-    ASSERT_TRUE(waitFor([&] { return countFiles(o.dir / "done") == 2; }));
-    EXPECT_EQ(o.terminate(), 0);
-
-    EXPECT_EQ(readFile(o.dir / "done/report.txt"), "report of projA");
-    std::string second;
-    for (const auto& e : fs::directory_iterator(o.dir / "done"))
-        if (e.path().filename() != "report.txt")
-            second = e.path().filename().string();
-    EXPECT_TRUE(QRegularExpression("^\\d{8} \\d{6}_report\\.txt$").match(QString::fromStdString(second)).hasMatch())
-        << second;
-    EXPECT_EQ(readFile(o.dir / ("done/" + second)), "report of projB");
-    ASSERT_EQ(opensslDecrypt(o.dir / "dst/report.txt.enc", o.dir / "plain", "pw").exitCode, 0);
-    EXPECT_EQ(readFile(o.dir / "plain"), "report of projB");
-    EXPECT_NE(readFile(o.dayLog()).find("/src/projB/report.txt File exists rename file to " + second),
-              std::string::npos);
-}
-
 // A writer keeps appending to a file of the source folder, holding it open: the pass leaves it where it is,
 // untaken and uncounted, and says so; once the writer is done, the next start takes it whole.
 TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
     Orvex o;
     seedConfigured(o, {{"pw", 1}});
     const std::string growing = o.dir / "src/growing.log";
-    writeFile(o.dir / "src/a.txt", "alpha");
+    writeRestingFile(o.dir / "src/a.txt", "alpha");
     QProcess writer;
     writer.start("sh", {"-c", "exec 3>>\"$0\"; while :; do head -c 1024 /dev/zero >&3; sleep 0.3 3>&-; done",
                         QString::fromStdString(growing)});

@@ -5,6 +5,7 @@
 #include "core/files/keypool.h"
 #include "core/base/texts.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -25,6 +26,13 @@ bool isEncName(const std::string& name) {
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A name without the "yyyyMMdd HHmmss_" (and "<n>_") that a file gets beside a namesake.
+std::string withoutStamp(const std::string& name) {
+    static const QRegularExpression stamp(QStringLiteral("^\\d{8} \\d{6}_(\\d+_)?"));
+    const auto match = stamp.match(QString::fromStdString(name));
+    return match.hasMatch() ? name.substr(static_cast<size_t>(match.capturedLength())) : name;
 }
 
 } // namespace
@@ -129,12 +137,12 @@ std::string ScanPassTest::whereIs(const std::string& relative) const {
     const auto holds = [&](const std::string& p) { return exists(p) && readFile(p) == content; };
     if (holds(src + "/" + relative))
         places.push_back("source");
-    if (holds(done + "/" + name))
-        places.push_back("done");
-    for (const auto& e : fs::directory_iterator(reject)) {
-        const std::string n = e.path().filename().string();
-        if ((n == name || endsWith(n, "_" + name)) && holds(e.path().string()))
-            places.push_back("reject");
+    for (const auto& [folder, place] : {std::pair{done, "done"}, std::pair{reject, "reject"}}) {
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string n = e.path().filename().string();
+            if ((n == name || endsWith(n, "_" + name)) && holds(e.path().string()))
+                places.push_back(place);
+        }
     }
     if (places.size() == 1)
         return places.front();
@@ -152,28 +160,26 @@ void ScanPassTest::checkInvariant() const {
             const std::string path = e.path().string();
             if (!e.is_regular_file() || !isEncName(path))
                 continue;
-            std::string expected;
+            // What it may hold: its own test-made original, or one of the plain files of its name.
+            std::vector<std::string> expected;
             if (encOriginals.count(path)) {
-                expected = encOriginals.at(path);
+                expected.push_back(encOriginals.at(path));
             } else {
-                const std::string plainName =
-                    e.path().filename().string().substr(0, e.path().filename().string().size() - 4);
-                bool found = false;
+                const std::string fileName = e.path().filename().string();
+                const std::string plainName = withoutStamp(fileName.substr(0, fileName.size() - 4));
                 for (const auto& [relative, content] : plain) {
-                    if (fs::path(relative).filename().string() == plainName) {
-                        expected = content;
-                        found = true;
-                    }
+                    if (fs::path(relative).filename().string() == plainName)
+                        expected.push_back(content);
                 }
-                EXPECT_TRUE(found) << path << " has no known original";
-                if (!found)
+                EXPECT_FALSE(expected.empty()) << path << " has no known original";
+                if (expected.empty())
                     continue;
             }
             const std::string out = tmp / ("decrypted-" + std::to_string(n++));
             const auto r = opensslDecrypt(path, out, encPasswords.count(path) ? encPasswords.at(path) : password);
             EXPECT_EQ(r.exitCode, 0) << path << ": " << r.err;
             if (r.exitCode == 0) {
-                EXPECT_EQ(readFile(out), expected) << path;
+                EXPECT_NE(std::find(expected.begin(), expected.end(), readFile(out)), expected.end()) << path;
             }
             fs::remove(out);
         }

@@ -207,8 +207,11 @@ TEST_F(ScanPassTest, ARejectFolderMissingOnDiskMattersOnlyForARejectedFile) {
     ctx.CurrentPassword = "p\xc3\xa4ss"; // outside ASCII: the encryption fails
     pass->timRun_Timer();
     const std::string path = src + "/bad.txt";
-    EXPECT_TRUE(
-        loggedInOrder({std::string(text::kFilePrefix) + path + text::kDidNotMoveToReject, didNotEncrypt(path)}));
+    // The line gives the system's reason, as the done folder's does.
+    const std::string didNotMove =
+        std::string(text::kFilePrefix) + path + text::kDidNotMoveToReject + " No such file or directory.";
+    EXPECT_TRUE(loggedInOrder({didNotMove, didNotEncrypt(path)}));
+    EXPECT_NE(std::find(view.panel1History.begin(), view.panel1History.end(), didNotMove), view.panel1History.end());
     EXPECT_EQ(whereIs("bad.txt"), "source");
 }
 
@@ -304,6 +307,38 @@ TEST_F(ScanPassTest, ARejectedFileWhoseNameIsTakenGetsATimeStampedName) {
     EXPECT_EQ(readFile(reject + "/20260314 093000_2_a.txt"), "a, second");
     EXPECT_TRUE(
         wasLogged(std::string(text::kFilePrefix) + path + text::kFileExistsRenameTo + "20260314 093000_2_a.txt"));
+}
+
+// Two cameras' IMG_0001.JPG and a third in one pass, "Overwrite Existing Files" on: no output of the pass
+// replaces another; each later one goes in beside, under its original's time-stamped name. The next pass
+// replaces an output the earlier pass wrote, as the option says.
+TEST_F(ScanPassTest, SameNamedFilesOfOnePassEachKeepTheirOwnOutput) {
+    ctx.settings.IncludeSubfolders = true;
+    ctx.settings.OverwriteFiles = true;
+    addPlain("cam1/IMG_0001.JPG", "one");
+    addPlain("cam2/IMG_0001.JPG", "two");
+    addPlain("cam3/IMG_0001.JPG", "three");
+    const auto decrypted = [&](const std::string& name) {
+        const auto r = opensslDecrypt(dst + "/" + name, tmp / "out", password);
+        return r.exitCode == 0 ? readFile(tmp / "out") : "<fails>";
+    };
+
+    pass->timRun_Timer();
+    const std::string second = "20260314 093000_IMG_0001.JPG", third = "20260314 093000_2_IMG_0001.JPG";
+    EXPECT_EQ(folderListing(dst), (std::vector<std::string>{third + ".enc", second + ".enc", "IMG_0001.JPG.enc"}));
+    EXPECT_EQ(decrypted("IMG_0001.JPG.enc"), "one");
+    EXPECT_EQ(decrypted(second + ".enc"), "two");
+    EXPECT_EQ(decrypted(third + ".enc"), "three");
+    EXPECT_EQ(readFile(done + "/IMG_0001.JPG"), "one");
+    EXPECT_EQ(readFile(done + "/" + second), "two");
+    EXPECT_EQ(readFile(done + "/" + third), "three");
+
+    addPlain("cam4/IMG_0001.JPG", "four");
+    pass->timRun_Timer();
+    EXPECT_EQ(decrypted("IMG_0001.JPG.enc"), "four");
+    EXPECT_EQ(folderListing(dst).size(), 3u);
+    EXPECT_EQ(readFile(done + "/20260314 093000_3_IMG_0001.JPG"), "four");
+    EXPECT_EQ(pass->TotalProcessThisSession, 4);
 }
 
 TEST_F(ScanPassTest, ARefusedOverwriteRejectsTheFileAndKeepsTheEarlierOutput) {

@@ -1,0 +1,87 @@
+#pragma once
+// The built Orvex run as a process, for black-box tests: on the offscreen platform (or on a given X
+// display) with its data folder and XDG folders in a temporary folder of its own, ended the way a desktop
+// session ends it: SIGTERM.
+
+#include "core/base/settings.h"
+#include "testing/tempdir.h"
+#include "tests/support/seed.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+#include <QThread>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvex::test {
+
+// `text` cut at every `sep`; an empty piece at the end is dropped.
+std::vector<std::string> split(const std::string& text, const std::string& sep);
+
+// Waits until `done` holds or the time is up.
+template <typename F> bool waitFor(F done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+// True while a process runs `program` (its path as the process's first or second argument, the second
+// for a script run by its interpreter).
+bool isRunning(const std::string& program);
+
+struct Orvex {
+    TempDir dir;
+    std::string program;
+    QProcess process;
+    QString display; // the X display to run on; offscreen when empty
+
+    // Changes to the environment the program starts with (an empty value removes the variable).
+    std::map<QString, QString> envChanges;
+
+    Orvex();
+    ~Orvex();
+
+    std::string all() const { return dir / "all"; }
+    std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
+    // Today's activity log file.
+    std::string dayLog() const;
+
+    // A copy of the program in its own folder, beside the outside programs it starts.
+    void useOwnProgramFolder();
+    // A script `name` in the program's own folder that records each start of it.
+    void addMarkerProgram(const std::string& name);
+
+    void start();
+
+    // The start-up has written the settings file and made the log folder.
+    bool started() const;
+
+    // What the outside program `name` (see addMarkerProgram) recorded, once no copy of it runs.
+    std::string markerOf(const std::string& name);
+
+    // SIGTERM, then the exit code.
+    int terminate();
+};
+
+// All four folders made and set in the settings, scanning at start-up, and a password database holding
+// `passwords`.
+void seedConfigured(Orvex& o, const PasswordRows& passwords);
+
+// Changes the seeded settings file.
+void changeSettings(Orvex& o, const std::function<void(Settings&)>& change);
+
+// Writes a file dated a minute back: one that no one writes any more, which a pass takes at once instead of
+// leaving it for later as still being written.
+void writeRestingFile(const std::string& path, const std::string& content);
+
+// The regular files directly in a folder.
+size_t countFiles(const std::string& folder);
+
+} // namespace orvex::test
