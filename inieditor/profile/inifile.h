@@ -4,9 +4,10 @@
 // Every call streams the file once, in blocks, and keeps no state between calls. Lookups follow the
 // profile rules: section and key names compare without regard to case and trimmed of blanks, the first
 // matching section and the first matching key win, lines starting with ";" are comments, and nothing
-// after a value is a comment. Writes change the file in meaning only: every line they do not touch keeps
-// its bytes, new lines take the file's own line ending (CR LF in a new file), and the result replaces
-// the file atomically. A write whose names or values hold CR, LF or NUL is refused.
+// after a value is a comment. A line ends at CR LF, LF or a lone CR. Writes change the file in meaning only:
+// every line they do not touch keeps its bytes, new lines take the file's own line ending (that of its first
+// line; CR LF in a new file), and the result replaces the file atomically, one writer after another (see
+// FileRewrite). A write whose names or values hold CR, LF or NUL is refused.
 
 #include <cstddef>
 #include <optional>
@@ -65,7 +66,8 @@ std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::s
 bool writeValue(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
 // Removes the first matching key line of the first matching section.
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key);
-// Removes the first matching section: its header and every line up to the next section.
+// Removes the first matching section: its header and every entry up to the next section; the comment lines
+// among them stay.
 bool deleteSection(const std::string& file, std::string_view section);
 // Replaces the entries of the first matching section (comments and blank lines stay) with the given
 // lines, put right after the header; appends the section when it is missing.
