@@ -66,6 +66,20 @@ protected:
             out << section(i)->text(0);
         return out;
     }
+    // The section node of that text, or its key node of that text; nullptr when there is none.
+    QTreeWidgetItem* node(const QString& sectionName, const QString& key = {}) const {
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* s = section(i);
+            if (s->text(0) != sectionName)
+                continue;
+            if (key.isEmpty())
+                return s;
+            for (int k = 0; k < s->childCount(); ++k)
+                if (s->child(k)->text(0) == key)
+                    return s->child(k);
+        }
+        return nullptr;
+    }
     void click(QTreeWidgetItem* node) { tree()->setCurrentItem(node); }
 
     IniFolder dir;
