@@ -1,5 +1,6 @@
 #include "inieditor/gui/frminiedit.h"
 
+#include "inieditor/gui/frmfind.h"
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/iniparse.h"
 #include "inieditor/gui/keypreview.h"
@@ -131,11 +132,7 @@ bool goodKeyName(const QString& name) {
 // A name as the profile lookups find it: without the blanks at its ends, letters in lower case. Two names
 // the lookups take for one are the same name here too.
 QString lookupName(const QString& name) {
-    std::string bytes(trimBlanks(qStringToPath(name)));
-    for (char& c : bytes)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return pathToQString(bytes);
+    return pathToQString(lookupKey(qStringToPath(name)));
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -279,7 +276,7 @@ void frmINIEdit::buildMenus() {
     addMenuEntry(edit, "mnuEditEditWordPad", kMenuEditWordPad, nullptr, QKeySequence(Qt::CTRL | Qt::Key_E));
     addMenuEntry(edit, "mnuEditRename", kMenuEditRename, &frmINIEdit::mnuEditRename_Click, QKeySequence(Qt::Key_F2));
     edit->addSeparator();
-    addMenuEntry(edit, "mnuEditFind", kMenuEditFind, nullptr, QKeySequence(Qt::Key_F3));
+    addMenuEntry(edit, "mnuEditFind", kMenuEditFind, &frmINIEdit::mnuEditFind_Click, QKeySequence(Qt::Key_F3));
     edit->addSeparator();
     addMenuEntry(edit, "mnuEditDelete", kMenuEditDelete, &frmINIEdit::mnuEditDelete_Click, QKeySequence(Qt::Key_Delete));
 
@@ -457,12 +454,15 @@ void frmINIEdit::FilltvTreeView() {
     if (FileIsEmpty) {
         lvListView->clear();
         ctx_.boxes.show({kInvalidFile, kInvalidTitle, Buttons::Ok, Answer::Ok, Icon::Critical});
-        return;
+    } else {
+        QTreeWidgetItem* first = tvTreeView->topLevelItem(0);
+        selectNode(first);
+        first->setExpanded(true);
+        tvTreeView_NodeClick(first);
     }
-    QTreeWidgetItem* first = tvTreeView->topLevelItem(0);
-    selectNode(first);
-    first->setExpanded(true);
-    tvTreeView_NodeClick(first);
+    // An open find window searches the new tree, from its first section on.
+    if (FindIsLoaded())
+        Find_->txtFind_KeyUp(0, Qt::NoModifier);
 }
 
 void frmINIEdit::tvTreeView_NodeClick(QTreeWidgetItem* node) {
@@ -580,6 +580,8 @@ void frmINIEdit::tbToolbar_ButtonClick(const QString& key) {
         openSystemFile(kSystemIni);
     } else if (k == kKeyGridlines) {
         mnuViewGridlines_Click();
+    } else if (k == kKeyFind) {
+        mnuEditFind_Click();
     } else if (k == kKeyLeft || k == kKeyRight) {
         tvTreeView->setFocus();
         QTreeWidgetItem* node = tvTreeView->currentItem();
@@ -628,13 +630,14 @@ void frmINIEdit::NewINIFile() {
     FilltvTreeView();
     QTreeWidgetItem* section = sectionByKey(qs(kNewSection));
     for (int i = 0; section && i < section->childCount(); ++i) {
-        if (section->child(i)->text(0).compare(qs(kNewKey), Qt::CaseInsensitive) == 0) {
+        if (sameName(section->child(i)->text(0), qs(kNewKey))) {
             section->setExpanded(true);
             selectNode(section->child(i));
             tvTreeView_NodeClick(section->child(i));
             break;
         }
     }
+    UnloadFind();
 }
 
 void frmINIEdit::OpenINIDialog() {
@@ -648,6 +651,21 @@ void frmINIEdit::OpenINIDialog() {
 void frmINIEdit::CloseINIFile() {
     OpenINIFile("");
     EnableFileCommands();
+    UnloadFind();
+}
+
+void frmINIEdit::mnuEditFind_Click() {
+    if (!Find_)
+        Find_ = new frmFind(tvTreeView, this);
+    Find_->showBesideOwner();
+}
+
+void frmINIEdit::UnloadFind() {
+    delete Find_.data();
+}
+
+frmFind* frmINIEdit::findWindow() const {
+    return Find_.data();
 }
 
 void frmINIEdit::openSystemFile(const char* name) {
@@ -823,6 +841,8 @@ void frmINIEdit::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The window's own windows go with it.
+    UnloadFind();
     event->accept();
 }
 

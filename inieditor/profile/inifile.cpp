@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orvex::ini {
 
@@ -393,6 +394,10 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
+std::string lookupKey(std::string_view name) {
+    return lowered(trimBlanks(name));
+}
+
 std::string_view unquoted(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
@@ -427,6 +432,29 @@ std::vector<std::optional<std::string>> readValues(const std::string& file, std:
         return !wanted.empty();
     });
     return values;
+}
+
+bool forEachValue(
+    const std::string& file,
+    const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& fn) {
+    LineReader reader(file);
+    if (!reader.ok())
+        return false;
+    std::unordered_set<std::string> sections; // seen so far: a later section of the same name is never looked up
+    std::unordered_set<std::string> keys;     // seen so far in the current section
+    std::string section, text, eol;
+    bool first = false;
+    while (reader.next(text, eol)) {
+        const Classified c = classify(text);
+        if (c.kind == Classified::Header) {
+            first = sections.insert(lowered(c.name)).second;
+            section = c.name;
+            keys.clear();
+        } else if (first && c.kind == Classified::KeyLine && keys.insert(lowered(c.name)).second) {
+            fn(section, c.name, c.value);
+        }
+    }
+    return !reader.failed();
 }
 
 std::optional<std::vector<std::string>> sectionNames(const std::string& file, std::size_t limit) {

@@ -10,6 +10,7 @@
 // FileRewrite). A write whose names or values hold CR, LF or NUL is refused.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ namespace orvex::ini {
 // Blanks are spaces and tabs.
 std::string_view trimBlanks(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
+// A name as the lookups compare it: without the blanks at its ends, its letters in lower case.
+std::string lookupKey(std::string_view name);
 // True when the text may be written as a name or a value (no CR, LF or NUL).
 bool writable(std::string_view s);
 // A value as the string lookups give it: one enclosing pair of matching quotes (" or ') removed.
@@ -45,6 +48,12 @@ std::optional<std::string> readValue(const std::string& file, std::string_view s
 // The values of several keys of one section, read in one pass: the same results as readValue per key.
 std::vector<std::optional<std::string>> readValues(const std::string& file, std::string_view section,
                                                    const std::vector<std::string>& keys);
+
+// Every key the lookups can find, with the value readValue gives for it, in one pass: in the first section of
+// each name, the first key line of each name. False when the file cannot be read.
+bool forEachValue(
+    const std::string& file,
+    const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& fn);
 
 // The names of every section, in file order (duplicates kept). Collection stops once `limit` bytes of
 // names (each counted with one terminator) have been gathered.

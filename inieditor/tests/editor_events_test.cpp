@@ -51,10 +51,7 @@ class EventTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        path = open("events.ini", kFile);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        path = openShown("events.ini", kFile);
         tree()->expandAll();
         boxes.clear();
     }

@@ -8,6 +8,7 @@
 #include "platform/fakes/fakes.h"
 
 #include <QAction>
+#include <QTest>
 #include <QTreeWidget>
 #include <deque>
 #include <gtest/gtest.h>
@@ -42,6 +43,15 @@ protected:
         const std::string path = dir / name;
         writeFile(path, content);
         window->Form_Load(path);
+        return path;
+    }
+
+    // Writes `content` to `name`, opens it, and shows the window as the active one, as a user has it.
+    std::string openShown(const std::string& name, const std::string& content) {
+        const std::string path = open(name, content);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return path;
     }
 
