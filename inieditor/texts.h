@@ -127,6 +127,11 @@ inline constexpr char kReplaceIn[] = "' already exists in '";
 inline constexpr char kReplaceEnd[] = "'!\nReplace?";
 inline constexpr char kReplaceTitle[] = "Replace Key...";
 
+// ---- Editor window: the find window, our own ----
+inline constexpr char kFindTitle[] = "Find...";
+inline constexpr char kFindLabel[] = "Find what:";
+inline constexpr char kFindNoMatch[] = "No match!";
+
 // ---- Editor window: refusals of our own, where a name or a write would damage the file ----
 inline constexpr char kBadSectionName[] =
     "A section name cannot be empty, begin or end with a blank, or hold \"]\" or a line break.";

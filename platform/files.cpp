@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,27 @@ constexpr size_t kRandomPart = 6; // the letters and digits mkstemps puts in pla
 fs::path folderOf(const fs::path& p) {
     fs::path parent = p.parent_path();
     return parent.empty() ? fs::path(".") : parent;
+}
+
+// The start of every temporary name of `target`: ".", the name (long names shortened so the temporary
+// name still fits the file system's limit) and ".".
+std::string temporaryStem(const fs::path& target) {
+    std::string stem(1, '.');
+    stem.append(target.filename().string(), 0, 200);
+    stem.push_back('.');
+    return stem;
+}
+
+// Gives the open file `fd` the owner and group of `target` when it exists, as far as the writer may: the
+// superuser both, another user a group it belongs to. A change of owner clears the set-id bits, so the
+// permission bits are set again afterwards.
+void takeOwnership(int fd, const fs::path& target, mode_t mode) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0)
+        return;
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0)
+        return;
+    ::fchmod(fd, mode);
 }
 
 // rename(2) that refuses to replace: renameat2(RENAME_NOREPLACE), or link+unlink where the file system
@@ -84,9 +106,7 @@ bool AtomicFile::open(const fs::path& target, mode_t mode) {
     discard();
     target_ = target;
     failed_ = false;
-    // Long names are shortened so the temporary name still fits the file system's limit.
-    const std::string name = target.filename().string().substr(0, 200);
-    const std::string pattern = (folderOf(target) / ("." + name + ".XXXXXX" + kTemporarySuffix)).string();
+    const std::string pattern = (folderOf(target) / (temporaryStem(target) + "XXXXXX" + kTemporarySuffix)).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     fd_ = ::mkstemps(buf.data(), static_cast<int>(sizeof(kTemporarySuffix) - 1));
@@ -97,6 +117,7 @@ bool AtomicFile::open(const fs::path& target, mode_t mode) {
         discard();
         return false;
     }
+    takeOwnership(fd_, target, mode);
     return true;
 }
 
@@ -261,6 +282,45 @@ size_t removeAtomicTemporaries(const fs::path& folder) {
             ++removed;
     }
     return removed;
+}
+
+size_t removeAtomicTemporariesOf(const fs::path& target) {
+    const UniqueFd fd(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return 0;
+    const std::string stem = temporaryStem(target);
+    const size_t length = stem.size() + kRandomPart + std::strlen(kTemporarySuffix);
+    size_t removed = 0;
+    for (const std::string& name : folderEntryNames(fd.get())) {
+        struct stat st {};
+        if (name.size() == length && name.starts_with(stem) && isAtomicTemporaryName(name) &&
+            ::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            ::unlinkat(fd.get(), name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+std::optional<fs::path> followSymlinks(const fs::path& path) {
+    constexpr int kMaxLinks = 40; // as the kernel's own limit
+    fs::path current = path;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer);
+        if (n < 0)
+            return std::nullopt;
+        if (static_cast<size_t>(n) == sizeof buffer) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
+        const fs::path target(std::string(buffer, static_cast<size_t>(n)));
+        current = target.is_absolute() ? target : folderOf(current) / target;
+    }
+    errno = ELOOP;
+    return std::nullopt;
 }
 
 std::vector<std::string> folderEntryNames(int dirFd) {

@@ -2,7 +2,8 @@
 // File operations that never leave a half-written or lost file behind.
 //
 // - AtomicFile / atomicWrite: data goes to a temporary file in the target's folder, is synced, and only then
-//   renamed over the target, so the target is always either its old or its new content.
+//   renamed over the target, so the target is always either its old or its new content. A replaced target's
+//   owner and group carry over to the new content wherever the writer may set them.
 // - copyReplace: a copy that replaces its target atomically.
 // - moveNoReplace: a move or rename that fails instead of replacing an existing target; across file
 //   systems it copies, syncs, renames into place and only then removes the source.
@@ -44,8 +45,10 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside `target` with the given permission bits.
-    // The temporary name starts with "." and ends in ".part", whatever the target's name.
+    // Creates the temporary file beside `target` with the given permission bits. When `target` exists, the
+    // temporary file takes its owner and group as far as the writer may give them (the superuser both, the
+    // owner a group of its own). The temporary name starts with "." and ends in ".part", whatever the
+    // target's name.
     bool open(const std::filesystem::path& target, mode_t mode = 0644);
     bool write(const void* data, size_t size);
     bool write(std::string_view data) { return write(data.data(), data.size()); }
@@ -86,6 +89,14 @@ bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::p
 // True when `name` has the form of an AtomicFile temporary: "." + the target's name + "." + six letters or
 // digits + ".part".
 bool isAtomicTemporaryName(std::string_view name);
+
+// Removes the AtomicFile temporaries of `target` in its folder: those of a write of it that was killed. Only
+// while no one else writes `target`. Returns how many were removed.
+size_t removeAtomicTemporariesOf(const std::filesystem::path& target);
+
+// The file a path finally names: while it is a symbolic link, the link's target (a relative one taken from
+// the link's folder), which need not exist yet. nullopt, errno ELOOP, after 40 links.
+std::optional<std::filesystem::path> followSymlinks(const std::filesystem::path& path);
 
 // Removes the regular files directly in `folder` whose names are AtomicFile temporaries (left behind when
 // the program was killed mid-write). Returns how many were removed. Only for a folder no one else writes

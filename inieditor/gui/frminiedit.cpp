@@ -1,8 +1,10 @@
 #include "inieditor/gui/frminiedit.h"
 
-#include "inieditor/gui/iniparse.h"
-#include "inieditor/gui/labeledit.h"
+#include "inieditor/gui/frmfind.h"
 #include "inieditor/gui/inilistview.h"
+#include "inieditor/gui/iniparse.h"
+#include "inieditor/gui/keypreview.h"
+#include "inieditor/gui/labeledit.h"
 #include "inieditor/gui/layout.h"
 #include "inieditor/profile/inifile.h"
 #include "inieditor/profile/linestream.h"
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 
 namespace orvex::iniedit {
@@ -126,12 +129,25 @@ bool goodKeyName(const QString& name) {
            !name.startsWith(QLatin1Char(';')) && !name.startsWith(QLatin1Char('['));
 }
 
-// The first of base0, base1, ... that no sibling bears, letter case aside (the file does not tell
-// names apart by case either).
+// A name as the profile lookups find it: without the blanks at its ends, letters in lower case. Two names
+// the lookups take for one are the same name here too.
+QString lookupName(const QString& name) {
+    return pathToQString(lookupKey(qStringToPath(name)));
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return lookupName(a) == lookupName(b);
+}
+
+bool nameTaken(const QString& name, const QStringList& names) {
+    return std::any_of(names.begin(), names.end(), [&](const QString& n) { return sameName(n, name); });
+}
+
+// The first of base0, base1, ... that no sibling bears.
 QString freeName(const QString& base, const QStringList& siblings) {
     for (int n = 0;; ++n) {
         const QString candidate = base + QString::number(n);
-        if (!siblings.contains(candidate, Qt::CaseInsensitive))
+        if (!nameTaken(candidate, siblings))
             return candidate;
     }
 }
@@ -162,6 +178,13 @@ frmINIEdit::frmINIEdit(IniEditContext context, QWidget* parent) : QMainWindow(pa
     buildMenus();
     buildToolbar();
     resize(toPixels(10635), toPixels(9285));
+    // The window sees every key before the tree and the list do.
+    new KeyPreview(this, [this](const QKeyEvent& key) {
+        if (key.type() == QEvent::KeyPress)
+            Form_KeyDown(key.key(), key.modifiers());
+        else
+            Form_KeyUp(key.key(), key.modifiers());
+    });
     SetINIFileOpenListener([this](bool open) { FileOpen = open; });
 }
 
@@ -175,7 +198,6 @@ void frmINIEdit::buildControls() {
     tvTreeView->setObjectName(QStringLiteral("tvTreeView"));
     tvTreeView->setHeaderHidden(true);
     tvTreeView->setEditTriggers(QAbstractItemView::SelectedClicked);
-    tvTreeView->installEventFilter(this);
     tvTreeView->viewport()->installEventFilter(this);
     tvTreeView->viewport()->setMouseTracking(false);
     connect(tvTreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
@@ -184,16 +206,22 @@ void frmINIEdit::buildControls() {
     });
     treeDelegate_ = new LabelEditDelegate(this, [this](const QModelIndex& index, const QString& text) {
         QTreeWidgetItem* node = nodeByIndex(index.data(kIndexRole).toInt());
-        return node && tvTreeView_AfterLabelEdit(node, text);
+        const bool kept = node && tvTreeView_AfterLabelEdit(node, text);
+        if (kept)
+            UpdateStatusBar();
+        return kept;
     });
     tvTreeView->setItemDelegate(treeDelegate_);
 
     lvListView = new IniListView(client_);
     lvListView->setObjectName(QStringLiteral("lvListView"));
     lvListView->setGridLines(true);
-    for (QObject* view : lvListView->findChildren<QAbstractItemView*>())
-        view->installEventFilter(this);
-    lvListView->afterLabelEdit = [this](int row, const QString& text) { return lvListView_AfterLabelEdit(row, text); };
+    lvListView->afterLabelEdit = [this](int row, const QString& text) {
+        const bool kept = lvListView_AfterLabelEdit(row, text);
+        if (kept)
+            UpdateStatusBar();
+        return kept;
+    };
     connect(lvListView, &IniListView::rowActivated, this, &frmINIEdit::OpenListItem);
     connect(lvListView, &IniListView::keyReleased, this, &frmINIEdit::HandleListKey);
     connect(lvListView, &IniListView::mousePressed, this, [this](Qt::MouseButton) { lvListView_MouseDown(); });
@@ -248,7 +276,7 @@ void frmINIEdit::buildMenus() {
     addMenuEntry(edit, "mnuEditEditWordPad", kMenuEditWordPad, nullptr, QKeySequence(Qt::CTRL | Qt::Key_E));
     addMenuEntry(edit, "mnuEditRename", kMenuEditRename, &frmINIEdit::mnuEditRename_Click, QKeySequence(Qt::Key_F2));
     edit->addSeparator();
-    addMenuEntry(edit, "mnuEditFind", kMenuEditFind, nullptr, QKeySequence(Qt::Key_F3));
+    addMenuEntry(edit, "mnuEditFind", kMenuEditFind, &frmINIEdit::mnuEditFind_Click, QKeySequence(Qt::Key_F3));
     edit->addSeparator();
     addMenuEntry(edit, "mnuEditDelete", kMenuEditDelete, &frmINIEdit::mnuEditDelete_Click, QKeySequence(Qt::Key_Delete));
 
@@ -354,7 +382,7 @@ QTreeWidgetItem* frmINIEdit::makeSectionNode(const QString& name) {
         return nullptr;
     auto* node = makeKeyNode(name);
     node->setIcon(0, picture("Section"));
-    node->setData(0, kNodeKeyRole, name.toLower());
+    node->setData(0, kNodeKeyRole, lookupName(name));
     return node;
 }
 
@@ -367,7 +395,7 @@ QTreeWidgetItem* frmINIEdit::makeKeyNode(const QString& name) {
 }
 
 QTreeWidgetItem* frmINIEdit::sectionByKey(const QString& name) const {
-    const QString key = name.toLower();
+    const QString key = lookupName(name);
     for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = tvTreeView->topLevelItem(i);
         if (node->data(0, kNodeKeyRole).toString() == key)
@@ -408,15 +436,15 @@ void frmINIEdit::FilltvTreeView() {
         sink.section = [&](const std::string& name) {
             ++SectionCount;
             const QString text = pathToQString(name);
-            if (byKey.contains(text.toLower()))
+            if (byKey.contains(lookupName(text)))
                 return;
             if (QTreeWidgetItem* node = makeSectionNode(text)) {
-                byKey.insert(text.toLower(), node);
+                byKey.insert(lookupName(text), node);
                 sections.append(node);
             }
         };
         sink.key = [&](const std::string& section, const std::string& key) {
-            if (QTreeWidgetItem* parent = byKey.value(pathToQString(section).toLower()))
+            if (QTreeWidgetItem* parent = byKey.value(lookupName(pathToQString(section))))
                 parent->addChild(makeKeyNode(pathToQString(key)));
         };
         parseIniFile(path, sink);
@@ -426,12 +454,15 @@ void frmINIEdit::FilltvTreeView() {
     if (FileIsEmpty) {
         lvListView->clear();
         ctx_.boxes.show({kInvalidFile, kInvalidTitle, Buttons::Ok, Answer::Ok, Icon::Critical});
-        return;
+    } else {
+        QTreeWidgetItem* first = tvTreeView->topLevelItem(0);
+        selectNode(first);
+        first->setExpanded(true);
+        tvTreeView_NodeClick(first);
     }
-    QTreeWidgetItem* first = tvTreeView->topLevelItem(0);
-    selectNode(first);
-    first->setExpanded(true);
-    tvTreeView_NodeClick(first);
+    // An open find window searches the new tree, from its first section on.
+    if (FindIsLoaded())
+        Find_->txtFind_KeyUp(0, Qt::NoModifier);
 }
 
 void frmINIEdit::tvTreeView_NodeClick(QTreeWidgetItem* node) {
@@ -549,6 +580,8 @@ void frmINIEdit::tbToolbar_ButtonClick(const QString& key) {
         openSystemFile(kSystemIni);
     } else if (k == kKeyGridlines) {
         mnuViewGridlines_Click();
+    } else if (k == kKeyFind) {
+        mnuEditFind_Click();
     } else if (k == kKeyLeft || k == kKeyRight) {
         tvTreeView->setFocus();
         QTreeWidgetItem* node = tvTreeView->currentItem();
@@ -597,13 +630,14 @@ void frmINIEdit::NewINIFile() {
     FilltvTreeView();
     QTreeWidgetItem* section = sectionByKey(qs(kNewSection));
     for (int i = 0; section && i < section->childCount(); ++i) {
-        if (section->child(i)->text(0).compare(qs(kNewKey), Qt::CaseInsensitive) == 0) {
+        if (sameName(section->child(i)->text(0), qs(kNewKey))) {
             section->setExpanded(true);
             selectNode(section->child(i));
             tvTreeView_NodeClick(section->child(i));
             break;
         }
     }
+    UnloadFind();
 }
 
 void frmINIEdit::OpenINIDialog() {
@@ -617,6 +651,21 @@ void frmINIEdit::OpenINIDialog() {
 void frmINIEdit::CloseINIFile() {
     OpenINIFile("");
     EnableFileCommands();
+    UnloadFind();
+}
+
+void frmINIEdit::mnuEditFind_Click() {
+    if (!Find_)
+        Find_ = new frmFind(tvTreeView, this);
+    Find_->showBesideOwner();
+}
+
+void frmINIEdit::UnloadFind() {
+    delete Find_.data();
+}
+
+frmFind* frmINIEdit::findWindow() const {
+    return Find_.data();
 }
 
 void frmINIEdit::openSystemFile(const char* name) {
@@ -646,8 +695,9 @@ void frmINIEdit::mnuViewList_Click() { setListStyle(IniListView::List, menuEntry
 void frmINIEdit::mnuViewDetails_Click() { setListStyle(IniListView::Report, menuEntry("mnuViewDetails")); }
 
 void frmINIEdit::mnuViewGridlines_Click() {
+    // The list's own state decides: a checkable menu entry has already flipped when its handler runs.
     QAction* entry = menuEntry("mnuViewGridlines");
-    const bool on = !entry->isChecked();
+    const bool on = !lvListView->gridLines();
     lvListView->setGridLines(on);
     entry->setChecked(on);
     if (QAction* button = toolbarButton(qs(kKeyGridlines))) {
@@ -739,16 +789,6 @@ void frmINIEdit::OpenListItem() {
     tvTreeView_NodeClick(node);
 }
 
-void frmINIEdit::keyPressEvent(QKeyEvent* event) {
-    Form_KeyDown(event->key(), event->modifiers());
-    QMainWindow::keyPressEvent(event);
-}
-
-void frmINIEdit::keyReleaseEvent(QKeyEvent* event) {
-    Form_KeyUp(event->key(), event->modifiers());
-    QMainWindow::keyReleaseEvent(event);
-}
-
 bool frmINIEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == imgSplitter) {
         if (event->type() == QEvent::MouseButtonPress)
@@ -763,14 +803,6 @@ bool frmINIEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tvTreeView->viewport() &&
         (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease))
         return treeMouseEvent(type, *static_cast<QMouseEvent*>(event));
-    // The window sees the keys of the tree and the list first.
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        Form_KeyDown(key->key(), key->modifiers());
-    } else if (event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        Form_KeyUp(key->key(), key->modifiers());
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -809,6 +841,8 @@ void frmINIEdit::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The window's own windows go with it.
+    UnloadFind();
     event->accept();
 }
 
@@ -824,7 +858,8 @@ void frmINIEdit::Form_Resize() {
         const QRect frame = frameGeometry();
         if (toTwips(frame.width()) < kMinWindowWidth)
             resize(width() + toPixels(kMinWindowWidth) - frame.width() + 1, height());
-        if (const QScreen* s = screen(); s && isVisible()) {
+        // Also as the window is first shown, so that a dialog it opens at once stands over it.
+        if (const QScreen* s = screen()) {
             const QRect area = s->geometry();
             move(area.x() + (area.width() - frameGeometry().width()) / 2,
                  area.y() + (area.height() - frameGeometry().height()) / 2);
@@ -1036,6 +1071,7 @@ void frmINIEdit::mnuDeleteValue_Click() {
         return;
     if (!valueRow) {
         lvListView->setSubItem(row, QString());
+        UpdateStatusBar();
         return;
     }
     lvListView->setText(row, QString());
@@ -1071,7 +1107,7 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
             return false;
         }
         for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i) {
-            if (tvTreeView->topLevelItem(i)->text(0).compare(newText, Qt::CaseInsensitive) == 0) {
+            if (sameName(tvTreeView->topLevelItem(i)->text(0), newText)) {
                 refuseName(qs(kSectionTaken) + newText + qs(kTakenEnd), kRenameSectionTitle, Icon::Exclamation, reopen);
                 return false;
             }
@@ -1091,7 +1127,7 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
         return true;
     }
     QTreeWidgetItem* section = node->parent();
-    const bool taken = section->childCount() > 1 && textsOf(childrenOf(section)).contains(newText, Qt::CaseInsensitive);
+    const bool taken = section->childCount() > 1 && nameTaken(newText, textsOf(childrenOf(section)));
     if (!renameKey(section->text(0), old, newText, taken, reopen))
         return false;
     node->setText(0, newText);
@@ -1138,7 +1174,7 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
         return false;
     bool taken = false;
     for (int r = 0; r < lvListView->count() && !taken; ++r)
-        taken = lvListView->text(r).compare(newText, Qt::CaseInsensitive) == 0;
+        taken = sameName(lvListView->text(r), newText);
     if (!renameKey(node->text(0), old, newText, taken, reopen))
         return false;
     lvListView->setText(row, newText);
@@ -1209,7 +1245,7 @@ void frmINIEdit::tvTreeView_DragDrop() {
     const std::string from = qStringToPath(dragged->parent()->text(0));
     QTreeWidgetItem* replaced = nullptr;
     for (QTreeWidgetItem* child : childrenOf(target)) {
-        if (child->text(0).compare(key, Qt::CaseInsensitive) != 0)
+        if (!sameName(child->text(0), key))
             continue;
         const QString ask = qs(kReplaceAsk) + key + qs(kReplaceIn) + target->text(0) + qs(kReplaceEnd);
         if (ctx_.boxes.show({qStringToPath(ask), kReplaceTitle, Buttons::YesNo, Answer::Yes, Icon::Exclamation}) != Answer::Yes) {
@@ -1226,9 +1262,10 @@ void frmINIEdit::tvTreeView_DragDrop() {
         endDrag();
         return;
     }
+    // A replaced key keeps its name as the file spells it.
+    QTreeWidgetItem* copy = makeKeyNode(replaced ? replaced->text(0) : key);
     if (replaced)
         removeNode(replaced);
-    QTreeWidgetItem* copy = makeKeyNode(key);
     target->addChild(copy);
     if (!CopyNode) {
         if (DeleteINIKey(from, qStringToPath(key)))

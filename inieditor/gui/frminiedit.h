@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <string>
@@ -31,6 +32,7 @@ namespace orvex::iniedit {
 
 class IniListView;
 class LabelEditDelegate;
+class frmFind;
 
 // What the editor needs from the program around it.
 struct IniEditContext {
@@ -87,6 +89,10 @@ public:
     void mnuEditRename_Click();
     void mnuRename_Click();
     void mnuEditDelete_Click();
+    // Shows the find window, loading it first when it is not loaded.
+    void mnuEditFind_Click();
+    bool FindIsLoaded() const { return !Find_.isNull(); }
+    frmFind* findWindow() const;
     // End of a label edit: true keeps the new text, false keeps the old one.
     bool tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText);
     bool lvListView_AfterLabelEdit(int row, const QString& newText);
@@ -124,8 +130,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -146,6 +150,7 @@ private:
     // Shows or hides the status bar or the toolbar, ticks its View entry and lays the panes out again.
     void toggleBar(QWidget* bar, const char* entryName);
     void ShowAbout();
+    void UnloadFind();
     void openSystemFile(const char* name);
     void Form_Resize();
     void setListStyle(int view, QAction* checked);
@@ -203,6 +208,7 @@ private:
     QWidget* imgSplitter = nullptr;
     QWidget* picSplitter = nullptr;
     QMenu* mnupop = nullptr;
+    QPointer<frmFind> Find_;
 };
 
 } // namespace orvex::iniedit

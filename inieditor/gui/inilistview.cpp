@@ -36,11 +36,13 @@ IniListView::IniListView(QWidget* parent)
         v->installEventFilter(this);
         connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowActivated(i.row()); });
     }
-    delegate_ = new LabelEditDelegate(this, [this](const QModelIndex& index, const QString& text) {
+    const auto ended = [this](const QModelIndex& index, const QString& text) {
         return !afterLabelEdit || afterLabelEdit(index.row(), text);
-    });
-    list_->setItemDelegate(delegate_);
-    table_->setItemDelegateForColumn(0, delegate_);
+    };
+    listDelegate_ = new LabelEditDelegate(list_, ended);
+    tableDelegate_ = new LabelEditDelegate(table_, ended);
+    list_->setItemDelegate(listDelegate_);
+    table_->setItemDelegateForColumn(0, tableDelegate_);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setHighlightSections(false);
@@ -128,7 +130,7 @@ int IniListView::rowAt(const QPoint& viewportPos) const { return currentView()->
 
 void IniListView::startEdit(int row, const QString& text) {
     if (row >= 0 && row < count())
-        delegate_->edit(currentView(), model_->index(row, 0), text);
+        (view_ == Report ? tableDelegate_ : listDelegate_)->edit(currentView(), model_->index(row, 0), text);
 }
 
 QAbstractItemView* IniListView::currentView() const {

@@ -67,7 +67,8 @@ private:
     QListView* list_;
     QTableView* table_;
     QStackedLayout* stack_;
-    LabelEditDelegate* delegate_;
+    LabelEditDelegate* listDelegate_;
+    LabelEditDelegate* tableDelegate_;
     View view_ = Report;
 };
 

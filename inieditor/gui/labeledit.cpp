@@ -10,9 +10,25 @@ LabelEditDelegate::LabelEditDelegate(QObject* parent, Handler handler)
     : QStyledItemDelegate(parent), handler_(std::move(handler)) {}
 
 void LabelEditDelegate::edit(QAbstractItemView* view, const QModelIndex& index, const QString& text) {
+    if (open_) {
+        open_->setFocus();
+        return;
+    }
     pending_ = text;
     view->setCurrentIndex(index);
     view->edit(index);
+}
+
+QWidget* LabelEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    open_ = QStyledItemDelegate::createEditor(parent, option, index);
+    return open_;
+}
+
+void LabelEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    if (editor == open_)
+        open_.clear();
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 void LabelEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

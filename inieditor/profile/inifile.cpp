@@ -3,7 +3,10 @@
 #include "inieditor/profile/linestream.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace orvex::ini {
 
@@ -78,6 +81,9 @@ bool collect(std::vector<std::string>& names, std::size_t& used, std::size_t lim
 
 // ---- writes ----
 
+// How one pass of an edit over the file ended: Again when another writer changed the file meanwhile.
+enum class Applied { Done, Again, Failed };
+
 // One edit of a file, applied while the file streams through. The target section is the first one
 // whose name matches; the hooks decide what happens to its header and its lines.
 class Edit {
@@ -107,7 +113,7 @@ protected:
     void markChanged() { changed_ = true; }
 
 private:
-    friend bool applyEdit(const std::string& file, Edit& edit);
+    friend Applied applyOnce(const std::string& file, Edit& edit);
     std::string_view section_;
     bool changed_ = false;
 };
@@ -116,7 +122,7 @@ private:
 // changed something and everything was written.
 class Output {
 public:
-    explicit Output(AtomicOutput& file) : file_(file) {}
+    explicit Output(FileRewrite& file) : file_(file) {}
 
     void line(std::string_view text, std::string_view eol) {
         if (style_.empty() && !eol.empty())
@@ -148,7 +154,7 @@ public:
 
 private:
     static constexpr std::size_t kFlushSize = 64 * 1024;
-    AtomicOutput& file_;
+    FileRewrite& file_;
     std::string buffer_;
     std::string style_;
     bool atLineStart_ = true;
@@ -156,14 +162,14 @@ private:
     bool ok_ = true;
 };
 
-bool applyEdit(const std::string& file, Edit& edit) {
-    AtomicOutput target;
+// One pass of an edit over the file as it is now.
+Applied applyOnce(const std::string& file, Edit& edit) {
+    FileRewrite target;
     if (!target.open(file))
-        return false;
+        return Applied::Failed;
     const bool exists = target.exists();
-    LineReader reader(file);
-    if (exists && !reader.ok())
-        return false;
+    std::optional<LineReader> none;
+    LineReader& reader = exists ? target.reader() : none.emplace(LineReader::Adopt{-1});
 
     Output out(target);
     enum { Before, Inside, After } where = Before;
@@ -215,7 +221,7 @@ bool applyEdit(const std::string& file, Edit& edit) {
         }
     }
     if (reader.failed())
-        return false;
+        return Applied::Failed;
     if (where == Inside)
         endSection();
     if (where == Before) {
@@ -225,8 +231,34 @@ bool applyEdit(const std::string& file, Edit& edit) {
         out.newLines(added);
     }
     if (!edit.changed_)
-        return true;
-    return out.flush() && target.commit();
+        return Applied::Done;
+    if (!out.flush())
+        return Applied::Failed;
+    switch (target.commit()) {
+    case FileRewrite::Outcome::Replaced:
+        return Applied::Done;
+    case FileRewrite::Outcome::Changed:
+        return Applied::Again;
+    case FileRewrite::Outcome::Failed:
+        break;
+    }
+    return Applied::Failed;
+}
+
+// Applies an edit, made afresh for every pass: another writer that changes the file first makes the edit
+// start over from the file's new content. `found`, when given, tells whether the last pass found its target.
+bool applyEdit(const std::string& file, const std::function<std::unique_ptr<Edit>()>& make, bool* found = nullptr) {
+    constexpr int kMaxPasses = 100; // a file that other programs change faster than it can be written
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        const auto edit = make();
+        const Applied result = applyOnce(file, *edit);
+        if (result == Applied::Again)
+            continue;
+        if (found)
+            *found = edit->found();
+        return result == Applied::Done;
+    }
+    return false;
 }
 
 bool isKey(const Classified& c, std::string_view key) {
@@ -302,11 +334,12 @@ private:
     std::string_view newName_;
 };
 
+// The header and every entry go; comment lines stay where they were.
 class DeleteSection final : public Edit {
 public:
     using Edit::Edit;
     std::optional<std::string> header(const std::string&) override { return std::nullopt; }
-    bool body(const Classified&, std::string&) override { return false; }
+    bool body(const Classified& c, std::string&) override { return c.kind == Classified::Comment; }
 };
 
 class ReplaceSection final : public Edit {
@@ -361,6 +394,10 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
+std::string lookupKey(std::string_view name) {
+    return lowered(trimBlanks(name));
+}
+
 std::string_view unquoted(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
@@ -395,6 +432,29 @@ std::vector<std::optional<std::string>> readValues(const std::string& file, std:
         return !wanted.empty();
     });
     return values;
+}
+
+bool forEachValue(
+    const std::string& file,
+    const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& fn) {
+    LineReader reader(file);
+    if (!reader.ok())
+        return false;
+    std::unordered_set<std::string> sections; // seen so far: a later section of the same name is never looked up
+    std::unordered_set<std::string> keys;     // seen so far in the current section
+    std::string section, text, eol;
+    bool first = false;
+    while (reader.next(text, eol)) {
+        const Classified c = classify(text);
+        if (c.kind == Classified::Header) {
+            first = sections.insert(lowered(c.name)).second;
+            section = c.name;
+            keys.clear();
+        } else if (first && c.kind == Classified::KeyLine && keys.insert(lowered(c.name)).second) {
+            fn(section, c.name, c.value);
+        }
+    }
+    return !reader.failed();
 }
 
 std::optional<std::vector<std::string>> sectionNames(const std::string& file, std::size_t limit) {
@@ -448,43 +508,43 @@ std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::s
 bool writeValue(const std::string& file, std::string_view section, std::string_view key, std::string_view value) {
     if (!writable(section) || !writable(key) || !writable(value))
         return false;
-    SetValue edit(section, key, value);
-    return applyEdit(file, edit);
+    return applyEdit(file, [&] { return std::make_unique<SetValue>(section, key, value); });
 }
 
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key) {
     if (!writable(section) || !writable(key))
         return false;
-    DeleteKey edit(section, key);
-    return applyEdit(file, edit);
+    return applyEdit(file, [&] { return std::make_unique<DeleteKey>(section, key); });
 }
 
 bool deleteSection(const std::string& file, std::string_view section) {
     if (!writable(section))
         return false;
-    DeleteSection edit(section);
-    return applyEdit(file, edit);
+    return applyEdit(file, [&] { return std::make_unique<DeleteSection>(section); });
 }
 
 bool replaceSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines) {
     if (!writable(section) || !std::all_of(lines.begin(), lines.end(), [](const auto& l) { return writable(l); }))
         return false;
-    ReplaceSection edit(section, lines);
-    return applyEdit(file, edit);
+    return applyEdit(file, [&] { return std::make_unique<ReplaceSection>(section, lines); });
 }
 
 bool renameSection(const std::string& file, std::string_view section, std::string_view newName) {
     if (!writable(section) || !goodNewName(newName, ']'))
         return false;
-    RenameSection edit(section, newName);
-    return applyEdit(file, edit) && edit.found();
+    bool found = false;
+    const bool written = applyEdit(
+        file, [&] { return std::make_unique<RenameSection>(section, newName); }, &found);
+    return written && found;
 }
 
 bool renameKey(const std::string& file, std::string_view section, std::string_view key, std::string_view newName) {
     if (!writable(section) || !writable(key) || !goodNewName(newName, '='))
         return false;
-    RenameKey edit(section, key, newName);
-    return applyEdit(file, edit) && edit.found();
+    bool found = false;
+    const bool written = applyEdit(
+        file, [&] { return std::make_unique<RenameKey>(section, key, newName); }, &found);
+    return written && found;
 }
 
 } // namespace orvex::ini

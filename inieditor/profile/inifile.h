@@ -4,11 +4,13 @@
 // Every call streams the file once, in blocks, and keeps no state between calls. Lookups follow the
 // profile rules: section and key names compare without regard to case and trimmed of blanks, the first
 // matching section and the first matching key win, lines starting with ";" are comments, and nothing
-// after a value is a comment. Writes change the file in meaning only: every line they do not touch keeps
-// its bytes, new lines take the file's own line ending (CR LF in a new file), and the result replaces
-// the file atomically. A write whose names or values hold CR, LF or NUL is refused.
+// after a value is a comment. A line ends at CR LF, LF or a lone CR. Writes change the file in meaning only:
+// every line they do not touch keeps its bytes, new lines take the file's own line ending (that of its first
+// line; CR LF in a new file), and the result replaces the file atomically, one writer after another (see
+// FileRewrite). A write whose names or values hold CR, LF or NUL is refused.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,8 @@ namespace orvex::ini {
 // Blanks are spaces and tabs.
 std::string_view trimBlanks(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
+// A name as the lookups compare it: without the blanks at its ends, its letters in lower case.
+std::string lookupKey(std::string_view name);
 // True when the text may be written as a name or a value (no CR, LF or NUL).
 bool writable(std::string_view s);
 // A value as the string lookups give it: one enclosing pair of matching quotes (" or ') removed.
@@ -45,6 +49,12 @@ std::optional<std::string> readValue(const std::string& file, std::string_view s
 std::vector<std::optional<std::string>> readValues(const std::string& file, std::string_view section,
                                                    const std::vector<std::string>& keys);
 
+// Every key the lookups can find, with the value readValue gives for it, in one pass: in the first section of
+// each name, the first key line of each name. False when the file cannot be read.
+bool forEachValue(
+    const std::string& file,
+    const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& fn);
+
 // The names of every section, in file order (duplicates kept). Collection stops once `limit` bytes of
 // names (each counted with one terminator) have been gathered.
 std::optional<std::vector<std::string>> sectionNames(const std::string& file, std::size_t limit);
@@ -65,7 +75,8 @@ std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::s
 bool writeValue(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
 // Removes the first matching key line of the first matching section.
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key);
-// Removes the first matching section: its header and every line up to the next section.
+// Removes the first matching section: its header and every entry up to the next section; the comment lines
+// among them stay.
 bool deleteSection(const std::string& file, std::string_view section);
 // Replaces the entries of the first matching section (comments and blank lines stay) with the given
 // lines, put right after the header; appends the section when it is missing.

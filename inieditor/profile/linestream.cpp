@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,21 @@ namespace orvex::ini {
 namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+// How often a rewrite starts over because another writer was quicker before it gives up.
+constexpr int kMaxAttempts = 1000;
+
+std::function<void(const std::string&)>& beforeReplaceHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 int openRegularFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -23,15 +39,6 @@ int openRegularFile(const std::string& path) {
         return -1;
     }
     return fd;
-}
-
-// The file a path finally names: a symbolic link is followed to its target.
-std::string resolved(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char buffer[PATH_MAX];
-    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
 }
 
 // The permission bits a file created now gets: 0666 less the process's file-creation mask, read without
@@ -54,6 +61,8 @@ bool isRegularFile(const std::string& path) {
 
 LineReader::LineReader(const std::string& path) : fd_(openRegularFile(path)), buffer_(kBlockSize) {}
 
+LineReader::LineReader(Adopt open) : fd_(open.fd), buffer_(kBlockSize) {}
+
 LineReader::~LineReader() {
     if (fd_ >= 0)
         ::close(fd_);
@@ -62,10 +71,7 @@ LineReader::~LineReader() {
 bool LineReader::fill() {
     if (end_ || fd_ < 0)
         return false;
-    ssize_t n;
-    do {
-        n = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = readSome(fd_, buffer_.data(), buffer_.size());
     if (n <= 0) {
         failed_ = n < 0;
         end_ = true;
@@ -85,37 +91,104 @@ bool LineReader::next(std::string& text, std::string& eol) {
             return any && !failed_;
         any = true;
         const char* start = buffer_.data() + pos_;
-        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
-        if (!newline) {
-            text.append(start, len_ - pos_);
+        const std::size_t available = len_ - pos_;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+        const std::size_t before = lf ? static_cast<std::size_t>(lf - start) : available;
+        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', before));
+        if (!lf && !cr) {
+            text.append(start, available);
             pos_ = len_;
             continue;
         }
-        text.append(start, static_cast<std::size_t>(newline - start));
-        pos_ += static_cast<std::size_t>(newline - start) + 1;
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
-            eol.push_back('\r');
+        const char* end = cr ? cr : lf;
+        text.append(start, static_cast<std::size_t>(end - start));
+        pos_ += static_cast<std::size_t>(end - start) + 1;
+        eol.push_back(*end);
+        if (!cr)
+            return true;
+        // A CR ends the line; an LF right after it, in this block or the next, belongs to the same ending.
+        if (pos_ == len_ && !fill())
+            return !failed_;
+        if (buffer_[pos_] == '\n') {
+            ++pos_;
+            eol.push_back('\n');
         }
-        eol.push_back('\n');
         return true;
     }
 }
 
-bool AtomicOutput::open(const std::string& path) {
-    target_ = resolved(path);
-    struct stat st {};
-    exists_ = ::stat(target_.c_str(), &st) == 0;
-    // A file nobody may write is read-only, for the superuser too.
-    const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    if (exists_ && (!S_ISREG(st.st_mode) || readOnly || ::access(target_.c_str(), W_OK) != 0))
+bool FileRewrite::open(const std::string& path) {
+    const auto target = followSymlinks(path);
+    if (!target)
         return false;
-    // The new content keeps the file's permission bits; a new file gets those of any file created now.
-    return file_.open(target_, exists_ ? (st.st_mode & 07777) : newFileMode());
+    target_ = target->string();
+    if (!lockCurrentFile())
+        return false;
+    if (!exists_) // a new file gets the permission bits of any file created now
+        return file_.open(target_, newFileMode());
+    // A file nobody may write is read-only, for the superuser too.
+    const bool readOnly = (read_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (readOnly || ::access(target_.c_str(), W_OK) != 0)
+        return false;
+    // No other rewrite of the file runs now: a temporary file of it is one a killed rewrite left.
+    removeAtomicTemporariesOf(target_);
+    return file_.open(target_, read_.st_mode & 07777);
 }
 
-bool AtomicOutput::write(std::string_view data) { return file_.write(data); }
+bool FileRewrite::lockCurrentFile() {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        // Non-blocking, so a FIFO in the file's place does not hang the open; reads of a file still wait.
+        locked_.reset(::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (locked_.get() < 0) {
+            exists_ = false;
+            return errno == ENOENT;
+        }
+        if (::fstat(locked_.get(), &read_) != 0 || !S_ISREG(read_.st_mode))
+            return false;
+        // A file system without locks still has the check before the replace.
+        while (::flock(locked_.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat now {};
+        if (::stat(target_.c_str(), &now) != 0 || !sameFile(now, read_))
+            continue; // replaced or removed while this writer waited: start over on what the path names now
+        if (::fstat(locked_.get(), &read_) != 0)
+            return false;
+        exists_ = true;
+        reader_.emplace(LineReader::Adopt{::dup(locked_.get())});
+        return reader_->ok();
+    }
+    return false;
+}
 
-bool AtomicOutput::commit() { return file_.commit(); }
+bool FileRewrite::write(std::string_view data) {
+    return file_.write(data);
+}
+
+bool FileRewrite::unchangedSinceRead() const {
+    struct stat now {};
+    struct stat named {};
+    return ::fstat(locked_.get(), &now) == 0 && now.st_size == read_.st_size && sameTime(now.st_mtim, read_.st_mtim) &&
+           sameTime(now.st_ctim, read_.st_ctim) && ::stat(target_.c_str(), &named) == 0 && sameFile(named, read_);
+}
+
+FileRewrite::Outcome FileRewrite::commit() {
+    if (beforeReplaceHook())
+        beforeReplaceHook()(target_);
+    if (exists_) {
+        if (!unchangedSinceRead()) {
+            file_.discard();
+            return Outcome::Changed;
+        }
+        return file_.commit() ? Outcome::Replaced : Outcome::Failed;
+    }
+    if (file_.commitNoReplace())
+        return Outcome::Replaced;
+    struct stat st {};
+    return ::lstat(target_.c_str(), &st) == 0 ? Outcome::Changed : Outcome::Failed;
+}
+
+void setBeforeReplaceHook(std::function<void(const std::string& path)> hook) {
+    beforeReplaceHook() = std::move(hook);
+}
 
 } // namespace orvex::ini

@@ -82,6 +82,16 @@ std::vector<std::string> ReadINIStrings(const std::string& section, const std::v
     return values;
 }
 
+void ForEachINIValue(
+    const std::function<void(const std::string& section, const std::string& key, const std::string& value)>& fn) {
+    if (currentFile().empty())
+        return;
+    forEachValue(profilePath(currentFile().c_str()), [&](std::string_view section, std::string_view key,
+                                                         std::string_view value) {
+        fn(std::string(section), std::string(key), std::string(unquoted(value).substr(0, kValueBuffer - 1)));
+    });
+}
+
 bool RenameINISection(const std::string& section, const std::string& newName) {
     return renameSection(profilePath(currentFile().c_str()), section, newName);
 }

@@ -32,6 +32,9 @@ void SetINIFileOpenListener(std::function<void(bool fileOpen)> listener);
 std::optional<std::string> ReadINIRaw(const std::string& section, const std::string& key);
 // The values ReadINIString would give for several keys of one section, read in one pass.
 std::vector<std::string> ReadINIStrings(const std::string& section, const std::vector<std::string>& keys);
+// Every key of the current file that the lookups find, with the value ReadINIString gives for it, in one pass.
+void ForEachINIValue(
+    const std::function<void(const std::string& section, const std::string& key, const std::string& value)>& fn);
 // In-place renames: one rewrite each, every other byte of the file kept.
 bool RenameINISection(const std::string& section, const std::string& newName);
 bool RenameINIKey(const std::string& section, const std::string& key, const std::string& newName);

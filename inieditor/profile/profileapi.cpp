@@ -89,8 +89,9 @@ DWORD copyString(std::string_view text, LPSTR buffer, DWORD size) {
 }
 
 // Copies names into a caller's buffer, each ended by a NUL and the list by a second one. A list that
-// does not fit is cut at size - 2 and still ends in two NULs; the result is then size - 2.
-DWORD copyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size) {
+// does not fit is cut at size - 2 and still ends in two NULs; the result is then size - 2. With
+// `exactFillIsCut`, a list that fills the buffer exactly counts as cut (the section-name list does).
+DWORD copyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size, bool exactFillIsCut = false) {
     if (size == 0 || !buffer)
         return 0;
     std::string all;
@@ -104,7 +105,7 @@ DWORD copyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size) 
         buffer[0] = '\0';
         return 0;
     }
-    if (all.size() + 1 <= size) {
+    if (exactFillIsCut ? all.size() + 1 < size : all.size() + 1 <= size) {
         std::memcpy(buffer, all.data(), all.size());
         buffer[all.size()] = '\0';
         if (all.empty())
@@ -117,12 +118,19 @@ DWORD copyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size) 
     return size - 2;
 }
 
-// The default of a string lookup: NULL is the empty text; trailing blanks are cut.
+// The default of a string lookup: NULL is the empty text; trailing spaces are cut (a tab stays).
 std::string_view defaultText(LPCSTR text) {
     std::string_view d = text ? text : "";
-    while (!d.empty() && (d.back() == ' ' || d.back() == '\t'))
+    while (!d.empty() && d.back() == ' ')
         d.remove_suffix(1);
     return d;
+}
+
+// A listing of a file that cannot be read: the empty text, ended by one NUL.
+DWORD noList(LPSTR buffer, DWORD size) {
+    if (size > 0 && buffer)
+        buffer[0] = '\0';
+    return 0;
 }
 
 // Decimal digits with an optional sign; anything after them is ignored and the number wraps around.
@@ -150,13 +158,9 @@ std::vector<std::string> splitList(LPCSTR list) {
 }
 
 DWORD getString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, const std::string& file) {
-    if (!section) {
-        const auto names = sectionNames(file, size);
-        return copyList(names.value_or(std::vector<std::string>{}), buffer, size);
-    }
-    if (!key) {
-        const auto names = keyNames(file, section, size);
-        return copyList(names.value_or(std::vector<std::string>{}), buffer, size);
+    if (!section || !key) {
+        const auto names = section ? keyNames(file, section, size) : sectionNames(file, size);
+        return names ? copyList(*names, buffer, size, !section) : noList(buffer, size);
     }
     const auto value = readValue(file, section, key);
     return copyString(value ? unquoted(*value) : defaultText(defaultValue), buffer, size);

@@ -47,6 +47,13 @@ TEST_F(EditorTest, ShowsTheExampleFile) {
     EXPECT_FALSE(window->menuEntry("mnuViewDetails")->isEnabled());
 }
 
+TEST_F(EditorTest, AFileWithLoneCrLineEndsShowsItsSections) {
+    open("mac.ini", "[General]\rName=Tool\r\r;Comment=off\r[Paths]\rRoot = C:\\Data\r");
+    EXPECT_EQ(sectionTexts(), (QStringList{"General", "Paths"}));
+    EXPECT_EQ(rows(), (QStringList{"Name=Tool", ";Comment="}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(EditorTest, ParsesStrictlyAsTheEditorAlwaysHas) {
     open("strict.ini", "before=1\n"
                        " [Indented]\n"

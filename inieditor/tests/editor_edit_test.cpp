@@ -38,19 +38,6 @@ protected:
         boxes.clear();
     }
     std::string file() const { return readFile(path); }
-    QTreeWidgetItem* node(const QString& sectionName, const QString& key = {}) const {
-        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* s = section(i);
-            if (s->text(0) != sectionName)
-                continue;
-            if (key.isEmpty())
-                return s;
-            for (int k = 0; k < s->childCount(); ++k)
-                if (s->child(k)->text(0) == key)
-                    return s->child(k);
-        }
-        return nullptr;
-    }
     int rowOf(const QString& text) const {
         for (int r = 0; r < list()->count(); ++r)
             if (list()->text(r) == text)
@@ -387,7 +374,7 @@ TEST_F(DragTest, AKeyOfTheSameNameIsReplacedOnlyWhenAsked) {
     boxes.answer(Answer::Yes);
     drag(node("Server", "Port"), node("Client"));
     EXPECT_EQ(file(), "[Server]\n[Client]\nport=1\n");
-    EXPECT_EQ(childTexts(node("Client")), QStringList{"Port"});
+    EXPECT_EQ(childTexts(node("Client")), QStringList{"port"}); // one node, spelled as the file does
 }
 
 // ---- keys and pop-up menus ----

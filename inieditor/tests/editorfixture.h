@@ -8,6 +8,7 @@
 #include "platform/fakes/fakes.h"
 
 #include <QAction>
+#include <QTest>
 #include <QTreeWidget>
 #include <deque>
 #include <gtest/gtest.h>
@@ -45,6 +46,15 @@ protected:
         return path;
     }
 
+    // Writes `content` to `name`, opens it, and shows the window as the active one, as a user has it.
+    std::string openShown(const std::string& name, const std::string& content) {
+        const std::string path = open(name, content);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return path;
+    }
+
     QTreeWidget* tree() const { return window->tree(); }
     iniedit::IniListView* list() const { return window->list(); }
     QTreeWidgetItem* section(int i) const { return tree()->topLevelItem(i); }
@@ -65,6 +75,20 @@ protected:
         for (int i = 0; i < tree()->topLevelItemCount(); ++i)
             out << section(i)->text(0);
         return out;
+    }
+    // The section node of that text, or its key node of that text; nullptr when there is none.
+    QTreeWidgetItem* node(const QString& sectionName, const QString& key = {}) const {
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* s = section(i);
+            if (s->text(0) != sectionName)
+                continue;
+            if (key.isEmpty())
+                return s;
+            for (int k = 0; k < s->childCount(); ++k)
+                if (s->child(k)->text(0) == key)
+                    return s->child(k);
+        }
+        return nullptr;
     }
     void click(QTreeWidgetItem* node) { tree()->setCurrentItem(node); }
 

@@ -79,7 +79,7 @@ TEST_F(ProfileApi, LooksUpValuesAsTheProfileRulesSay) {
         {"Paths", "Root", "dflt", "C:\\Data"},            // text after "]" is ignored
         {"general", "Extra", "dflt", "dflt"},             // the first matching section wins
         {"", "orphan", "dflt", "dflt"},                   // lines before any section belong to none
-        {"Missing", "Name", "dflt  \t", "dflt"},          // the default's trailing blanks are cut
+        {"Missing", "Name", "dflt  ", "dflt"},            // the default's trailing spaces are cut
         {"Missing", "Name", nullptr, ""},
         {"Numbers", "n6", "dflt", "17"},                  // the last line has no line ending
     };
