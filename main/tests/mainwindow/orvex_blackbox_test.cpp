@@ -2,24 +2,19 @@
 // must see a window) with its folders pointed at a temporary folder, then ends it the way a desktop
 // session would: SIGTERM.
 #include "core/base/texts.h"
-#include "core/config/settingsfile.h"
 #include "core/files/toolbox.h"
+#include "testing/tempdir.h"
+#include "tests/support/orvexprocess.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
-#include "testing/tempdir.h"
 
-#include <QDate>
-#include <QDeadlineTimer>
-#include <QFile>
+#include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 
 using namespace orvex::test;
 namespace fs = std::filesystem;
@@ -36,155 +31,11 @@ std::vector<std::string> split(const std::string& text, const std::string& sep) 
     return out;
 }
 
-// Waits until `done` holds or the time is up.
-template <typename F> bool waitFor(F done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
-// True while a process runs `program` (its path as the process's first or second argument, the second
-// for a script run by its interpreter).
-bool isRunning(const std::string& program) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        QFile cmdline(QString::fromStdString(e.path().string() + "/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = cmdline.readAll().split('\0');
-        for (int i = 0; i < std::min<qsizetype>(args.size(), 2); ++i) {
-            if (args[i].toStdString() == program)
-                return true;
-        }
-    }
-    return false;
-}
-
-// A virtual X display of its own (Xvfb picks a free number), on which a test sees the program's windows.
-struct Display {
-    QProcess xvfb;
-    QString name;
-
-    Display() {
-        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-        EXPECT_TRUE(xvfb.waitForStarted(10000));
-        // Xvfb writes its display number once it accepts clients.
-        QDeadlineTimer deadline(20000);
-        while (!xvfb.canReadLine() && xvfb.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        }
-        name = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
-        EXPECT_NE(name, ":");
-    }
-    ~Display() {
-        xvfb.terminate();
-        xvfb.waitForFinished();
-    }
-    // The windows on the display, as xwininfo lists them.
-    std::string windows() const {
-        return runCommand({"xwininfo", "-root", "-tree"}, {{"DISPLAY", name.toStdString()}}).out;
-    }
-    // True when a window titled `title` is on the display.
-    bool hasWindow(const std::string& title) const {
-        return windows().find("\"" + title + "\"") != std::string::npos;
-    }
-};
-
-struct Orvex {
-    TempDir dir;
-    std::string program = binPath("Orvex");
-    QProcess process;
-    QString display; // the X display to run on; offscreen when empty
-
-    std::string all() const { return dir / "all"; }
-    std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
-    std::string dayLog() const {
-        return data() + "/Daily Activity Logs/" + QDate::currentDate().toString("yyyyMMdd").toStdString() +
-               " Activity.Log";
-    }
-
-    // Changes to the environment the program starts with (an empty value removes the variable).
-    std::map<QString, QString> envChanges;
-
-    Orvex() {
-        makeDir(all());
-        makeDir(dir / "run");
-        makeDir(dir / "config");
-        makeDir(dir / "cache");
-    }
-
-    // A copy of the program in its own folder, beside the outside programs it starts.
-    void useOwnProgramFolder() {
-        makeDir(dir / "prog");
-        program = dir / "prog/Orvex";
-        fs::copy_file(binPath("Orvex"), program);
-    }
-
-    void addMarkerProgram(const std::string& name) {
-        const std::string path = dir / ("prog/" + name);
-        writeFile(path, "#!/bin/sh\necho started >> '" + (dir / (name + ".ran")) + "'\n");
-        fs::permissions(path, fs::perms::owner_all);
-    }
-
-    void start() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ProgramFiles", "/opt/programs");
-        env.insert("ALLUSERSPROFILE", QString::fromStdString(all()));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
-        env.insert("XDG_CACHE_HOME", QString::fromStdString(dir / "cache"));
-        if (display.isEmpty()) {
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-        } else {
-            env.insert("QT_QPA_PLATFORM", "xcb");
-            env.insert("DISPLAY", display);
-        }
-        for (const auto& [name, value] : envChanges)
-            value.isEmpty() ? env.remove(name) : env.insert(name, value);
-        process.setProcessEnvironment(env);
-        process.start(QString::fromStdString(program), {});
-        ASSERT_TRUE(process.waitForStarted(10000));
-    }
-
-    // The start-up has written the settings file and made the log folder.
-    bool started() const { return exists(data() + "/Orvex.cfg") && exists(data() + "/Daily Activity Logs"); }
-
-    // What the outside program `name` (see addMarkerProgram) recorded, once no copy of it runs.
-    std::string markerOf(const std::string& name) {
-        EXPECT_TRUE(waitFor([&] { return exists(dir / (name + ".ran")) && !isRunning(dir / ("prog/" + name)); }, 5000));
-        return exists(dir / (name + ".ran")) ? readFile(dir / (name + ".ran")) : "";
-    }
-
-    // SIGTERM, then the exit code.
-    int terminate() {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        EXPECT_TRUE(process.waitForFinished(15000));
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-    ~Orvex() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-    }
-};
-
 // All four folders made and set in the settings, scanning at start-up, and a password database holding
 // `passwords`.
 void seedConfigured(Orvex& o, const PasswordRows& passwords) {
     seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
     seedPasswordDb(o.data() + "/ZIVavevazud.mdb", passwords);
-}
-
-// Changes the seeded settings file.
-template <typename F> void changeSettings(Orvex& o, F change) {
-    orvex::Settings s;
-    ASSERT_TRUE(orvex::readSettingsFile(o.data() + "/Orvex.cfg", s));
-    change(s);
-    writeFile(o.data() + "/Orvex.cfg", *orvex::formatSettingsLine(s) + "\r\n");
 }
 
 size_t countFiles(const std::string& folder) {
@@ -557,50 +408,4 @@ TEST(OrvexBlackBox, TheExitBackupNeverCopiesADamagedFileOverTheLastGoodOne) {
                        backup + "/ZIVavevazud.mdb\r\n"),
               std::string::npos)
         << log;
-}
-
-TEST(OrvexBlackBox, DeletesTheOldFilesOfTheDoneFolderAtTheScheduledMinute) {
-    Orvex o;
-    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
-    // The coming minute, on the 12-hour clock.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime at = now.addSecs(60 - now.time().second());
-    changeSettings(o, [&](orvex::Settings& s) {
-        s.DeleteWeekday = static_cast<int16_t>(at.date().dayOfWeek());
-        s.DeleteHour = static_cast<int16_t>(at.time().hour() % 12 == 0 ? 12 : at.time().hour() % 12);
-        s.DeleteMinute = static_cast<int16_t>(at.time().minute());
-        s.DeleteAmPm = at.time().hour() < 12 ? "AM" : "PM";
-        s.DeleteAgeDays = 7;
-    });
-
-    const std::string done = o.dir / "done";
-    auto aged = [](const std::string& path, int days) {
-        writeFile(path, "x");
-        QFile f(QString::fromStdString(path));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime));
-    };
-    aged(done + "/old-1", 40);
-    aged(done + "/old-2", 8);
-    aged(done + "/recent", 2);
-    aged(done + "/.hidden-old", 40);
-    makeDir(done + "/sub");
-    aged(done + "/sub/old", 40);
-
-    o.start();
-    ASSERT_TRUE(waitFor([&] { return !exists(done + "/old-1") && !exists(done + "/old-2"); }, 150000))
-        << "scheduled for " << at.toString().toStdString();
-    EXPECT_GE(QDateTime::currentDateTime(), at.addSecs(-1)); // not before its minute
-    EXPECT_EQ(o.terminate(), 0);
-
-    EXPECT_TRUE(exists(done + "/recent"));
-    EXPECT_TRUE(exists(done + "/.hidden-old"));
-    EXPECT_TRUE(exists(done + "/sub/old"));
-    const std::string log = readFile(o.dayLog());
-    for (const char* name : {"/old-1", "/old-2"}) {
-        const std::string line = "Executing Weekly Delete ...Deleting File: " + done + name + "\r\n";
-        const size_t first = log.find(line);
-        EXPECT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "deleted once: " << log;
-    }
 }

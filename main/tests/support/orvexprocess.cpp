@@ -1,0 +1,139 @@
+#include "tests/support/orvexprocess.h"
+
+#include "core/config/settingsfile.h"
+#include "tests/support/peers.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace orvex::test {
+
+bool isRunning(const std::string& program) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        QFile cmdline(QString::fromStdString(e.path().string() + "/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        for (int i = 0; i < std::min<qsizetype>(args.size(), 2); ++i) {
+            if (args[i].toStdString() == program)
+                return true;
+        }
+    }
+    return false;
+}
+
+Display::Display() {
+    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    EXPECT_TRUE(xvfb.waitForStarted(10000));
+    // Xvfb writes its display number once it accepts clients.
+    QDeadlineTimer deadline(20000);
+    while (!xvfb.canReadLine() && xvfb.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+    }
+    name = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+    EXPECT_NE(name, ":");
+}
+
+Display::~Display() {
+    xvfb.terminate();
+    xvfb.waitForFinished();
+}
+
+std::string Display::windows() const {
+    return runCommand({"xwininfo", "-root", "-tree"}, {{"DISPLAY", name.toStdString()}}).out;
+}
+
+bool Display::hasWindow(const std::string& title) const {
+    return windows().find("\"" + title + "\"") != std::string::npos;
+}
+
+bool Display::showsWindow(const std::string& title) const {
+    const std::string tree = windows();
+    const std::string quoted = " \"" + title + "\":";
+    for (size_t at = tree.find(quoted); at != std::string::npos; at = tree.find(quoted, at + 1)) {
+        const size_t lineStart = tree.rfind('\n', at) + 1;
+        const std::string id = QString::fromStdString(tree.substr(lineStart, at - lineStart)).trimmed().toStdString();
+        const std::string info = runCommand({"xwininfo", "-id", id}, {{"DISPLAY", name.toStdString()}}).out;
+        if (info.find("Map State: IsViewable") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+Orvex::Orvex() : program(binPath("Orvex")) {
+    makeDir(all());
+    makeDir(dir / "run");
+    makeDir(dir / "config");
+    makeDir(dir / "cache");
+}
+
+Orvex::~Orvex() {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+std::string Orvex::dayLog(const QDate& day) const {
+    return data() + "/Daily Activity Logs/" + day.toString("yyyyMMdd").toStdString() + " Activity.Log";
+}
+
+void Orvex::useOwnProgramFolder() {
+    makeDir(dir / "prog");
+    program = dir / "prog/Orvex";
+    fs::copy_file(binPath("Orvex"), program);
+}
+
+void Orvex::addMarkerProgram(const std::string& name) {
+    const std::string path = dir / ("prog/" + name);
+    writeFile(path, "#!/bin/sh\necho started >> '" + (dir / (name + ".ran")) + "'\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+void Orvex::start() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ProgramFiles", "/opt/programs");
+    env.insert("ALLUSERSPROFILE", QString::fromStdString(all()));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(dir / "cache"));
+    if (display.isEmpty()) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+    }
+    for (const auto& [name, value] : envChanges)
+        value.isEmpty() ? env.remove(name) : env.insert(name, value);
+    process.setProcessEnvironment(env);
+    process.start(QString::fromStdString(program), {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+}
+
+bool Orvex::started() const {
+    return exists(data() + "/Orvex.cfg") && exists(data() + "/Daily Activity Logs");
+}
+
+std::string Orvex::markerOf(const std::string& name) {
+    EXPECT_TRUE(waitFor([&] { return exists(dir / (name + ".ran")) && !isRunning(dir / ("prog/" + name)); }, 5000));
+    return exists(dir / (name + ".ran")) ? readFile(dir / (name + ".ran")) : "";
+}
+
+int Orvex::terminate() {
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    EXPECT_TRUE(process.waitForFinished(15000));
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void changeSettings(Orvex& o, const std::function<void(Settings&)>& change) {
+    Settings s;
+    ASSERT_TRUE(readSettingsFile(o.data() + "/Orvex.cfg", s));
+    change(s);
+    writeFile(o.data() + "/Orvex.cfg", *formatSettingsLine(s) + "\r\n");
+}
+
+} // namespace orvex::test
