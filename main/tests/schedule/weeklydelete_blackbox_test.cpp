@@ -118,7 +118,7 @@ TEST(WeeklyDeleteBlackBox, ADoneFileIsDatedByItsBirthAndAReadOnlyOneStays) {
         o.display = display.name;
         startClockAt(o, start);
         o.start();
-        const auto log = [&] { return logOf(o, start.date(), at.date()); };
+        const auto log = [&] { return logOf(o, start.date(), at.date().addDays(1)); };
         const std::string passStarted = "Orvex Is Running at ";
         ASSERT_TRUE(waitFor([&] { return log().find(passStarted) != std::string::npos; }, 90000))
             << log() << "\nOrvex's standard error:\n"
