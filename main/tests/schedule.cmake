@@ -1,3 +1,4 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
 orvex_add_test(schedule_tests GUI SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/schedule/schedule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/schedule/weeklydelete_test.cpp
@@ -5,5 +6,9 @@ orvex_add_test(schedule_tests GUI SOURCES
 )
 orvex_add_test(schedule_window_tests GUI SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/schedule/frmweeklydelete_test.cpp
-    LIBS orvex_gui
+    LIBS orvex_gui Qt6::Test
 )
+orvex_add_test(schedule_blackbox_tests SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/schedule/weeklydelete_blackbox_test.cpp
+)
+add_dependencies(schedule_blackbox_tests Orvex)

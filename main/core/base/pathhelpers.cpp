@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,8 +90,17 @@ std::string firstFreePath(const std::string& path) {
     return candidate;
 }
 
+bool deleteFileAt(int dirFd, const std::string& name) {
+    struct stat st {};
+    if (name.empty() || ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return false;
+    return ::unlinkat(dirFd, name.c_str(), 0) == 0;
+}
+
 void KillFile(Context& ctx, const std::string& path) {
-    if (::unlink(path.c_str()) != 0)
+    if (!deleteFileAt(AT_FDCWD, path))
         ShowKillFileError(ctx);
 }
 

@@ -40,7 +40,11 @@ std::string timeStampedName(const Context& ctx, const std::string& name,
 // `path` when nothing holds that name, else the first free one of "<path>.2", "<path>.3", ...
 std::string firstFreePath(const std::string& path);
 
-// Deletes a file; tells the operator "Error deleting File" when it cannot.
+// Deletes the entry `name` of the open folder `dirFd` (AT_FDCWD: `name` is a path); a link is removed, not
+// followed. A read-only file (one its owner may not write) is not deleted. False when the entry stays.
+bool deleteFileAt(int dirFd, const std::string& name);
+
+// Deletes a file as deleteFileAt does; tells the operator "Error deleting File" when it cannot.
 void KillFile(Context& ctx, const std::string& path);
 // The box KillFile shows for a file it could not delete.
 void ShowKillFileError(Context& ctx);

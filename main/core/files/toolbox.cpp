@@ -62,8 +62,8 @@ QDateTime fromTimestamp(int64_t sec, uint32_t nsec) {
     return QDateTime::fromMSecsSinceEpoch(sec * 1000 + nsec / 1000000);
 }
 
-// The earlier of the entry's birth time and modification time; with `regularOnly`, invalid for anything
-// but a regular file. One statx, links not followed.
+// The entry's creation date (see creationDateOf); with `regularOnly`, invalid for anything but a regular
+// file. One statx, links not followed.
 QDateTime createdAt(int dirFd, const std::string& name, bool regularOnly) {
     struct statx stx {};
     if (name.empty() ||
@@ -71,14 +71,16 @@ QDateTime createdAt(int dirFd, const std::string& name, bool regularOnly) {
         return {};
     if (regularOnly && !S_ISREG(stx.stx_mode))
         return {};
-    const QDateTime modified = fromTimestamp(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
-    if (!(stx.stx_mask & STATX_BTIME))
-        return modified;
-    const QDateTime born = fromTimestamp(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
-    return std::min(born, modified);
+    return creationDateOf(stx);
 }
 
 } // namespace
+
+QDateTime creationDateOf(const struct statx& stx) {
+    if (stx.stx_mask & STATX_BTIME)
+        return fromTimestamp(stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec);
+    return fromTimestamp(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec);
+}
 
 int32_t ArclabFileIOSystemToolbox::ToolboxListFiles(const std::string& folder, const std::string& mask,
                                                     bool subfolders) {

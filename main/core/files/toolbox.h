@@ -9,7 +9,14 @@
 #include <string>
 #include <vector>
 
+struct statx;
+
 namespace orvex {
+
+// A file's creation date from its statx result, in local time: its birth time, which a move or a rename
+// keeps; its modification time only where the file system records no birth time. A modification time
+// carried over from elsewhere (an unpacked archive, a copy that keeps dates) never makes a file older.
+QDateTime creationDateOf(const struct statx& stx);
 
 class ArclabFileIOSystemToolbox {
 public:
@@ -31,8 +38,8 @@ public:
     bool ToolboxRenameFile(const std::string& source, const std::string& target);
     bool ToolboxMoveFile(const std::string& source, const std::string& target);
 
-    // The file's creation date: the earlier of its birth time and its modification time, in local time.
-    // Invalid when there is nothing at the path. A symbolic link is not followed.
+    // The file's creation date (see creationDateOf). Invalid when there is nothing at the path. A symbolic
+    // link is not followed.
     QDateTime ToolboxFileCreated(const std::string& path) const;
     // The same for the entry `name` of the open folder `dirFd`, when it is a regular file; invalid for
     // anything else.

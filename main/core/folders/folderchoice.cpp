@@ -62,7 +62,7 @@ bool isSingleFolderName(const std::string& name) {
 
 std::optional<std::string> CreateFolderClick(Context& ctx, const std::string& parent) {
     const std::optional<std::string> name = ctx.boxes.input({text::kNewFolderPrompt, text::kNewFolderTitle, {}});
-    if (!name)
+    if (!name || name->empty())
         return std::nullopt;
     if (!isSingleFolderName(*name)) {
         tell(ctx, text::kFolderNameRefused);

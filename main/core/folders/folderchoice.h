@@ -30,7 +30,7 @@ bool isSingleFolderName(const std::string& name);
 
 // Create: asks for a name and makes that folder inside `parent`. Returns the folder to select next: the
 // new folder, or `parent` after a box when the name is refused, already taken or cannot be made. Nullopt
-// when the input box was cancelled: nothing happens.
+// when the input box was cancelled or left empty: nothing is made and nothing is said.
 std::optional<std::string> CreateFolderClick(Context& ctx, const std::string& parent);
 
 } // namespace orvex

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace orvex {
@@ -94,7 +93,7 @@ void WeeklyDelete::deleteIfOld(int dirFd, const std::string& folder, const std::
     const QDate cutoff = ctx_.clock.now().date().addDays(-ctx_.settings.DeleteAgeDays);
     if (created.date() >= cutoff)
         return;
-    if (::unlinkat(dirFd, name.c_str(), 0) != 0)
+    if (!deleteFileAt(dirFd, name))
         ++failedDeletes_;
     statusLine(ctx_, StatusDisplay::Panel1, text::kDeletingFile + folder + "/" + name);
 }

@@ -39,9 +39,10 @@ public:
     void mnDeleteDone_Click() { timDelete_Timer(); }
 
     // Deletes the files directly in `Directory` (regular, not hidden; never folders, links or what lies in
-    // subfolders) whose creation day lies before today minus DeleteAgeDays. Each deletion is shown in
-    // panel 1 and logged. A file whose date cannot be read is left alone. An empty, relative or root
-    // folder, or one that cannot be opened, deletes nothing; one line in the log says so.
+    // subfolders) whose creation day (birth time) lies before today minus DeleteAgeDays. Each deletion is
+    // shown in panel 1 and logged, also one that fails: a read-only file stays and is told about after the
+    // run. A file whose date cannot be read is left alone. An empty, relative or root folder, or one that
+    // cannot be opened, deletes nothing; one line in the log says so.
     void scandirDel(const std::string& Directory);
 
     bool running() const { return running_; }

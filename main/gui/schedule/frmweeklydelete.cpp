@@ -48,6 +48,9 @@ frmweeklyDelete::frmweeklyDelete(Context& ctx, ScanPass& scan, std::function<voi
     : QWidget(nullptr, Qt::Dialog), ctx_(ctx), scan_(scan), timCurTime_Timer_(std::move(timCurTime_Timer)) {
     setObjectName("frmweeklyDelete");
     setAttribute(Qt::WA_DeleteOnClose);
+    // No caption text. An empty title would not do: the window system is then given the program's name to
+    // show instead. A single blank shows nothing.
+    setWindowTitle(QStringLiteral(" "));
     buildWidgets();
     Form_Load();
 }

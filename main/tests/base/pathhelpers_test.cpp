@@ -6,6 +6,8 @@
 #include "core/base/texts.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvex;
 using orvex::test::TempDir;
@@ -79,6 +81,31 @@ TEST_F(HelperContext, KillFileDeletesOrSaysSo) {
     EXPECT_EQ(boxes.shown[0].title, "Pellmark Folvance");
     EXPECT_EQ(boxes.shown[0].buttons, Buttons::Ok);
     EXPECT_EQ(boxes.shown[0].icon, Icon::None);
+}
+
+// A file its owner may not write is read-only: it is not deleted, however the folder allows it; a
+// read-only file reached through a link keeps the link deletable.
+TEST_F(HelperContext, KillFileLeavesAReadOnlyFile) {
+    TempDir dir;
+    for (const unsigned mode : {0400u, 0444u, 0555u, 0077u}) {
+        boxes.clear();
+        orvex::test::writeFile(dir / "ro", "x");
+        ASSERT_EQ(::chmod((dir / "ro").c_str(), mode), 0);
+        KillFile(ctx, dir / "ro");
+        EXPECT_TRUE(orvex::test::exists(dir / "ro")) << std::oct << mode;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Error deleting File");
+        ::chmod((dir / "ro").c_str(), 0600);
+        ::unlink((dir / "ro").c_str());
+    }
+    boxes.clear();
+    orvex::test::writeFile(dir / "ro", "x");
+    ASSERT_EQ(::chmod((dir / "ro").c_str(), 0400), 0);
+    ASSERT_EQ(::symlink((dir / "ro").c_str(), (dir / "link").c_str()), 0);
+    KillFile(ctx, dir / "link");
+    EXPECT_FALSE(orvex::test::exists(dir / "link"));
+    EXPECT_TRUE(orvex::test::exists(dir / "ro"));
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(HelperContext, ShowModuleError) {

@@ -1,6 +1,7 @@
 #include "testing/tempdir.h"
 #include "core/files/toolbox.h"
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -163,26 +164,34 @@ TEST(Toolbox, CopyReplacesRenameAndMoveNever) {
     EXPECT_EQ(readFile(dir / "moved"), "new");
 }
 
-TEST(Toolbox, CreationDateIsTheEarlierOfBirthAndModification) {
+// A file keeps the creation date it was born with, whatever its modification time says: one unpacked
+// from an archive or copied with its dates is as new as the moment it arrived.
+TEST(Toolbox, CreationDateIsTheBirthTime) {
     TempDir dir;
     const std::string path = dir / "f";
     writeFile(path, "x");
     ArclabFileIOSystemToolbox box;
     const QDateTime born = box.ToolboxFileCreated(path);
     ASSERT_TRUE(born.isValid());
+    EXPECT_LE(std::abs(born.secsTo(QDateTime::currentDateTime())), 60);
 
-    const auto setMtime = [&](time_t t) {
-        const timespec times[2] = {{t, 0}, {t, 0}};
+    for (const time_t modified : {time_t(946684800), time_t(4102444800)}) { // 2000-01-01 and 2100-01-01
+        const timespec times[2] = {{modified, 0}, {modified, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    };
-    setMtime(946684800); // 2000-01-01, long before it was made
-    EXPECT_EQ(box.ToolboxFileCreated(path), QDateTime::fromSecsSinceEpoch(946684800));
-    setMtime(4102444800); // 2100-01-01: the birth time is earlier where the file system records one
-    const QDateTime later = box.ToolboxFileCreated(path);
-    EXPECT_LE(later, QDateTime::fromSecsSinceEpoch(4102444800));
-    EXPECT_LE(later.secsTo(born), 1);
-
+        EXPECT_EQ(box.ToolboxFileCreated(path), born) << modified;
+    }
     EXPECT_FALSE(box.ToolboxFileCreated(dir / "missing").isValid());
+}
+
+// Where the file system records no birth time, the modification time stands in for it.
+TEST(Toolbox, CreationDateFallsBackToTheModificationTime) {
+    struct statx stx {};
+    stx.stx_mask = STATX_TYPE | STATX_MTIME | STATX_BTIME;
+    stx.stx_btime.tv_sec = 1700000000;
+    stx.stx_mtime.tv_sec = 1600000000;
+    EXPECT_EQ(creationDateOf(stx), QDateTime::fromSecsSinceEpoch(1700000000));
+    stx.stx_mask &= ~STATX_BTIME;
+    EXPECT_EQ(creationDateOf(stx), QDateTime::fromSecsSinceEpoch(1600000000));
 }
 
 TEST(Toolbox, ProgramDateIsTheExecutablesModificationTime) {

@@ -95,12 +95,15 @@ TEST_F(FolderChoiceTest, CreateMakesExactlyOneFolderOrSaysWhyNot) {
     makeDir(parent);
 
     boxes.answerInput(std::nullopt); // cancelled: nothing happens
-    EXPECT_EQ(CreateFolderClick(ctx, parent), std::nullopt);
-    ASSERT_EQ(boxes.inputsShown.size(), 1u);
+    boxes.answerInput("");           // no name: nothing happens either, and nothing is said
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CreateFolderClick(ctx, parent), std::nullopt);
+    ASSERT_EQ(boxes.inputsShown.size(), 2u);
     EXPECT_EQ(boxes.inputsShown[0].prompt, "Enter a name for your new folder");
     EXPECT_EQ(boxes.inputsShown[0].title, "Create Folder");
     EXPECT_EQ(boxes.inputsShown[0].defaultText, "");
     EXPECT_EQ(entries(parent), 0u);
+    EXPECT_TRUE(boxes.shown.empty());
 
     boxes.answerInput("New One");
     EXPECT_EQ(CreateFolderClick(ctx, parent + "/"), parent + "/New One");
@@ -120,7 +123,7 @@ TEST_F(FolderChoiceTest, CreateMakesExactlyOneFolderOrSaysWhyNot) {
         EXPECT_EQ(boxes.shown[0].icon, Icon::Exclamation);
         EXPECT_EQ(boxes.shown[0].buttons, Buttons::Ok);
     }
-    for (const std::string& unsafe : std::vector<std::string>{"", ".", "..", "/", "../escape", std::string("a\0b", 3)}) {
+    for (const std::string& unsafe : std::vector<std::string>{".", "..", "/", "../escape", std::string("a\0b", 3)}) {
         boxes.clear();
         boxes.answerInput(unsafe);
         EXPECT_EQ(CreateFolderClick(ctx, parent), parent);

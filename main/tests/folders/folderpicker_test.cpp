@@ -112,6 +112,7 @@ TEST_F(FolderPickerTest, CreateMakesTheFolderSelectsItAndRemembersWhereTheDialog
     makeDir(base);
     makeDir(base + "/taken");
     QRect movedTo;
+    boxes.answerInput("");
     boxes.answerInput("taken");
     boxes.answerInput("../up");
     boxes.answerInput("fresh");
@@ -119,6 +120,12 @@ TEST_F(FolderPickerTest, CreateMakesTheFolderSelectsItAndRemembersWhereTheDialog
         d.select(base);
         d.setGeometry(40, 50, 500, 520);
         movedTo = d.geometry();
+        bool createRan = false;
+        QObject::connect(&d, &FolderDialog::createRan, [&] { createRan = true; });
+        d.findChild<QPushButton*>("Command1")->click(); // no name: nothing made, nothing said
+        EXPECT_EQ(d.selectedPath(), base);
+        EXPECT_FALSE(createRan);
+        EXPECT_TRUE(boxes.shown.empty());
         d.findChild<QPushButton*>("Command1")->click(); // taken: the box, the selection stays
         EXPECT_EQ(d.selectedPath(), base);
         d.findChild<QPushButton*>("Command1")->click(); // unsafe: a box

@@ -6,52 +6,18 @@
 #include "tests/support/orvexprocess.h"
 #include "tests/support/peers.h"
 
-#include <QDate>
-#include <QDeadlineTimer>
-#include <QFile>
+#include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 
 using namespace orvex::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A virtual X display of its own (Xvfb picks a free number), on which a test sees the program's windows.
-struct Display {
-    QProcess xvfb;
-    QString name;
-
-    Display() {
-        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-        EXPECT_TRUE(xvfb.waitForStarted(10000));
-        // Xvfb writes its display number once it accepts clients.
-        QDeadlineTimer deadline(20000);
-        while (!xvfb.canReadLine() && xvfb.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        }
-        name = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
-        EXPECT_NE(name, ":");
-    }
-    ~Display() {
-        xvfb.terminate();
-        xvfb.waitForFinished();
-    }
-    // The windows on the display, as xwininfo lists them.
-    std::string windows() const {
-        return runCommand({"xwininfo", "-root", "-tree"}, {{"DISPLAY", name.toStdString()}}).out;
-    }
-    // True when a window titled `title` is on the display.
-    bool hasWindow(const std::string& title) const {
-        return windows().find("\"" + title + "\"") != std::string::npos;
-    }
-};
 
 // Starts a second instance beside the running one; true when it ended at once, leaving the first running.
 bool secondInstanceRefused(Orvex& o) {
@@ -165,10 +131,10 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     // With no active password the first pass stops at a modal box: "There is no active password.  ...",
     // titled with the product name. A start on a busy machine may be slow; the wait ends when the box shows
     // or the program ends.
-    waitFor([&] { return display.hasWindow("Pellmark Folvance") || o.process.state() != QProcess::Running; },
+    waitFor([&] { return display.showsWindow("Pellmark Folvance") || o.process.state() != QProcess::Running; },
             60000);
     ASSERT_EQ(o.process.state(), QProcess::Running) << o.process.readAllStandardError().toStdString();
-    ASSERT_TRUE(display.hasWindow("Pellmark Folvance"))
+    ASSERT_TRUE(display.showsWindow("Pellmark Folvance"))
         << "windows on " << display.name.toStdString() << ":\n"
         << display.windows() << "\nOrvex's standard error:\n"
         << o.process.readAllStandardError().toStdString();
@@ -385,50 +351,4 @@ TEST(OrvexBlackBox, TheExitBackupNeverCopiesADamagedFileOverTheLastGoodOne) {
                        backup + "/ZIVavevazud.mdb\r\n"),
               std::string::npos)
         << log;
-}
-
-TEST(OrvexBlackBox, DeletesTheOldFilesOfTheDoneFolderAtTheScheduledMinute) {
-    Orvex o;
-    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
-    // The coming minute, on the 12-hour clock.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime at = now.addSecs(60 - now.time().second());
-    changeSettings(o, [&](orvex::Settings& s) {
-        s.DeleteWeekday = static_cast<int16_t>(at.date().dayOfWeek());
-        s.DeleteHour = static_cast<int16_t>(at.time().hour() % 12 == 0 ? 12 : at.time().hour() % 12);
-        s.DeleteMinute = static_cast<int16_t>(at.time().minute());
-        s.DeleteAmPm = at.time().hour() < 12 ? "AM" : "PM";
-        s.DeleteAgeDays = 7;
-    });
-
-    const std::string done = o.dir / "done";
-    auto aged = [](const std::string& path, int days) {
-        writeFile(path, "x");
-        QFile f(QString::fromStdString(path));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime));
-    };
-    aged(done + "/old-1", 40);
-    aged(done + "/old-2", 8);
-    aged(done + "/recent", 2);
-    aged(done + "/.hidden-old", 40);
-    makeDir(done + "/sub");
-    aged(done + "/sub/old", 40);
-
-    o.start();
-    ASSERT_TRUE(waitFor([&] { return !exists(done + "/old-1") && !exists(done + "/old-2"); }, 150000))
-        << "scheduled for " << at.toString().toStdString();
-    EXPECT_GE(QDateTime::currentDateTime(), at.addSecs(-1)); // not before its minute
-    EXPECT_EQ(o.terminate(), 0);
-
-    EXPECT_TRUE(exists(done + "/recent"));
-    EXPECT_TRUE(exists(done + "/.hidden-old"));
-    EXPECT_TRUE(exists(done + "/sub/old"));
-    const std::string log = readFile(o.dayLog());
-    for (const char* name : {"/old-1", "/old-2"}) {
-        const std::string line = "Executing Weekly Delete ...Deleting File: " + done + name + "\r\n";
-        const size_t first = log.find(line);
-        EXPECT_NE(first, std::string::npos) << log;
-        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "deleted once: " << log;
-    }
 }

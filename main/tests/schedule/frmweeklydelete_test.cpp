@@ -9,14 +9,17 @@
 #include "testing/tempdir.h"
 #include "testing/captionfit.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QRadioButton>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace orvex;
@@ -33,6 +36,22 @@ struct ScheduleWindowTest : LoadedWindow {
     }
     static ListCombo& list(frmweeklyDelete& d, const char* name) { return *d.findChild<ListCombo*>(name); }
     static void click(frmweeklyDelete& d, const char* name) { d.findChild<QPushButton*>(name)->click(); }
+    // The dialog becomes the active window with `box` holding the keyboard focus, as after a click into it.
+    // The window closed last may still hand the activation on to the main window meanwhile: asked again.
+    static void focus(frmweeklyDelete& d, QWidget& box) {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            d.activateWindow();
+            return d.isActiveWindow();
+        }));
+        box.setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(box.hasFocus());
+    }
+    // OK, clicked with the mouse.
+    static void okByMouse(frmweeklyDelete& d) {
+        QPushButton* ok = d.findChild<QPushButton*>("Command2");
+        QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 } // namespace
@@ -67,7 +86,8 @@ TEST_F(ScheduleWindowTest, OpeningWritesTheFileAndCancelStoresNothing) {
     frmweeklyDelete& d = openDialog();
     EXPECT_FALSE(scanning());
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(d.windowTitle(), "");
+    EXPECT_EQ(d.windowTitle(), " "); // no caption text: an empty title would show the program's name
+    EXPECT_EQ(d.windowHandle()->title(), " ");
     EXPECT_EQ(d.parentWidget(), nullptr);
     // The settings never held a schedule: opening makes the AM/PM "PM" and writes the file.
     Settings expected = ctx.settings;
@@ -137,7 +157,7 @@ TEST_F(ScheduleWindowTest, OkStoresTheChoicesAndShowsTheScheduleAtOnce) {
     EXPECT_EQ(label("lbSched"), "Scheduled: Saturday 12:45 AM  File Create Date > 14"); // kept
 }
 
-TEST_F(ScheduleWindowTest, HandEditedValuesShowNothingAndTypedTextIsNoChoice) {
+TEST_F(ScheduleWindowTest, HandEditedValuesShowNothing) {
     ctx.settings.DeleteWeekday = 9;
     ctx.settings.DeleteHour = 13;
     ctx.settings.DeleteMinute = 77;
@@ -147,31 +167,99 @@ TEST_F(ScheduleWindowTest, HandEditedValuesShowNothingAndTypedTextIsNoChoice) {
         EXPECT_EQ(list(d, name).position(), -1) << name;
         EXPECT_EQ(list(d, name).currentText(), "") << name;
     }
-
-    ListCombo& hour = list(d, "Combo2");
-    hour.setPosition(4);
-    hour.setFocus();
-    hour.lineEdit()->selectAll();
-    for (const char c : {'x', '9'}) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(c)));
-        QCoreApplication::sendEvent(hour.lineEdit(), &key);
-    }
-    EXPECT_EQ(hour.currentText(), "x9");
-    EXPECT_EQ(hour.position(), -1);
-    emit hour.lineEdit()->editingFinished();
-    EXPECT_EQ(hour.currentText(), ""); // what is not chosen is not shown
-    click(d, "Command2");
+    okByMouse(d);
+    EXPECT_EQ(stored().DeleteWeekday, -1);
     EXPECT_EQ(stored().DeleteHour, 0);
+    EXPECT_EQ(stored().DeleteMinute, -1);
     EXPECT_EQ(stored().DeleteAgeDays, 30);
 }
 
+// Text typed into a list is no choice, even when it spells an item, and nothing completes it: typed, then
+// OK clicked, the list stores nothing chosen. How the typing ends makes no difference.
+TEST_F(ScheduleWindowTest, TypedTextIsNoChoice) {
+    struct Case {
+        const char* list;
+        const char* typed;
+        int chosenBefore;
+    };
+    const Case cases[] = {
+        {"Combo1", "Monday", 3}, {"Combo1", "monday", -1}, {"Combo2", "7", 6},  {"Combo3", "5", 10},
+        {"Combo3", "05", -1},    {"Combo4", "14", 0},      {"Combo4", "x9", 2},
+    };
+    enum class End { OkClick, Return, Tab };
+    for (const Case& c : cases) {
+        for (const End end : {End::OkClick, End::Return, End::Tab}) {
+            SCOPED_TRACE(std::string(c.list) + " \"" + c.typed + "\" ending " + std::to_string(int(end)));
+            ctx.settings.DeleteWeekday = 0;
+            frmweeklyDelete& d = openDialog();
+            ListCombo& box = list(d, c.list);
+            box.setPosition(c.chosenBefore);
+            focus(d, box);
+            QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier); // select the field's text
+            QTest::keyClicks(&box, QString::fromLatin1(c.typed));
+            EXPECT_EQ(box.currentText(), QString::fromLatin1(c.typed)) << "nothing completes it";
+            EXPECT_EQ(box.position(), -1);
+            if (end == End::Return)
+                QTest::keyClick(&box, Qt::Key_Return);
+            else if (end == End::Tab)
+                QTest::keyClick(&box, Qt::Key_Tab);
+            EXPECT_EQ(box.position(), -1);
+            okByMouse(d);
+            const Settings s = stored();
+            const int storedValue = std::string(c.list) == "Combo1"   ? s.DeleteWeekday
+                                    : std::string(c.list) == "Combo2" ? s.DeleteHour
+                                    : std::string(c.list) == "Combo3" ? s.DeleteMinute
+                                                                      : s.DeleteAgeDays;
+            const int nothingChosen = std::string(c.list) == "Combo1"   ? -1
+                                      : std::string(c.list) == "Combo2" ? 0
+                                      : std::string(c.list) == "Combo3" ? -1
+                                                                        : ctx.settings.DeleteAgeDays;
+            EXPECT_EQ(storedValue, nothingChosen);
+        }
+    }
+}
+
+// Choices made from a list with the keys: the arrow keys step through the items, and an item picked in the
+// opened drop-down is chosen, also after text was typed.
+TEST_F(ScheduleWindowTest, ChoicesFromTheListsWithTheKeysAreStored) {
+    frmweeklyDelete& d = openDialog();
+    ListCombo& weekday = list(d, "Combo1");
+    focus(d, weekday);
+    QTest::keyClick(&weekday, Qt::Key_Down);
+    QTest::keyClick(&weekday, Qt::Key_Down);
+    EXPECT_EQ(weekday.position(), 2);
+    EXPECT_EQ(weekday.currentText(), "Tuesday");
+
+    ListCombo& minute = list(d, "Combo3");
+    focus(d, minute);
+    QTest::keyClick(&minute, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&minute, "5");
+    QTest::keyClick(&minute, Qt::Key_F4); // opens the drop-down
+    QAbstractItemView* popup = minute.view();
+    ASSERT_TRUE(popup->isVisible());
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(minute.position(), 5);
+    EXPECT_EQ(minute.currentText(), "05");
+
+    ListCombo& age = list(d, "Combo4");
+    focus(d, age);
+    QTest::keyClick(&age, Qt::Key_Down); // from nothing chosen to the first item
+    EXPECT_EQ(age.position(), 0);
+
+    okByMouse(d);
+    const Settings s = stored();
+    EXPECT_EQ(s.DeleteWeekday, 2);
+    EXPECT_EQ(s.DeleteMinute, 5);
+    EXPECT_EQ(s.DeleteAgeDays, 7);
+    EXPECT_EQ(s.DeleteHour, 0);
+}
+
 TEST_F(ScheduleWindowTest, TheMenuCommandDeletesAtOnce) {
-    writeFile(dir / "done/old", "o");
-    const QDateTime when = clock.now().addDays(-40);
-    QFile f(QString::fromStdString(dir / "done/old"));
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
-    f.close();
+    writeFile(dir / "done/old", "o"); // born now: 40 days old by the clock
+    clock.set(QDateTime(QDate::currentDate().addDays(40), QTime(10, 0)));
     ctx.settings.DeleteAgeDays = 7;
     window->action("mnDeleteDone")->trigger();
     EXPECT_FALSE(exists(dir / "done/old"));

@@ -1,14 +1,14 @@
-// The delete run on real files with set dates: what goes, what stays, what is shown and logged, and how
-// runs are armed, kept from nesting and followed by their error boxes.
+// The delete run on real files: what goes, what stays, what is shown and logged, and how runs are armed,
+// kept from nesting and followed by their error boxes. A file's age is its birth time's: files are born
+// as the test makes them, and the clock is moved ahead to age them.
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
 #include "core/scan/scanpass.h"
 #include "core/schedule/weeklydelete.h"
 #include "platform/clock.h"
+#include "testing/tempdir.h"
 #include "tests/scan/fakemainview.h"
 #include "tests/support/fakecontext.h"
-#include "tests/support/peers.h"
-#include "testing/tempdir.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -26,8 +25,7 @@ namespace {
 
 struct WeeklyDeleteTest : FakeServices, ::testing::Test {
     WeeklyDeleteTest() {
-        // Files are born now, so "today" is the real today; their age comes from the modification time.
-        clock.set(QDateTime(QDate::currentDate(), QTime(10, 0, 0)));
+        daysLater(0);
         ctx.AppTitle = text::kProductName;
         ctx.view = &view;
         ctx.settings.DoneFolder = done;
@@ -35,15 +33,17 @@ struct WeeklyDeleteTest : FakeServices, ::testing::Test {
         makeDir(done);
     }
 
-    // A file in the done folder created `days` days before today (at noon).
-    std::string oldFile(const std::string& name, int days, const std::string& folder = {}) {
+    // The clock `days` days after the day the files are born, at `time`.
+    void daysLater(int days, QTime time = QTime(10, 0)) { clock.set(QDateTime(today.addDays(days), time)); }
+
+    // A file born now in the done folder (or in `folder`).
+    std::string file(const std::string& name, const std::string& folder = {}) {
         const std::string path = (folder.empty() ? done : folder) + "/" + name;
         writeFile(path, name);
-        age(path, days);
         return path;
     }
-    static void age(const std::string& path, int days) {
-        const QDateTime when(QDate::currentDate().addDays(-days), QTime(12, 0));
+    // Sets the modification time alone: a file's age never comes from it where a birth time is recorded.
+    static void setModified(const std::string& path, const QDateTime& when) {
         const timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
     }
@@ -56,6 +56,7 @@ struct WeeklyDeleteTest : FakeServices, ::testing::Test {
     }
     std::string deleting(const std::string& name) const { return text::kDeletingFile + done + "/" + name; }
 
+    const QDate today = QDate::currentDate();
     TempDir dir;
     std::string done = dir / "done";
     FakeMainView view;
@@ -66,60 +67,93 @@ struct WeeklyDeleteTest : FakeServices, ::testing::Test {
 
 } // namespace
 
-TEST_F(WeeklyDeleteTest, OnlyOldRegularVisibleFilesDirectlyInTheFolderGo) {
-    oldFile("a-exactly-7", 7);
-    oldFile("b-8-days", 8);
-    oldFile("c-today", 0);
-    oldFile("d-30-days", 30);
-    oldFile(".hidden-old", 30);
-    oldFile("read-only-old", 30);
-    ::chmod((done + "/read-only-old").c_str(), 0400);
+// A file goes once its birth day lies before today minus the age: with age 7, a file born 7 days ago stays
+// and one born 8 days ago goes, whatever its modification time says (long before its birth, as for a file
+// unpacked from an archive, or after it).
+TEST_F(WeeklyDeleteTest, TheBirthDayDecides) {
+    struct Case {
+        int daysLater;
+        QTime at;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {0, QTime(23, 59, 59), false}, {7, QTime(0, 0, 0), false}, {7, QTime(23, 59, 59), false},
+        {8, QTime(0, 0, 0), true},     {30, QTime(10, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.daysLater);
+        ctx.runLog = RunLog();
+        daysLater(0);
+        file("plain");
+        setModified(file("modified-40-days-earlier"), QDateTime(today.addDays(-40), QTime(12, 0)));
+        setModified(file("modified-later"), QDateTime(today.addDays(100), QTime(12, 0)));
+        daysLater(c.daysLater, c.at);
+        weekly.mnDeleteDone_Click();
+        for (const char* name : {"plain", "modified-40-days-earlier", "modified-later"})
+            EXPECT_EQ(exists(done + "/" + name), !c.deleted) << name;
+        const std::vector<std::string> expected =
+            c.deleted ? std::vector<std::string>{deleting("modified-40-days-earlier"), deleting("modified-later"),
+                                                 deleting("plain")}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(logged(), expected);
+        for (const std::string& name : folderListing(done))
+            std::filesystem::remove(done + "/" + name);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Age 0: every file born before today goes; one born today stays, even with yesterday's modification time.
+TEST_F(WeeklyDeleteTest, AgeZeroDeletesEverythingBornBeforeToday) {
+    ctx.settings.DeleteAgeDays = 0;
+    ctx.settings.DeleteWeekday = 0; // no schedule: the manual command still runs
+    setModified(file("born-today"), QDateTime(today.addDays(-1), QTime(12, 0)));
+    daysLater(0, QTime(23, 59, 59));
+    weekly.mnDeleteDone_Click();
+    EXPECT_TRUE(exists(done + "/born-today"));
+    daysLater(1, QTime(0, 0, 0));
+    weekly.mnDeleteDone_Click();
+    EXPECT_FALSE(exists(done + "/born-today"));
+}
+
+TEST_F(WeeklyDeleteTest, OnlyRegularVisibleWritableFilesDirectlyInTheFolderGo) {
+    file("a-old");
+    file(".hidden-old");
+    file("read-only-old");
+    ASSERT_EQ(::chmod((done + "/read-only-old").c_str(), 0444), 0);
     makeDir(done + "/sub");
-    oldFile("in-sub-old", 30, done + "/sub");
-    age(done + "/sub", 30);
-    const std::string outside = oldFile("outside-old", 30, dir.path());
+    file("in-sub-old", done + "/sub");
+    const std::string outside = file("outside-old", dir.path());
     std::filesystem::create_symlink(outside, done + "/link-old");
-    age(done + "/link-old", 30);
     ASSERT_EQ(::mkfifo((done + "/fifo-old").c_str(), 0600), 0);
-    age(done + "/fifo-old", 30);
+    daysLater(30);
 
     weekly.mnDeleteDone_Click();
 
-    EXPECT_TRUE(exists(done + "/a-exactly-7"));
-    EXPECT_FALSE(exists(done + "/b-8-days"));
-    EXPECT_TRUE(exists(done + "/c-today"));
-    EXPECT_FALSE(exists(done + "/d-30-days"));
-    EXPECT_FALSE(exists(done + "/read-only-old"));
+    EXPECT_FALSE(exists(done + "/a-old"));
+    EXPECT_TRUE(exists(done + "/read-only-old"));
     EXPECT_TRUE(exists(done + "/.hidden-old"));
     EXPECT_TRUE(exists(done + "/sub/in-sub-old"));
     EXPECT_TRUE(std::filesystem::is_symlink(done + "/link-old"));
     EXPECT_TRUE(exists(outside));
     EXPECT_TRUE(std::filesystem::is_fifo(done + "/fifo-old"));
 
-    const std::vector<std::string> expected = {deleting("b-8-days"), deleting("d-30-days"), deleting("read-only-old")};
+    // The read-only file takes the failure path: shown and logged like the others, then its box.
+    const std::vector<std::string> expected = {deleting("a-old"), deleting("read-only-old")};
     EXPECT_EQ(logged(), expected);
     EXPECT_EQ(view.panel1History, expected);
     EXPECT_EQ(ctx.runLog.lines()[0].substr(0, 20), generalDateTime(clock.now()).toStdString() + " ");
-    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, text::kErrorDeletingFile);
     EXPECT_TRUE(pass.timRun().enabled());
     EXPECT_FALSE(weekly.running());
 }
 
-TEST_F(WeeklyDeleteTest, AgeZeroDeletesEverythingBeforeToday) {
-    ctx.settings.DeleteAgeDays = 0;
-    ctx.settings.DeleteWeekday = 0; // no schedule: the manual command still runs
-    oldFile("yesterday", 1);
-    oldFile("today", 0);
-    weekly.mnDeleteDone_Click();
-    EXPECT_FALSE(exists(done + "/yesterday"));
-    EXPECT_TRUE(exists(done + "/today"));
-}
-
 TEST_F(WeeklyDeleteTest, ADoneFolderThatIsNotAFullPathOfAFolderDeletesNothing) {
-    oldFile("old", 30);
+    file("old");
     makeDir(dir / "cwd");
     makeDir(dir / "cwd/done");
-    oldFile("old", 30, dir / "cwd/done");
+    file("old", dir / "cwd/done");
+    daysLater(30);
     const QString savedCwd = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dir / "cwd"));
     const std::vector<std::string> folders = {"", "done", "./done", "/", "//", dir / "missing", done + "/../done/old"};
@@ -142,20 +176,17 @@ TEST_F(WeeklyDeleteTest, ADoneFolderThatIsNotAFullPathOfAFolderDeletesNothing) {
 // A file that cannot be deleted is shown and logged like the others; its box comes after the run, with
 // the scan timer already back on, and a delete tick while the box is open starts no second run.
 TEST_F(WeeklyDeleteTest, FailedDeletesAreToldAfterTheScanTimerIsBackOn) {
-    oldFile("a-stuck", 30);
-    oldFile("b-old", 30);
-    if (runCommand({"chattr", "+i", done + "/a-stuck"}).exitCode != 0)
-        GTEST_SKIP() << "cannot make a file immutable here";
-    struct Unstick {
-        std::string path;
-        ~Unstick() { runCommand({"chattr", "-i", path}); }
-    } unstick{done + "/a-stuck"};
+    file("a-stuck");
+    ASSERT_EQ(::chmod((done + "/a-stuck").c_str(), 0400), 0);
+    file("b-old");
+    daysLater(30);
 
     pass.timRun().setEnabled(false);
     bool timerOnDuringBox = false;
     boxes.duringNextBox([&] {
         timerOnDuringBox = pass.timRun().enabled();
-        oldFile("c-old", 30);
+        file("c-born-during-the-box");
+        daysLater(60);
         weekly.timDelete().start(10);
         weekly.timDelete_Timer(); // ignored: a run is in progress
         EXPECT_FALSE(weekly.timDelete().isActive());
@@ -168,11 +199,12 @@ TEST_F(WeeklyDeleteTest, FailedDeletesAreToldAfterTheScanTimerIsBackOn) {
     EXPECT_EQ(boxes.shown[0].title, text::kProductName);
     EXPECT_TRUE(exists(done + "/a-stuck"));
     EXPECT_FALSE(exists(done + "/b-old"));
-    EXPECT_TRUE(exists(done + "/c-old")); // no nested run
+    EXPECT_TRUE(exists(done + "/c-born-during-the-box")); // no nested run
     EXPECT_EQ(logged(), (std::vector<std::string>{deleting("a-stuck"), deleting("b-old")}));
 
     weekly.mnDeleteDone_Click(); // the next run tries the stuck file again and takes the new one
-    EXPECT_FALSE(exists(done + "/c-old"));
+    EXPECT_TRUE(exists(done + "/a-stuck"));
+    EXPECT_FALSE(exists(done + "/c-born-during-the-box"));
     EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
@@ -193,8 +225,8 @@ TEST_F(WeeklyDeleteTest, TheScheduleArmsOneRunInItsMinute) {
     EXPECT_EQ(weekly.timDelete().interval(), 10);
 
     // The armed timer runs the delete through the event loop.
-    clock.set(QDateTime(QDate::currentDate(), QTime(15, 15, 0)));
-    oldFile("old", 30);
+    file("old");
+    daysLater(30);
     QDeadlineTimer deadline(10000);
     while (exists(done + "/old") && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

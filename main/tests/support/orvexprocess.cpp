@@ -39,6 +39,43 @@ bool isRunning(const std::string& program) {
     return false;
 }
 
+Display::Display() {
+    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    EXPECT_TRUE(xvfb.waitForStarted(10000));
+    // Xvfb writes its display number once it accepts clients.
+    QDeadlineTimer deadline(20000);
+    while (!xvfb.canReadLine() && xvfb.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+    }
+    name = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
+    EXPECT_NE(name, ":");
+}
+
+Display::~Display() {
+    xvfb.terminate();
+    xvfb.waitForFinished();
+}
+
+std::string Display::windows() const {
+    return runCommand({"xwininfo", "-root", "-tree"}, {{"DISPLAY", name.toStdString()}}).out;
+}
+
+bool Display::hasWindow(const std::string& title) const {
+    return windows().find("\"" + title + "\"") != std::string::npos;
+}
+
+bool Display::showsWindow(const std::string& title) const {
+    const std::string tree = windows();
+    const std::string quoted = " \"" + title + "\":";
+    for (size_t at = tree.find(quoted); at != std::string::npos; at = tree.find(quoted, at + 1)) {
+        const size_t lineStart = tree.rfind('\n', at) + 1;
+        const std::string id = QString::fromStdString(tree.substr(lineStart, at - lineStart)).trimmed().toStdString();
+        const std::string info = runCommand({"xwininfo", "-id", id}, {{"DISPLAY", name.toStdString()}}).out;
+        if (info.find("Map State: IsViewable") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 Orvex::Orvex() : program(binPath("Orvex")) {
     makeDir(all());
     makeDir(dir / "run");
@@ -53,8 +90,8 @@ Orvex::~Orvex() {
     }
 }
 
-std::string Orvex::dayLog() const {
-    return data() + "/Daily Activity Logs/" + QDate::currentDate().toString("yyyyMMdd").toStdString() + " Activity.Log";
+std::string Orvex::dayLog(const QDate& day) const {
+    return data() + "/Daily Activity Logs/" + day.toString("yyyyMMdd").toStdString() + " Activity.Log";
 }
 
 void Orvex::useOwnProgramFolder() {

@@ -7,6 +7,7 @@
 #include "testing/tempdir.h"
 #include "tests/support/seed.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
@@ -36,6 +37,21 @@ template <typename F> bool waitFor(F done, int ms = 20000) {
 // for a script run by its interpreter).
 bool isRunning(const std::string& program);
 
+// A virtual X display of its own (Xvfb picks a free number), on which a test sees the program's windows.
+struct Display {
+    QProcess xvfb;
+    QString name;
+
+    Display();
+    ~Display();
+    // The windows on the display, as xwininfo lists them.
+    std::string windows() const;
+    // True when a window titled `title` is on the display.
+    bool hasWindow(const std::string& title) const;
+    // True when a window titled `title` is on the display and can be seen (mapped, as are its parents).
+    bool showsWindow(const std::string& title) const;
+};
+
 struct Orvex {
     TempDir dir;
     std::string program;
@@ -50,8 +66,8 @@ struct Orvex {
 
     std::string all() const { return dir / "all"; }
     std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
-    // Today's activity log file.
-    std::string dayLog() const;
+    // The activity log of `day` (by the program's clock).
+    std::string dayLog(const QDate& day = QDate::currentDate()) const;
 
     // A copy of the program in its own folder, beside the outside programs it starts.
     void useOwnProgramFolder();
