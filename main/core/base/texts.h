@@ -43,6 +43,10 @@ inline constexpr char kDayLogFailedSince[] = "The day's log could not be written
 // Our own: a settings file that did not read whole, kept before the record is written over it.
 inline constexpr char kUnreadableSettingsSuffix[] = ".unreadable";
 inline constexpr char kUnreadableSettingsKeptAs[] = "The settings file did not read whole; it is kept as ";
+// Our own: logged by the exit backup while such a file lies beside the settings file (then its path, the
+// second text and the backup copy's path).
+inline constexpr char kSettingsBackupKeptWhileUnreadable[] = "A settings file that did not read whole is kept as ";
+inline constexpr char kSettingsBackupKeptUntilRemoved[] = "; until it is removed, the earlier backup stays: ";
 } // namespace orvex::text
 
 namespace orvex::text {
