@@ -94,6 +94,8 @@ int OrvexApp::run() {
     frmMain& window = *p.window;
     window.connectCommands(p.registry, p.store, p.passwords);
     window.endProgram = [this] {
+        // Lines the day's log could not take go to standard error, so none is lost.
+        parts_->dayLog.reportUnwritten();
         std::fflush(nullptr);
         parts_->instance.release();
         // The program ends at once, wherever the exit came from (a pass or a box may be on the stack).

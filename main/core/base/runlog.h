@@ -52,4 +52,7 @@ void statusLogCurrent(Context& ctx, StatusDisplay where);
 // Shows a text in a display without logging it.
 void showStatus(Context& ctx, StatusDisplay where, const std::string& text);
 
+// While the day's log cannot be written (and logging is on), shows why in panel 1 again, without logging it.
+void showLogFailure(Context& ctx);
+
 } // namespace orvex

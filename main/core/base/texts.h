@@ -40,6 +40,9 @@ inline constexpr char kDayLogNotWritten[] = "The day's log could not be written:
 inline constexpr char kDayLogLinesKept[] = " Its lines are kept for the next write.";
 inline constexpr char kDayLogNotAFile[] = "It is not a writable file.";
 inline constexpr char kDayLogFailedSince[] = "The day's log could not be written from ";
+// Our own: on standard error at exit, after the panel-1 text without its last sentence, when the day's log
+// still cannot be written; the run's lines it lacks follow, one a line.
+inline constexpr char kDayLogUnwrittenFollow[] = " These lines were not written to it:";
 // Our own: a settings file that did not read whole, kept before the record is written over it.
 inline constexpr char kUnreadableSettingsSuffix[] = ".unreadable";
 inline constexpr char kUnreadableSettingsKeptAs[] = "The settings file did not read whole; it is kept as ";
