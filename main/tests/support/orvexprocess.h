@@ -1,0 +1,108 @@
+#pragma once
+// The built Orvex run as a process for black-box tests: on the offscreen platform (or on a virtual X display
+// of its own, where a test must see a window) with its folders pointed at a temporary folder, ended the way a
+// desktop session ends it: SIGTERM.
+
+#include "core/base/settings.h"
+#include "testing/tempdir.h"
+#include "tests/support/peers.h"
+#include "tests/support/seed.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QString>
+#include <QThread>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvex::test {
+
+// `text` cut at every `sep`; a last piece without `sep` after it counts too.
+std::vector<std::string> split(const std::string& text, const std::string& sep);
+
+// Waits until `done` holds or the time is up.
+template <typename F> bool waitFor(F done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+// True while a process runs `program` (its path as the process's first or second argument, the second
+// for a script run by its interpreter).
+bool isRunning(const std::string& program);
+
+// A virtual X display of its own (Xvfb picks a free number), on which a test sees the program's windows.
+struct Display {
+    QProcess xvfb;
+    QString name;
+
+    Display();
+    ~Display();
+    // The windows on the display, as xwininfo lists them.
+    std::string windows() const;
+    // True when a window titled `title` is on the display.
+    bool hasWindow(const std::string& title) const;
+};
+
+struct Orvex {
+    TempDir dir;
+    std::string program = binPath("Orvex");
+    QProcess process;
+    QString display; // the X display to run on; offscreen when empty
+    // The user the program runs as (through setpriv), when the test runs as root and needs the program to
+    // meet permission bits as an ordinary user would; the test folder is then that user's. -1: the test's own.
+    int runAsUid = -1;
+
+    std::string all() const { return dir / "all"; }
+    std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
+    std::string dayLog() const;
+
+    // Changes to the environment the program starts with (an empty value removes the variable).
+    std::map<QString, QString> envChanges;
+
+    Orvex();
+    ~Orvex();
+
+    // A copy of the program in its own folder, beside the outside programs it starts.
+    void useOwnProgramFolder();
+    void addMarkerProgram(const std::string& name);
+
+    // The environment a start gets.
+    QProcessEnvironment environment() const;
+    // Starts a process of the program with `environment()` (as `runAsUid` when set).
+    void startProcess(QProcess& p) const;
+    void start();
+
+    // The start-up has written the settings file and made the log folder.
+    bool started() const;
+
+    // What the outside program `name` (see addMarkerProgram) recorded, once no copy of it runs.
+    std::string markerOf(const std::string& name);
+
+    // SIGTERM, then the exit code.
+    int terminate();
+};
+
+// All four folders made and set in the settings, scanning at start-up, and a password database holding
+// `passwords`.
+void seedConfigured(Orvex& o, const PasswordRows& passwords);
+
+// Changes the seeded settings file.
+void changeSettings(Orvex& o, const std::function<void(Settings&)>& change);
+
+size_t countFiles(const std::string& folder);
+
+// Starts a second instance beside the running one; true when it ended at once, leaving the first running.
+bool secondInstanceRefused(Orvex& o);
+
+// The settings file of a first run: the empty record.
+inline const std::string kEmptyRecord =
+    "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
+
+} // namespace orvex::test
