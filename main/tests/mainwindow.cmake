@@ -5,3 +5,6 @@ orvex_add_test(mainwindow_tests GUI
 orvex_add_test(mainwindow_blackbox_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/mainwindow/orvex_blackbox_test.cpp)
 add_dependencies(mainwindow_blackbox_tests Orvex)
+orvex_add_test(instance_blackbox_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/mainwindow/instance_blackbox_test.cpp)
+add_dependencies(instance_blackbox_tests Orvex)

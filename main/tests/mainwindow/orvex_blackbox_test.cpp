@@ -165,39 +165,6 @@ TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     EXPECT_EQ(log.find("PAUSED"), std::string::npos); // the pass did not reach its end
 }
 
-// The single-instance lock is the kernel's: a lock file left behind, whatever it holds, never blocks a start,
-// and a second instance is still refused while the first runs.
-TEST(OrvexBlackBox, ALeftoverLockFileNeverBlocksAStart) {
-    for (const std::string& content :
-         {std::string(), std::string("\x01garbage\xff"), std::string("4242\nOrvex\nanother-host.example\n")}) {
-        SCOPED_TRACE(content);
-        Orvex o;
-        writeFile(o.dir / "run/Varn-Orvex.lock", content);
-        o.start();
-        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
-        EXPECT_TRUE(secondInstanceRefused(o));
-        EXPECT_EQ(o.terminate(), 0);
-    }
-}
-
-// Without a usable runtime folder (unset, or one that others may write) the lock lies in the user's own
-// cache folder, so no other user can hold it.
-TEST(OrvexBlackBox, WithoutAUsableRuntimeFolderTheLockIsInTheCacheFolder) {
-    for (const bool unset : {true, false}) {
-        SCOPED_TRACE(unset ? "unset" : "shared");
-        Orvex o;
-        makeDir(o.dir / "shared");
-        fs::permissions(o.dir / "shared", fs::perms::all | fs::perms::sticky_bit);
-        o.envChanges["XDG_RUNTIME_DIR"] = unset ? QString() : QString::fromStdString(o.dir / "shared");
-        o.start();
-        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
-        EXPECT_TRUE(exists(o.dir / "cache/Varn-Orvex.lock"));
-        EXPECT_FALSE(exists(o.dir / "shared/Varn-Orvex.lock"));
-        EXPECT_TRUE(secondInstanceRefused(o));
-        EXPECT_EQ(o.terminate(), 0);
-    }
-}
-
 // "Include Sub Directories" and "Overwrite Existing Files" on: two subfolders' files of one name both reach
 // the done folder; the output is replaced, as the option says.
 TEST(OrvexBlackBox, SameNamedFilesOfTwoSubfoldersAreBothKept) {
