@@ -20,6 +20,8 @@ frmHistoryInfo::frmHistoryInfo(Context& ctx, QWidget* mainWindow)
     resize(twipsToPixels(12315), twipsToPixels(6390));
     txtScrollingHistory_ = placeTwips(new QPlainTextEdit(this), "txtScrollingHistory", 0, 0, 12135, 5295);
     txtScrollingHistory_->setReadOnly(true);
+    // Read-only, yet the keys move through a long log as in any text box (Ctrl+End to its end).
+    txtScrollingHistory_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtScrollingHistory_->setUndoRedoEnabled(false);
     auto* cmdExit = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 5430, 5520, 1455, 495);
     connect(cmdExit, &QPushButton::clicked, this, &frmHistoryInfo::cmdExit_Click);

@@ -15,6 +15,8 @@ namespace {
 // A block of the file becomes one piece of text: small enough that the window shows one in a few
 // milliseconds.
 constexpr size_t kBlock = 64 * 1024;
+// The most text the window takes in one piece: a few milliseconds of work for it.
+constexpr qsizetype kPieceLength = 64 * 1024;
 // How many pieces the reader may be ahead of the window.
 constexpr size_t kPiecesAhead = 4;
 // The longest the window thread spends on pieces before it lets its other events run.
@@ -79,10 +81,19 @@ void LogLoader::readFile(const std::string& path) {
         const ssize_t n = readSome(fd.get(), block.data(), block.size());
         if (n <= 0)
             break; // the end, or a read error: what was read is shown
-        QString piece;
-        text.feed(QByteArrayView(block.data(), n), piece);
-        if (!piece.isEmpty() && !hand(std::move(piece)))
-            return;
+        QString shown;
+        text.feed(QByteArrayView(block.data(), n), shown);
+        // In pieces that end with a display line (none is longer than a piece).
+        for (qsizetype from = 0; from < shown.size();) {
+            qsizetype end = shown.size();
+            if (end - from > kPieceLength) {
+                const qsizetype lineEnd = shown.lastIndexOf(u'\n', from + kPieceLength - 1);
+                end = lineEnd >= from ? lineEnd + 1 : from + kPieceLength;
+            }
+            if (!hand(shown.sliced(from, end - from)))
+                return;
+            from = end;
+        }
     }
     QString last;
     text.finish(last);

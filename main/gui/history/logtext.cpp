@@ -1,11 +1,12 @@
 #include "gui/history/logtext.h"
 
+#include "core/base/runlog.h"
+
+#include <string>
+
 namespace orvex {
 
 namespace {
-
-constexpr char16_t kControlPictures = 0x2400; // U+2400..U+241F: the pictures of NUL..US
-constexpr char16_t kDeletePicture = 0x2421;
 
 // How many bytes at the end of `bytes` begin a UTF-8 sequence that needs more bytes than the block holds.
 qsizetype incompleteTail(QByteArrayView bytes) {
@@ -25,58 +26,49 @@ qsizetype incompleteTail(QByteArrayView bytes) {
 void LogDisplayText::feed(QByteArrayView bytes, QString& out) {
     QByteArray joined;
     if (!cut_.isEmpty()) {
-        joined = cut_ + bytes.toByteArray(); // the sequence the last block cut, completed
+        joined = cut_ + bytes.toByteArray(); // what the last block left over, completed
         bytes = joined;
     }
-    const qsizetype tail = incompleteTail(bytes);
-    const QString text = QString::fromUtf8(bytes.first(bytes.size() - tail));
-    cut_ = bytes.last(tail).toByteArray();
+    // Kept for the next block: a cut UTF-8 sequence, or a CR that its LF may follow there.
+    qsizetype keep = incompleteTail(bytes);
+    if (keep == 0 && !bytes.isEmpty() && bytes.back() == '\r')
+        keep = 1;
+    cut_ = bytes.last(keep).toByteArray();
+    bytes.chop(keep);
 
-    out.reserve(out.size() + text.size() + text.size() / kDisplayLineLength + 1);
-    for (const QChar c : text) {
-        if (pendingCr_) {
-            pendingCr_ = false;
-            if (c == u'\n') {
-                endLine(out);
-                continue;
-            }
-            put(u'\r', out);
+    out.reserve(out.size() + bytes.size() + bytes.size() / kDisplayLineLength + 1);
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        if (lf < 0) {
+            putText(bytes.sliced(start), out);
+            break;
         }
-        if (c == u'\r')
-            pendingCr_ = true;
-        else if (c == u'\n')
-            endLine(out);
-        else
-            put(c, out);
+        const qsizetype end = lf > start && bytes[lf - 1] == '\r' ? lf - 1 : lf;
+        putText(bytes.sliced(start, end - start), out);
+        endLine(out);
+        start = lf + 1;
     }
 }
 
 void LogDisplayText::finish(QString& out) {
-    if (!cut_.isEmpty()) {
-        const QString rest = QString::fromUtf8(cut_);
-        cut_.clear();
-        for (const QChar c : rest)
-            put(c, out);
-    }
-    if (pendingCr_) {
-        pendingCr_ = false;
-        put(u'\r', out);
-    }
+    putText(cut_, out);
+    cut_.clear();
     if (column_ > 0)
         endLine(out);
 }
 
-void LogDisplayText::put(QChar c, QString& out) {
-    // A display line ends at its length, but never between the two halves of a surrogate pair.
-    if (column_ >= kDisplayLineLength && !c.isLowSurrogate())
-        endLine(out);
-    const char16_t u = c.unicode();
-    if (u < 0x20 && u != u'\t')
-        c = QChar(char16_t(kControlPictures + u));
-    else if (u == 0x7F)
-        c = QChar(kDeletePicture);
-    out += c;
-    ++column_;
+void LogDisplayText::putText(QByteArrayView bytes, QString& out) {
+    if (bytes.isEmpty())
+        return;
+    const QString text =
+        QString::fromStdString(escapeLogText(std::string(bytes.data(), static_cast<size_t>(bytes.size()))));
+    for (const QChar c : text) {
+        // A display line ends at its length, but never between the two halves of a surrogate pair.
+        if (column_ >= kDisplayLineLength && !c.isLowSurrogate())
+            endLine(out);
+        out += c;
+        ++column_;
+    }
 }
 
 void LogDisplayText::endLine(QString& out) {

@@ -2,10 +2,10 @@
 // The text the log window shows for the bytes of a log file, made block by block so that a file of any
 // size is turned into text in pieces.
 //
-// The bytes are read as UTF-8 (a byte that is not UTF-8 shows as U+FFFD). CR LF and LF end a line; the
-// last line ends too when the file does not end it. Control characters show as their control pictures
-// (a NUL as U+2400 "␀", a lone CR as U+240D), and a line longer than kDisplayLineLength characters is
-// shown as several display lines of that length. Only what is shown changes, never the file.
+// CR LF and LF end a line; the last line ends too when the file does not end it. Within a line, control
+// characters and bytes that are not UTF-8 show as the program writes them into its logs (escapeLogText):
+// "\xNN", so a NUL shows as \x00 and a lone CR as \x0D. A line longer than kDisplayLineLength characters
+// is shown as several display lines of that length. Only what is shown changes, never the file.
 
 #include <QByteArrayView>
 #include <QString>
@@ -25,10 +25,11 @@ public:
     void finish(QString& out);
 
 private:
-    void put(QChar c, QString& out);
+    // Appends the text of bytes within one line.
+    void putText(QByteArrayView bytes, QString& out);
     void endLine(QString& out);
 
-    QByteArray cut_; // the start of a UTF-8 sequence the last block did not complete
+    QByteArray cut_; // a UTF-8 sequence the last block did not complete, or a CR at its end
     qsizetype column_ = 0;
     bool pendingCr_ = false;
 };

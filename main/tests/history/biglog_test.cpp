@@ -27,7 +27,8 @@ using namespace orvex::test;
 namespace {
 
 constexpr qsizetype kLine = LogDisplayText::kDisplayLineLength;
-const QString kNulPicture(QChar(0x2400));
+// A NUL as the log writes it.
+const QString kNul = QStringLiteral("\\x00");
 
 // Ticks every 2 ms on the window thread and keeps the longest gap between two ticks.
 class StallProbe {
@@ -47,8 +48,13 @@ private:
     qint64 longest_ = 0;
 };
 
-// The longest the window thread may be held up: a moment to the operator, with room for a loaded machine.
+// The longest the window thread may be held up: a moment to the operator, with room for a loaded machine
+// (and for the sanitizers, which make every step several times slower).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kMomentMs = 1000;
+#else
 constexpr qint64 kMomentMs = 250;
+#endif
 // How long a log may take to show, with room for a loaded machine and the sanitizers.
 constexpr int kFewSecondsMs = 60000;
 
@@ -158,11 +164,12 @@ TEST_F(BigLogTest, ACrashLeftANulTailAfterThreeThousandLines) {
     const QString shownLine = QString::fromStdString(line.substr(0, line.size() - 2));
     EXPECT_EQ(blocks(log, 0, 1), std::vector<QString>{shownLine});
     EXPECT_EQ(blocks(log, 2999, 1), std::vector<QString>{shownLine});
-    // Each NUL shows as "␀", 1,000 to a display line.
-    const qsizetype nulLines = ((2 << 20) + kLine - 1) / kLine;
+    // Each NUL shows as \x00, 250 to a display line of 1,000 characters.
+    const qsizetype shownNuls = 4 * (2 << 20);
+    const qsizetype nulLines = (shownNuls + kLine - 1) / kLine;
     EXPECT_EQ(log->textBox()->document()->blockCount(), 3000 + nulLines + 1);
-    EXPECT_EQ(blocks(log, 3000, 1), std::vector<QString>{kNulPicture.repeated(kLine)});
-    EXPECT_EQ(blocks(log, 3000 + nulLines - 1, 1), std::vector<QString>{kNulPicture.repeated((2 << 20) % kLine)});
+    EXPECT_EQ(blocks(log, 3000, 1), std::vector<QString>{kNul.repeated(kLine / 4)});
+    EXPECT_EQ(blocks(log, 3000 + nulLines - 1, 1), std::vector<QString>{kNul.repeated(shownNuls % kLine / 4)});
 }
 
 TEST_F(BigLogTest, TwentyMebibytesOfOrdinaryLines) {
