@@ -1,6 +1,5 @@
 #include "core/config/daylog.h"
 
-#include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
 #include "core/base/texts.h"
 #include "platform/clock.h"

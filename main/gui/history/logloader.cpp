@@ -90,7 +90,7 @@ void LogLoader::readFile(const std::string& path) {
                 const qsizetype lineEnd = shown.lastIndexOf(u'\n', from + kPieceLength - 1);
                 end = lineEnd >= from ? lineEnd + 1 : from + kPieceLength;
             }
-            if (!hand(shown.sliced(from, end - from)))
+            if (!hand(from == 0 && end == shown.size() ? std::move(shown) : shown.sliced(from, end - from)))
                 return;
             from = end;
         }
