@@ -1,5 +1,7 @@
 // The history log window: how long a daily log of a few megabytes takes from "Load Selected History" until
-// the window has shown it. Usage: history_bench [megabytes...]   (default: 1 5 20)
+// the window has shown it, and the longest the window thread was held up meanwhile (the log is read on a
+// thread of its own; a timer ticking every millisecond on the window thread measures the gaps between its
+// ticks). Usage: history_bench [megabytes...]   (default: 1 5 20)
 #include "core/base/context.h"
 #include "core/base/texts.h"
 #include "gui/history/frmhistoryinfo.h"
@@ -8,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {1, 5, 20};
-    std::printf("%8s %8s %12s\n", "MB", "lines", "shown in ms");
+    std::printf("%8s %8s %12s %16s\n", "MB", "lines", "shown in ms", "longest stall ms");
     for (const int mb : sizes) {
         const std::string name = std::to_string(mb) + "MB Activity.Log";
         const std::string line =
@@ -48,11 +52,23 @@ int main(int argc, char** argv) {
         orvex::frmHistoryInfo window(ctx, nullptr);
         window.show();
         QCoreApplication::processEvents();
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
         QElapsedTimer timer;
         timer.start();
+        sinceTick.start();
+        probe.start();
         window.readtheHistoryfile(name);
+        while (window.isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(); // the window lays out and paints what it shows
-        std::printf("%8d %8ld %12lld\n", mb, count, timer.elapsed());
+        const qint64 shown = timer.elapsed();
+        longest = std::max(longest, sinceTick.elapsed());
+        std::printf("%8d %8ld %12lld %16lld\n", mb, count, shown, longest);
     }
     return 0;
 }

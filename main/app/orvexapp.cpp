@@ -1,6 +1,7 @@
 #include "app/orvexapp.h"
 
 #include "core/base/context.h"
+#include "core/base/datafolder.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/texts.h"
 #include "core/config/daylog.h"
@@ -72,8 +73,14 @@ int OrvexApp::run() {
     disableCoreDumps();
     Parts& p = *parts_;
 
-    // A second instance starts "OpenedMsg.exe" and ends at once, touching nothing.
-    switch (p.instance.tryLock()) {
+    // One Orvex per data folder: the lock lives in the data folder, so the folder is found and built (as
+    // start-up builds it) before the lock is taken; nothing else runs before it. A second instance starts
+    // "OpenedMsg.exe" and ends at once, touching nothing more.
+    ReadEnvironmentFolder(p.ctx, "ProgramFiles");
+    ReadEnvironmentFolder(p.ctx, "ALLUSERSPROFILE");
+    p.ctx.DataFolder = dataFolderPath(p.ctx);
+    createDataFolderLevels(p.ctx);
+    switch (p.instance.tryLock(p.ctx.DataFolder)) {
     case SingleInstance::Result::Locked:
         break;
     case SingleInstance::Result::Held: {
@@ -94,6 +101,8 @@ int OrvexApp::run() {
     frmMain& window = *p.window;
     window.connectCommands(p.registry, p.store, p.passwords);
     window.endProgram = [this] {
+        // Lines the day's log could not take go to standard error, so none is lost.
+        parts_->dayLog.reportUnwritten();
         std::fflush(nullptr);
         parts_->instance.release();
         // The program ends at once, wherever the exit came from (a pass or a box may be on the stack).

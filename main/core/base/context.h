@@ -33,6 +33,9 @@ public:
     virtual void writetofile() = 0;
     // Appends the lines of the file, each followed by CR LF, to `dayBuffer`.
     virtual void LoadTodaysLog(std::string& dayBuffer) = 0;
+    // While the file cannot be written: what keeps it from being written, as panel 1 shows it; otherwise
+    // empty.
+    virtual std::string failureText() const { return {}; }
 };
 
 struct Context {

@@ -120,6 +120,14 @@ void showStatus(Context& ctx, StatusDisplay where, const std::string& text) {
         ctx.view->setPanel1(escapeLogText(text));
 }
 
+void showLogFailure(Context& ctx) {
+    if (!ctx.logWriter || ctx.settings.LoggingOff)
+        return;
+    const std::string failure = ctx.logWriter->failureText();
+    if (!failure.empty())
+        showStatus(ctx, StatusDisplay::Panel1, failure);
+}
+
 void statusLogCurrent(Context& ctx, StatusDisplay where) {
     if (ctx.view && where == StatusDisplay::Label2)
         ctx.StatusText = ctx.view->label2();

@@ -53,4 +53,7 @@ void statusLogCurrent(Context& ctx, StatusDisplay where);
 // back from it, show a name that is not UTF-8 as the log does).
 void showStatus(Context& ctx, StatusDisplay where, const std::string& text);
 
+// While the day's log cannot be written (and logging is on), shows why in panel 1 again, without logging it.
+void showLogFailure(Context& ctx);
+
 } // namespace orvex

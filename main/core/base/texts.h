@@ -40,9 +40,16 @@ inline constexpr char kDayLogNotWritten[] = "The day's log could not be written:
 inline constexpr char kDayLogLinesKept[] = " Its lines are kept for the next write.";
 inline constexpr char kDayLogNotAFile[] = "It is not a writable file.";
 inline constexpr char kDayLogFailedSince[] = "The day's log could not be written from ";
+// Our own: on standard error at exit, after the panel-1 text without its last sentence, when the day's log
+// still cannot be written; the run's lines it lacks follow, one a line.
+inline constexpr char kDayLogUnwrittenFollow[] = " These lines were not written to it:";
 // Our own: a settings file that did not read whole, kept before the record is written over it.
 inline constexpr char kUnreadableSettingsSuffix[] = ".unreadable";
 inline constexpr char kUnreadableSettingsKeptAs[] = "The settings file did not read whole; it is kept as ";
+// Our own: logged by the exit backup while such a file lies beside the settings file (then its path, the
+// second text and the backup copy's path).
+inline constexpr char kSettingsBackupKeptWhileUnreadable[] = "A settings file that did not read whole is kept as ";
+inline constexpr char kSettingsBackupKeptUntilRemoved[] = "; until it is removed, the earlier backup stays: ";
 } // namespace orvex::text
 
 namespace orvex::text {

@@ -1,6 +1,5 @@
 #include "core/config/daylog.h"
 
-#include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
 #include "core/base/texts.h"
 #include "platform/clock.h"
@@ -154,14 +153,43 @@ void DayLog::writetofile() {
         return; // the first failure has been shown already
     failure_ =
         Failure{ctx_.clock.now(), LogFilePath, errno ? systemErrorText(errno) : std::string(text::kDayLogNotAFile)};
-    showStatus(ctx_, StatusDisplay::Panel1,
-               text::kDayLogNotWritten + failure_->path + ": " + failure_->reason + text::kDayLogLinesKept);
+    const std::string shown = failureText();
+    showStatus(ctx_, StatusDisplay::Panel1, shown);
+    if (journal_) {
+        std::fprintf(journal_, "%s\n", escapeLogText(shown).c_str());
+        std::fflush(journal_);
+    }
+}
+
+std::string DayLog::failureText() const {
+    if (!failure_)
+        return {};
+    return text::kDayLogNotWritten + failure_->path + ": " + failure_->reason + text::kDayLogLinesKept;
+}
+
+void DayLog::reportUnwritten() {
+    if (!failure_ || !journal_)
+        return;
+    const auto state = files_.find(LogFilePath);
+    const size_t from = state == files_.end() ? 0 : state->second.linesWritten;
+    const RunLog& log = ctx_.runLog;
+    if (from >= log.size())
+        return;
+    const std::string header =
+        text::kDayLogNotWritten + LogFilePath + ": " + failure_->reason + text::kDayLogUnwrittenFollow;
+    std::fprintf(journal_, "%s\n", escapeLogText(header).c_str());
+    for (size_t i = from; i < log.size(); ++i)
+        std::fprintf(journal_, "%s\n", escapeLogText(log.lines()[i]).c_str());
+    std::fflush(journal_);
 }
 
 bool DayLog::bringUpToDate() {
-    CreateFolderIfMissing(dailyLogsFolder(ctx_));
     const std::string path = dayLogPath(ctx_, ctx_.clock.now().date());
     LogFilePath = path;
+    // The folder is made again when it has gone (one level); when it cannot be, errno says why.
+    if (::mkdir(dailyLogsFolder(ctx_).c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    errno = 0;
     FileState& state = files_[path];
     const size_t total = ctx_.runLog.size();
 

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cstddef>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -36,12 +37,21 @@ bool appendLogFile(const std::string& path, std::string& out);
 
 class DayLog final : public LogWriter {
 public:
-    explicit DayLog(Context& ctx) : ctx_(ctx) {}
+    // `journal` is where a failure is also told, and where the lines that could not be written go at exit:
+    // standard error, which the desktop session keeps in its journal.
+    explicit DayLog(Context& ctx, std::FILE* journal = stderr) : ctx_(ctx), journal_(journal) {}
 
     // Brings today's file up to date with the run log. Never throws; a failed write leaves the file as it
-    // was and retries the same lines next time. The first failure is shown in panel 1; once the file can be
-    // written again, a log line says since when and why it could not be.
+    // was and retries the same lines next time. The first failure is shown in panel 1 and told on the
+    // journal; once the file can be written again, a log line says since when and why it could not be.
     void writetofile() override;
+
+    // Panel 1's text for the failure while the file cannot be written; empty once it can.
+    std::string failureText() const override;
+
+    // At exit: when the last write failed, tells the journal why and hands it the run's lines that today's
+    // file lacks, one a line, so that none is lost.
+    void reportUnwritten();
 
     // Appends the lines of today's file, each followed by CR LF, to `dayBuffer`. A missing or unreadable
     // file adds nothing more than the whole lines read before the failure.
@@ -74,6 +84,7 @@ private:
     bool rewrite(const std::string& path, FileState& state, size_t upTo);
 
     Context& ctx_;
+    std::FILE* journal_;
     std::map<std::string, FileState> files_;
     std::optional<Failure> failure_;
 };

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
 #include <type_traits>
@@ -254,6 +255,25 @@ bool keepUnreadableFile(Context& ctx) {
 }
 
 } // namespace
+
+std::string keptUnreadableSettings(const std::string& configPath) {
+    const std::filesystem::path config(configPath);
+    const std::string kept = config.filename().string() + text::kUnreadableSettingsSuffix;
+    std::error_code ec;
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(config.parent_path(), ec)) {
+        // "Orvex.cfg.unreadable", or "Orvex.cfg.unreadable.<n>" when that name was taken.
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kept))
+            continue;
+        const std::string_view rest = std::string_view(name).substr(kept.size());
+        const bool numbered =
+            rest.size() > 1 && rest[0] == '.' && rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
+        if ((rest.empty() || numbered) && (found.empty() || name < found))
+            found = name;
+    }
+    return found.empty() ? found : (config.parent_path() / found).string();
+}
 
 void SaveConfig(Context& ctx) {
     if (ctx.ConfigPath.empty())

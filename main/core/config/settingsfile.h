@@ -45,6 +45,10 @@ bool settingsFileReadsWhole(const std::string& path);
 // nothing is written.
 void SaveConfig(Context& ctx);
 
+// The path of a settings file kept beside `configPath` because it did not read whole ("Orvex.cfg.unreadable"
+// or a numbered form of it), or empty when there is none.
+std::string keptUnreadableSettings(const std::string& configPath);
+
 // Fills ctx.settings from ctx.ConfigPath. False on any failure (missing file, short file, a field that
 // cannot be read); the fields read before the failing one keep their new values.
 bool LoadConfig(Context& ctx);

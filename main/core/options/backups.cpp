@@ -174,9 +174,14 @@ void OnCloseConfigBackup(Context& ctx) {
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
         const std::string settings = ctx.DataFolder + "/" + text::kSettingsFileName;
-        // This run's settings took the place of a file that did not read whole: they are no better a backup
-        // than the last one.
-        if (ctx.UnreadableSettingsKept && IsFilePresent(settingsFileIn(folder)))
+        // Settings that took the place of a file that did not read whole, this run or an earlier one, are
+        // no better a backup than the last one: it stays while the unreadable file lies beside the settings.
+        const std::string unreadable = keptUnreadableSettings(settings);
+        const bool haveBackup = IsFilePresent(settingsFileIn(folder));
+        if (haveBackup && !unreadable.empty())
+            logLine(ctx, text::kSettingsBackupKeptWhileUnreadable + unreadable + text::kSettingsBackupKeptUntilRemoved +
+                             settingsFileIn(folder));
+        else if (haveBackup && ctx.UnreadableSettingsKept)
             logLine(ctx, text::kSettingsBackupKept + settingsFileIn(folder));
         else if (IsFilePresent(settings))
             backUpThroughSlots(ctx, settings, settingsFileIn(folder), false);

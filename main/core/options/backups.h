@@ -27,7 +27,9 @@ std::string lastConfigBackupFolder(const Context& ctx); // "Last Config Backup"
 void BackupConfig(Context& ctx);
 
 // The exit backup: copies both data files, each when it exists, into "Last Config Backup" (made
-// again when missing). Shows nothing and never fails the caller.
+// again when missing). Shows nothing and never fails the caller. While a settings file that did not read
+// whole lies beside the settings file (see keptUnreadableSettings), or when this run kept one, the settings
+// were read from a damaged file: the earlier settings backup stays and one log line says why.
 void OnCloseConfigBackup(Context& ctx);
 
 // Copy the settings file back from "Last Config Backup" / "Config Backup". A missing backup copies

@@ -337,6 +337,8 @@ void ScanPass::finish(Ending ending) {
         view_.mOk();
         break;
     }
+    // While the day's log cannot be written, panel 1 says so again after every pass.
+    showLogFailure(ctx_);
 }
 
 void ScanPass::abandon() {

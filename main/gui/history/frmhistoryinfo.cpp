@@ -3,6 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/texts.h"
 #include "core/config/daylog.h"
+#include "gui/history/logloader.h"
 #include "gui/widgets/windowfit.h"
 
 #include <QPlainTextEdit>
@@ -10,19 +11,6 @@
 #include <QTextCursor>
 
 namespace orvex {
-
-namespace {
-
-// The text of a log file as lines ending in a line break.
-QString readLog(const std::string& path) {
-    std::string bytes;
-    appendLogFile(path, bytes);
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
-} // namespace
 
 frmHistoryInfo::frmHistoryInfo(Context& ctx, QWidget* mainWindow)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), ctx_(ctx), mainWindow_(mainWindow) {
@@ -32,10 +20,25 @@ frmHistoryInfo::frmHistoryInfo(Context& ctx, QWidget* mainWindow)
     resize(twipsToPixels(12315), twipsToPixels(6390));
     txtScrollingHistory_ = placeTwips(new QPlainTextEdit(this), "txtScrollingHistory", 0, 0, 12135, 5295);
     txtScrollingHistory_->setReadOnly(true);
+    // Read-only, yet the keys move through a long log as in any text box (Ctrl+End to its end).
+    txtScrollingHistory_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtScrollingHistory_->setUndoRedoEnabled(false);
     auto* cmdExit = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 5430, 5520, 1455, 495);
     connect(cmdExit, &QPushButton::clicked, this, &frmHistoryInfo::cmdExit_Click);
     fitCaptions(this);
+
+    loader_ = new LogLoader(
+        [this](const QString& piece) {
+            QTextCursor end(txtScrollingHistory_->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(piece);
+        },
+        this);
+    connect(loader_, &LogLoader::loaded, this, &frmHistoryInfo::loaded);
+}
+
+frmHistoryInfo::~frmHistoryInfo() {
+    delete loader_; // stops its reading before the text box goes
 }
 
 void frmHistoryInfo::Form_Load() {
@@ -46,16 +49,11 @@ void frmHistoryInfo::Form_Load() {
 void frmHistoryInfo::readtheHistoryfile(const std::string& WhatFile) {
     if (closeList)
         closeList();
-    const QString text = readLog(dailyLogsFolder(ctx_) + "/" + WhatFile);
-    if (text.isEmpty())
-        return;
-    if (txtScrollingHistory_->document()->isEmpty()) {
-        txtScrollingHistory_->setPlainText(text);
-        return;
-    }
-    QTextCursor end(txtScrollingHistory_->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
+    loader_->add(dailyLogsFolder(ctx_) + "/" + WhatFile);
+}
+
+bool frmHistoryInfo::isLoading() const {
+    return loader_->isLoading();
 }
 
 void frmHistoryInfo::cmdExit_Click() {

@@ -7,7 +7,7 @@
 
 using namespace orvex::test;
 
-TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolder) {
+TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolderAndTakingItsLock) {
     TempDir dir;
     const std::string all = dir / "x";
     makeDir(all);
@@ -24,8 +24,10 @@ TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolder) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(all))
         found.push_back(e.path().string().substr(all.size()));
     std::sort(found.begin(), found.end());
+    // The data folder, and in it the lock file of the one Orvex that may run on it.
     EXPECT_EQ(found, (std::vector<std::string>{"/Corrin Engineering, Inc", "/Corrin Engineering, Inc/Pellmark Folvance",
-                                               "/Corrin Engineering, Inc/Pellmark Folvance/Bin"}));
+                                               "/Corrin Engineering, Inc/Pellmark Folvance/Bin",
+                                               "/Corrin Engineering, Inc/Pellmark Folvance/Bin/Orvex.lock"}));
     for (const auto& f : found)
-        EXPECT_EQ(modeOf(all + f), 0700u) << f;
+        EXPECT_EQ(modeOf(all + f), f.ends_with(".lock") ? 0600u : 0700u) << f;
 }

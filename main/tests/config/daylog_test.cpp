@@ -5,6 +5,8 @@
 #include "platform/fakes/fakes.h"
 #include "testing/tempdir.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -226,6 +228,50 @@ TEST_F(DayLogTest, AnUnwritableFolderSkipsTheWriteAndKeepsTheLinesPending) {
                                    lines({"The day's log could not be written from 2026-03-14 09:30:00: " + today +
                                           ": Not a directory."},
                                          at.addSecs(60)));
+}
+
+// The journal (standard error) is told of the first failure as it happens; at exit it gets the reason and
+// every line of the run that the day's file lacks, so none is lost. Once the file can be written again,
+// there is nothing to tell.
+TEST_F(DayLogTest, LinesTheFileCannotTakeGoToTheJournalAtExit) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* journal = ::open_memstream(&text, &size);
+    ASSERT_NE(journal, nullptr);
+    const auto told = [&] {
+        std::fflush(journal);
+        return std::string(text, size);
+    };
+    DayLog log(run->ctx, journal);
+    run->ctx.logWriter = &log;
+
+    run->line("a");
+    log.writetofile();
+    log.reportUnwritten();
+    EXPECT_EQ(told(), "");
+    EXPECT_EQ(log.failureText(), "");
+
+    fs::remove_all(folder);
+    writeFile(folder, "not a folder");
+    run->line("b");
+    log.writetofile();
+    run->line("c\r\nforged");
+    log.writetofile();
+    const std::string failed = "The day's log could not be written: " + today + ": Not a directory.";
+    EXPECT_EQ(log.failureText(), failed + " Its lines are kept for the next write.");
+    log.reportUnwritten();
+    EXPECT_EQ(told(), failed + " Its lines are kept for the next write.\n" + failed +
+                          " These lines were not written to it:\n" + "2026-03-14 09:30:00 b\n" +
+                          "2026-03-14 09:30:00 c\\x0D\\x0Aforged\n");
+
+    fs::remove(folder);
+    log.writetofile();
+    EXPECT_EQ(log.failureText(), "");
+    const size_t before = told().size();
+    log.reportUnwritten();
+    EXPECT_EQ(told().size(), before);
+    std::fclose(journal);
+    std::free(text);
 }
 
 TEST_F(DayLogTest, AnUnwritableDayFileIsNeverReplaced) {

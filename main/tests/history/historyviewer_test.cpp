@@ -8,6 +8,7 @@
 #include "tests/support/fakecontext.h"
 #include "testing/tempdir.h"
 
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -62,6 +63,9 @@ protected:
         ASSERT_TRUE(button && !button->isHidden());
         button->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The log is read on a thread of its own and shown as it comes.
+        for (QDeadlineTimer deadline(30000); viewer.log() && viewer.log()->isLoading() && !deadline.hasExpired();)
+            QTest::qWait(5);
     }
     std::string shown() { return viewer.log() ? viewer.log()->textBox()->toPlainText().toStdString() : "<no log window>"; }
 

@@ -3,8 +3,10 @@
 // session would: SIGTERM.
 #include "core/base/texts.h"
 #include "core/files/toolbox.h"
+#include "testing/tempdir.h"
 #include "tests/support/orvexprocess.h"
 #include "tests/support/peers.h"
+#include "tests/support/seed.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -16,22 +18,6 @@
 
 using namespace orvex::test;
 namespace fs = std::filesystem;
-
-namespace {
-
-// Starts a second instance beside the running one; true when it ended at once, leaving the first running.
-bool secondInstanceRefused(Orvex& o) {
-    QProcess second;
-    second.setProcessEnvironment(o.process.processEnvironment());
-    second.start(QString::fromStdString(o.program), {});
-    return second.waitForFinished(10000) && second.exitCode() == 0 && o.process.state() == QProcess::Running &&
-           second.readAllStandardError().toStdString().find(std::string(orvex::text::kAlreadyRunning) + "\n") !=
-               std::string::npos;
-}
-
-const std::string kEmptyRecord = "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
-
-} // namespace
 
 TEST(OrvexBlackBox, FirstRun) {
     Orvex o;
@@ -121,10 +107,7 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     o.useOwnProgramFolder();
     o.addMarkerProgram("KillOrvex.exe");
     seedConfigured(o, {{"inactive", 0}});
-    writeFile(o.dir / "src/waiting.txt", "w");
-    // Written long ago, so the pass never leaves it for later as a file still being written.
-    std::filesystem::last_write_time(o.dir / "src/waiting.txt",
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    writeRestingFile(o.dir / "src/waiting.txt", "w");
     Display display;
     o.display = display.name;
     o.start();
@@ -171,39 +154,6 @@ TEST(OrvexBlackBox, SigtermDuringAPassEndsItBeforeTheNextFile) {
     const std::string log = readFile(o.dayLog());
     EXPECT_NE(log.find("Encryped:  "), std::string::npos);
     EXPECT_EQ(log.find("PAUSED"), std::string::npos); // the pass did not reach its end
-}
-
-// The single-instance lock is the kernel's: a lock file left behind, whatever it holds, never blocks a start,
-// and a second instance is still refused while the first runs.
-TEST(OrvexBlackBox, ALeftoverLockFileNeverBlocksAStart) {
-    for (const std::string& content :
-         {std::string(), std::string("\x01garbage\xff"), std::string("4242\nOrvex\nanother-host.example\n")}) {
-        SCOPED_TRACE(content);
-        Orvex o;
-        writeFile(o.dir / "run/Varn-Orvex.lock", content);
-        o.start();
-        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
-        EXPECT_TRUE(secondInstanceRefused(o));
-        EXPECT_EQ(o.terminate(), 0);
-    }
-}
-
-// Without a usable runtime folder (unset, or one that others may write) the lock lies in the user's own
-// cache folder, so no other user can hold it.
-TEST(OrvexBlackBox, WithoutAUsableRuntimeFolderTheLockIsInTheCacheFolder) {
-    for (const bool unset : {true, false}) {
-        SCOPED_TRACE(unset ? "unset" : "shared");
-        Orvex o;
-        makeDir(o.dir / "shared");
-        fs::permissions(o.dir / "shared", fs::perms::all | fs::perms::sticky_bit);
-        o.envChanges["XDG_RUNTIME_DIR"] = unset ? QString() : QString::fromStdString(o.dir / "shared");
-        o.start();
-        ASSERT_TRUE(waitFor([&] { return exists(o.data() + "/Orvex.cfg"); }));
-        EXPECT_TRUE(exists(o.dir / "cache/Varn-Orvex.lock"));
-        EXPECT_FALSE(exists(o.dir / "shared/Varn-Orvex.lock"));
-        EXPECT_TRUE(secondInstanceRefused(o));
-        EXPECT_EQ(o.terminate(), 0);
-    }
 }
 
 // A writer keeps appending to a file of the source folder, holding it open: the pass leaves it where it is,

@@ -151,13 +151,36 @@ TEST_F(BackupTest, ADamagedFileNeverReplacesItsBackup) {
                                         stamp + text::kSettingsNotBackedUpUnusable + backup + "/Orvex.cfg",
                                         stamp + text::kDatabaseNotBackedUpUnusable + backup + "/ZIVavevazud.mdb"}));
 
-    // Settings that took the place of an unreadable file this run are not backed up at exit either.
-    saveNow();
+    // Settings that took the place of an unreadable file are not backed up at exit either: not in the run
+    // that kept that file aside, nor in a later run while it lies beside the settings file.
+    saveNow(); // keeps the garbled file as Orvex.cfg.unreadable
+    ASSERT_TRUE(ctx.UnreadableSettingsKept);
+    const std::string keptWhile = stamp + text::kSettingsBackupKeptWhileUnreadable + settings + ".unreadable" +
+                                  text::kSettingsBackupKeptUntilRemoved + lastBackup + "/Orvex.cfg";
+    for (const bool thisRun : {true, false}) {
+        ctx.UnreadableSettingsKept = thisRun;
+        OnCloseConfigBackup(ctx);
+        EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
+        EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], keptWhile);
+    }
+    // A numbered one counts too; other names beside it do not.
+    std::filesystem::rename(settings + ".unreadable", settings + ".unreadable.2");
+    writeFile(settings + ".unreadable.old", "x");
+    OnCloseConfigBackup(ctx);
+    EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
+    EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], stamp + text::kSettingsBackupKeptWhileUnreadable + settings +
+                                                             ".unreadable.2" + text::kSettingsBackupKeptUntilRemoved +
+                                                             lastBackup + "/Orvex.cfg");
+    // Removed by the operator during the run that kept it: that run's settings are still not a backup.
+    std::filesystem::remove(settings + ".unreadable.2");
     ctx.UnreadableSettingsKept = true;
     OnCloseConfigBackup(ctx);
     EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
-    ASSERT_GE(ctx.runLog.size(), 2u);
     EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], stamp + text::kSettingsBackupKept + lastBackup + "/Orvex.cfg");
+    // The next run, with the file gone, backs the settings up again.
+    ctx.UnreadableSettingsKept = false;
+    OnCloseConfigBackup(ctx);
+    EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), readFile(settings));
 }
 
 // ---- Settings restores ----

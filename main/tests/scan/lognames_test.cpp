@@ -6,11 +6,10 @@
 #include "core/files/encryptstep.h"
 #include "core/schedule/weeklydelete.h"
 
+#include <QDateTime>
 #include <QString>
 #include <algorithm>
-#include <fcntl.h>
 #include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvex;
@@ -81,8 +80,7 @@ TEST_F(NamesInLines, EveryTextNamingAFileEscapesANameThatIsNotUtf8) {
          [&] {
              const std::string old = done + "/old-\xFF.bin";
              writeFile(old, "old");
-             const timespec longAgo[2] = {{1577836800, 0}, {1577836800, 0}}; // 2020-01-01
-             ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), longAgo, 0), 0);
+             clock.set(QDateTime::currentDateTime().addDays(10)); // a file is dated by its birth
              ctx.settings.DeleteAgeDays = 7;
              weekly.mnDeleteDone_Click();
          },

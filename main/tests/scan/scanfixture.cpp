@@ -4,6 +4,7 @@
 #include "tests/support/seed.h"
 #include "core/files/keypool.h"
 #include "core/base/texts.h"
+#include "platform/clock.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -102,7 +103,7 @@ std::vector<std::string> ScanPassTest::logged() const {
     const auto& lines = ctx.runLog.lines();
     for (size_t i = logFrom; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        EXPECT_EQ(line.substr(0, 20), "2026-03-14 09:30:00 ") << line;
+        EXPECT_EQ(line.substr(0, 20), generalDateTime(clock.now()).toStdString() + " ") << line;
         out.push_back(line.size() >= 20 ? line.substr(20) : line);
     }
     return out;

@@ -5,6 +5,7 @@
 #include "core/files/keypool.h"
 #include "core/passwords/passwordstore.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -626,6 +627,47 @@ TEST_F(ScanPassTest, LoggingOffKeepsTheDayFileUnwritten) {
     EXPECT_EQ(whereIs("a.txt"), "done");
     EXPECT_TRUE(wasLogged(paused()));
     EXPECT_FALSE(exists(data + "/Daily Activity Logs/20260314 Activity.Log"));
+}
+
+// While the day's log cannot be written, panel 1 tells why again at the end of every pass, after the
+// pass's own ending text; once the log can be written, the ending text stays.
+TEST_F(ScanPassTest, WhileTheDayLogCannotBeWrittenEveryPassEndsBySayingSo) {
+    const std::string logs = data + "/Daily Activity Logs";
+    fs::remove_all(logs);
+    writeFile(logs, "in the way"); // permission bits do not stop root; a file in the way does
+    const std::string failure = std::string(text::kDayLogNotWritten) + logs +
+                                "/20260314 Activity.Log: " + "Not a directory." + text::kDayLogLinesKept;
+
+    addPlain("a.txt", "a");
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("a.txt"), "done");
+    ASSERT_GE(view.panel1History.size(), 2u);
+    EXPECT_EQ(view.panel1History[view.panel1History.size() - 2], paused());
+    EXPECT_EQ(view.panel1(), failure);
+
+    // Again after a pass that finds nothing, and after one that was stopped.
+    view.panel1History.clear();
+    pass->timRun_Timer();
+    EXPECT_EQ(view.panel1History, (std::vector<std::string>{text::kNoRecordsThisPass, paused(), failure}));
+    addPlain("b.txt", "b");
+    ctx.StopRequested = true;
+    pass->timRun_Timer();
+    EXPECT_EQ(whereIs("b.txt"), "source");
+    EXPECT_EQ(view.panel1History.back(), failure);
+    EXPECT_NE(std::find(view.panel1History.begin(), view.panel1History.end(), text::kUserStoppedEncrypting),
+              view.panel1History.end());
+
+    // Logging off: nothing is written, so nothing fails.
+    ctx.settings.LoggingOff = true;
+    pass->timRun_Timer();
+    EXPECT_EQ(view.panel1(), paused());
+
+    ctx.settings.LoggingOff = false;
+    fs::remove(logs);
+    pass->timRun_Timer();
+    EXPECT_EQ(view.panel1(), paused());
+    EXPECT_EQ(whereIs("b.txt"), "done");
+    EXPECT_NE(readFile(logs + "/20260314 Activity.Log").find(encrypted("a.txt")), std::string::npos);
 }
 
 TEST_F(ScanPassTest, ModeDisplayAndTheTimerSwitches) {

@@ -1,15 +1,15 @@
 #include "tests/support/orvexprocess.h"
 
+#include "core/base/texts.h"
 #include "core/config/settingsfile.h"
-#include "tests/support/peers.h"
 
 #include <QDate>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -76,11 +76,16 @@ bool Display::showsWindow(const std::string& title) const {
     return false;
 }
 
-Orvex::Orvex() : program(binPath("Orvex")) {
+std::string Orvex::dayLog(const QDate& day) const {
+    return data() + "/Daily Activity Logs/" + day.toString("yyyyMMdd").toStdString() + " Activity.Log";
+}
+
+Orvex::Orvex() {
     makeDir(all());
     makeDir(dir / "run");
     makeDir(dir / "config");
     makeDir(dir / "cache");
+    makeDir(dir / "home");
 }
 
 Orvex::~Orvex() {
@@ -88,10 +93,6 @@ Orvex::~Orvex() {
         process.kill();
         process.waitForFinished();
     }
-}
-
-std::string Orvex::dayLog(const QDate& day) const {
-    return data() + "/Daily Activity Logs/" + day.toString("yyyyMMdd").toStdString() + " Activity.Log";
 }
 
 void Orvex::useOwnProgramFolder() {
@@ -106,13 +107,15 @@ void Orvex::addMarkerProgram(const std::string& name) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-void Orvex::start() {
+QProcessEnvironment Orvex::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ProgramFiles", "/opt/programs");
     env.insert("ALLUSERSPROFILE", QString::fromStdString(all()));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir / "run"));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir / "config"));
     env.insert("XDG_CACHE_HOME", QString::fromStdString(dir / "cache"));
+    if (runAsUid >= 0)
+        env.insert("HOME", QString::fromStdString(dir / "home"));
     if (display.isEmpty()) {
         env.insert("QT_QPA_PLATFORM", "offscreen");
     } else {
@@ -121,8 +124,27 @@ void Orvex::start() {
     }
     for (const auto& [name, value] : envChanges)
         value.isEmpty() ? env.remove(name) : env.insert(name, value);
-    process.setProcessEnvironment(env);
-    process.start(QString::fromStdString(program), {});
+    return env;
+}
+
+void Orvex::startProcess(QProcess& p) const {
+    p.setProcessEnvironment(environment());
+    if (runAsUid < 0) {
+        p.start(QString::fromStdString(program), {});
+        return;
+    }
+    // Everything in the test folder is that user's, as a user's own files are.
+    std::error_code ec;
+    ::lchown(dir.path().c_str(), static_cast<uid_t>(runAsUid), static_cast<gid_t>(runAsUid));
+    for (auto it = fs::recursive_directory_iterator(dir.path(), ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        ::lchown(it->path().c_str(), static_cast<uid_t>(runAsUid), static_cast<gid_t>(runAsUid));
+    const QString id = QString::number(runAsUid);
+    p.start("setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "--", QString::fromStdString(program)});
+}
+
+void Orvex::start() {
+    startProcess(process);
     ASSERT_TRUE(process.waitForStarted(10000));
 }
 
@@ -163,6 +185,14 @@ size_t countFiles(const std::string& folder) {
     for (const auto& e : fs::directory_iterator(folder))
         n += e.is_regular_file() ? 1 : 0;
     return n;
+}
+
+bool secondInstanceRefused(Orvex& o) {
+    QProcess second;
+    o.startProcess(second);
+    return second.waitForFinished(10000) && second.exitCode() == 0 && o.process.state() == QProcess::Running &&
+           second.readAllStandardError().toStdString().find(std::string(text::kAlreadyRunning) + "\n") !=
+               std::string::npos;
 }
 
 } // namespace orvex::test

@@ -1,10 +1,11 @@
 #pragma once
-// The built Orvex run as a process, for black-box tests: on the offscreen platform (or on a given X
-// display) with its data folder and XDG folders in a temporary folder of its own, ended the way a desktop
-// session ends it: SIGTERM.
+// The built Orvex run as a process for black-box tests: on the offscreen platform (or on a virtual X display
+// of its own, where a test must see a window) with its folders pointed at a temporary folder, ended the way a
+// desktop session ends it: SIGTERM.
 
 #include "core/base/settings.h"
 #include "testing/tempdir.h"
+#include "tests/support/peers.h"
 #include "tests/support/seed.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@
 
 namespace orvex::test {
 
-// `text` cut at every `sep`; an empty piece at the end is dropped.
+// `text` cut at every `sep`; a last piece without `sep` after it counts too.
 std::vector<std::string> split(const std::string& text, const std::string& sep);
 
 // Waits until `done` holds or the time is up.
@@ -54,9 +55,17 @@ struct Display {
 
 struct Orvex {
     TempDir dir;
-    std::string program;
+    std::string program = binPath("Orvex");
     QProcess process;
     QString display; // the X display to run on; offscreen when empty
+    // The user the program runs as (through setpriv), when the test runs as root and needs the program to
+    // meet permission bits as an ordinary user would; the test folder is then that user's. -1: the test's own.
+    int runAsUid = -1;
+
+    std::string all() const { return dir / "all"; }
+    std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
+    // The activity log of `day` (by the program's clock).
+    std::string dayLog(const QDate& day = QDate::currentDate()) const;
 
     // Changes to the environment the program starts with (an empty value removes the variable).
     std::map<QString, QString> envChanges;
@@ -64,16 +73,14 @@ struct Orvex {
     Orvex();
     ~Orvex();
 
-    std::string all() const { return dir / "all"; }
-    std::string data() const { return all() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
-    // The activity log of `day` (by the program's clock).
-    std::string dayLog(const QDate& day = QDate::currentDate()) const;
-
     // A copy of the program in its own folder, beside the outside programs it starts.
     void useOwnProgramFolder();
-    // A script `name` in the program's own folder that records each start of it.
     void addMarkerProgram(const std::string& name);
 
+    // The environment a start gets.
+    QProcessEnvironment environment() const;
+    // Starts a process of the program with `environment()` (as `runAsUid` when set).
+    void startProcess(QProcess& p) const;
     void start();
 
     // The start-up has written the settings file and made the log folder.
@@ -99,5 +106,12 @@ void writeRestingFile(const std::string& path, const std::string& content);
 
 // The regular files directly in a folder.
 size_t countFiles(const std::string& folder);
+
+// Starts a second instance beside the running one; true when it ended at once, leaving the first running.
+bool secondInstanceRefused(Orvex& o);
+
+// The settings file of a first run: the empty record.
+inline const std::string kEmptyRecord =
+    "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
 
 } // namespace orvex::test

@@ -15,6 +15,8 @@ void seedConfiguredDataFolder(const std::string& root, const std::string& dataFo
     for (const char* f : {"src", "dst", "done", "rej"})
         makeDir(root + "/" + f);
     std::filesystem::create_directories(dataFolder);
+    // As the program makes it: the user's own, and no one else's to write (whatever the umask).
+    std::filesystem::permissions(dataFolder, std::filesystem::perms::owner_all);
     Settings s;
     s.SourceFolder = root + "/src";
     s.DestinationFolder = root + "/dst";
