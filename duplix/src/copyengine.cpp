@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 namespace duplixor {
 
@@ -44,7 +45,15 @@ void unloadWindow() {
     detail::progressHost().unload();
 }
 
-// One CopyFile call.
+// Errors of an in-kernel copy that say the kernel cannot copy these files, not that reading or writing
+// failed.
+bool kernelCannotCopy(int error) {
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
+}
+
+// One CopyFile call. Every copy is written under a temporary name beside the target and takes the target's
+// name only when it is complete, so a copy that is stopped, fails or is killed never leaves a part of a
+// file under that name.
 class FileCopy {
 public:
     FileCopy(Duplix::State& d, const std::string& source, const std::string& target, bool overwrite, bool first,
@@ -55,7 +64,7 @@ public:
     FileCopy& operator=(const FileCopy&) = delete;
 
     bool run();
-    // After a runtime failure: closes both files and removes a target this call created.
+    // After a runtime failure: closes both files and removes the file this call created.
     bool abandon();
 
 private:
@@ -63,10 +72,17 @@ private:
     void fillWindow();
     bool openFiles();
     void copyBlocks();
+    int32_t copyBlock(size_t wanted);
+    bool blockRead(int32_t n);
+    void stopBlocks(int code, const char* fallback);
     void finishFiles();
+    bool putInPlace();
     bool replaceTarget();
     void closeFiles();
     void stopOpening(int code, const char* fallback);
+    // The file the block events name: the temporary file when an existing target is replaced, else the
+    // target.
+    const std::string& eventTarget() const { return replacing_ ? writePath_ : target_; }
 
     Duplix::State& d_;
     detail::FileSystem* fs_ = nullptr;
@@ -76,12 +92,18 @@ private:
     const bool first_;
     const bool last_;
 
-    std::string writePath_;
+    bool replacing_ = false;     // an existing target is overwritten
+    std::optional<mode_t> mode_; // the replaced target's permission bits
+    std::string writePath_;      // the temporary file written
     int32_t length_ = 0;
-    mode_t mode_ = 0;
     int sourceFd_ = -1;
     int targetFd_ = -1;
     bool created_ = false;
+    bool inKernel_ = true; // blocks move inside the kernel until it cannot copy these files
+    struct alignas(4096) Buffer {
+        char bytes[kBlockSize];
+    };
+    std::unique_ptr<Buffer> buffer_; // zero-filled, allocated only for blocks that go through it
     int32_t written_ = 0;
     bool success_ = false;
 };
@@ -108,7 +130,7 @@ bool FileCopy::run() {
             recordCopyError(3, texts::kCancelled);
     } else {
         success_ = true;
-        if (writePath_ != target_ && !replaceTarget()) {
+        if (!putInPlace()) {
             success_ = false;
             if (last_)
                 unloadWindow();
@@ -130,32 +152,24 @@ bool FileCopy::abandon() {
     return success_;
 }
 
-// The checks made before anything is opened; each failure is recorded.
+// The checks made before anything is opened; each failure is recorded. The source's existence and length
+// come from one look at it, through a symbolic link to the file it names.
 bool FileCopy::checkArguments() {
     if (target_ == source_) {
         recordCopyError(2, texts::kSameNames);
         return false;
     }
-    if (!fs_->fileExists(source_)) {
+    const auto source = fs_->status(source_);
+    if (!source) {
         recordCopyError(9, notExistText(source_));
         return false;
     }
-    const auto source = fs_->status(source_);
-    if (!source)
-        throw detail::RuntimeException{detail::kErrFileNotFound};
-    mode_ = source->mode;
-    writePath_ = target_;
-    if (fs_->fileExists(target_)) {
+    if (fs_->occupied(target_)) {
         if (!overwrite_) {
             recordCopyError(10, texts::kFileStart + detail::fileNameOf(target_) + texts::kExistsEnd);
             return false;
         }
-        const std::string folder = detail::folderOf(target_);
-        for (int drawn = 1; drawn <= kMaxTempNames; ++drawn) {
-            writePath_ = fs_->tempFileName(folder);
-            if (!fs_->fileExists(writePath_))
-                break;
-        }
+        replacing_ = true;
         if (const auto target = fs_->status(target_))
             mode_ = target->mode; // the replacement keeps the target's permissions
     }
@@ -201,7 +215,7 @@ bool FileCopy::openFiles() {
         stopOpening(errno, texts::kOpenFileFailed);
         return false;
     }
-    targetFd_ = fs_->createNew(writePath_, mode_);
+    targetFd_ = fs_->createTemporary(detail::folderOf(target_), kMaxTempNames, mode_, writePath_);
     if (targetFd_ < 0) {
         stopOpening(errno, texts::kCreateFileFailed);
         return false;
@@ -211,37 +225,12 @@ bool FileCopy::openFiles() {
 }
 
 void FileCopy::copyBlocks() {
-    // Zero-filled, and aligned to a page as the kernel copies fastest.
-    struct alignas(4096) Buffer {
-        char bytes[kBlockSize];
-    };
-    const auto buffer = std::make_unique<Buffer>();
     while (written_ < length_) {
-        const size_t wanted = std::min(kBlockSize, static_cast<size_t>(length_ - written_));
-        const ssize_t got = fs_->read(sourceFd_, buffer->bytes, wanted);
-        if (got < 0) {
-            recordCopySystemError(errno, texts::kReadFileFailed);
-            d_.currentDuplixing.clear();
-            cancel() = true;
+        const int32_t n = copyBlock(std::min(kBlockSize, static_cast<size_t>(length_ - written_)));
+        if (n == 0)
             return;
-        }
-        if (got == 0) { // the source became shorter
-            cancel() = true;
-            return;
-        }
-        const auto n = static_cast<int32_t>(got);
-        d_.raise([&](DuplixEvents& sink) { sink.BlockRead(source_, writePath_, n); });
-        detail::letEventsRun();
-        if (cancel())
-            return;
-        if (!fs_->write(targetFd_, buffer->bytes, static_cast<size_t>(n))) {
-            recordCopySystemError(errno, texts::kWriteFileFailed);
-            d_.currentDuplixing.clear();
-            cancel() = true;
-            return;
-        }
         written_ += n;
-        d_.raise([&](DuplixEvents& sink) { sink.BlockWritten(source_, writePath_, n); });
+        d_.raise([&](DuplixEvents& sink) { sink.BlockWritten(source_, eventTarget(), n); });
         detail::letEventsRun();
         if (cancel())
             return;
@@ -251,11 +240,62 @@ void FileCopy::copyBlocks() {
     }
 }
 
+// Reads the next block of up to `wanted` bytes and writes it, raising BlockRead in between. A block moves
+// inside the kernel where it can; otherwise, and to tell a failed read from a failed write, it goes
+// through the buffer. Returns the bytes of the block, or 0 when the copy stops here (the cancel flag is
+// then set); a block the kernel moved before a cancel is removed with the whole file.
+int32_t FileCopy::copyBlock(size_t wanted) {
+    size_t moved = 0;
+    if (inKernel_) {
+        const auto m = fs_->transfer(sourceFd_, targetFd_, wanted);
+        if (m.bytes == wanted || (m.bytes > 0 && m.error == 0)) {
+            const auto n = static_cast<int32_t>(m.bytes);
+            return blockRead(n) ? n : 0;
+        }
+        moved = m.bytes;
+        // Nothing moved without an error: either the source ended or the kernel cannot see this file's bytes.
+        if (m.error == 0 || kernelCannotCopy(m.error))
+            inKernel_ = false;
+    }
+    if (!buffer_)
+        buffer_ = std::make_unique<Buffer>();
+    const ssize_t got = fs_->read(sourceFd_, buffer_->bytes, wanted - moved);
+    if (got < 0) {
+        stopBlocks(errno, texts::kReadFileFailed);
+        return 0;
+    }
+    const auto n = static_cast<int32_t>(moved + static_cast<size_t>(got));
+    if (n == 0) { // the source became shorter
+        cancel() = true;
+        return 0;
+    }
+    if (!blockRead(n))
+        return 0;
+    if (got > 0 && !fs_->write(targetFd_, buffer_->bytes, static_cast<size_t>(got))) {
+        stopBlocks(errno, texts::kWriteFileFailed);
+        return 0;
+    }
+    return n;
+}
+
+// Raises BlockRead; false when a handler cancelled, so the block is not written.
+bool FileCopy::blockRead(int32_t n) {
+    d_.raise([&](DuplixEvents& sink) { sink.BlockRead(source_, eventTarget(), n); });
+    detail::letEventsRun();
+    return !cancel();
+}
+
+void FileCopy::stopBlocks(int code, const char* fallback) {
+    recordCopySystemError(code, fallback);
+    d_.currentDuplixing.clear();
+    cancel() = true;
+}
+
 // Closes both files. A replacement is synced first; a failure to sync or close the written file is a
 // write failure.
 void FileCopy::finishFiles() {
     const bool keep = !cancel();
-    bool ok = !(keep && writePath_ != target_) || fs_->sync(targetFd_);
+    bool ok = !(keep && replacing_) || fs_->sync(targetFd_);
     int code = errno;
     fs_->close(sourceFd_);
     sourceFd_ = -1;
@@ -268,6 +308,19 @@ void FileCopy::finishFiles() {
         recordCopySystemError(code, texts::kWriteFileFailed);
         cancel() = true;
     }
+}
+
+// Gives the complete copy the target's name. A new target takes it only while the name is still free: a
+// file that appeared there meanwhile stays, and the copy goes.
+bool FileCopy::putInPlace() {
+    if (replacing_)
+        return replaceTarget();
+    if (fs_->placeNew(writePath_, target_))
+        return true;
+    const int code = errno;
+    fs_->remove(writePath_);
+    recordCopySystemError(code, texts::kCreateFileFailed);
+    return false;
 }
 
 // Puts the complete temporary copy in the target's place; on failure records error 8 and keeps the copy.
@@ -323,7 +376,7 @@ bool Batch::run() {
             break;
         const std::string source = entryAt(d_.sourceFiles, i);
         const std::string target = entryAt(d_.targetFiles, i);
-        if (!detail::fileSystem().fileExists(source)) {
+        if (!detail::fileSystem().status(source)) {
             recordBatchError(9, notExistText(source));
             return earlyEnd();
         }

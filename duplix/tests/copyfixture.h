@@ -22,17 +22,16 @@ public:
     bool refuseReplace = false; // the target may not be written
     int replaceError = 0;
     std::optional<int64_t> sourceLength; // what status reports for every file
-    std::string appearing;               // a path that is found only when it is created
+    std::string appearing;               // a path not seen taken until the copy takes its name
 
-    bool fileExists(const std::string& path) override {
-        return path != appearing && PosixFileSystem::fileExists(path);
-    }
+    bool occupied(const std::string& path) override { return path != appearing && PosixFileSystem::occupied(path); }
 
     int openRead(const std::string& path) override {
         return openReadError ? fail(openReadError, -1) : PosixFileSystem::openRead(path);
     }
-    int createNew(const std::string& path, mode_t mode) override {
-        return createError ? fail(createError, -1) : PosixFileSystem::createNew(path, mode);
+    int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
+                        std::string& path) override {
+        return createError ? fail(createError, -1) : PosixFileSystem::createTemporary(folder, attempts, mode, path);
     }
     bool mayReplace(const std::string& path) override {
         return !refuseReplace && PosixFileSystem::mayReplace(path);
