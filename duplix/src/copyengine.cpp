@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -43,6 +44,16 @@ std::string notExistText(const std::string& path) {
 
 void unloadWindow() {
     detail::progressHost().unload();
+}
+
+// The folder a path names, as the progress window shows it: the current folder for a bare file name.
+std::string shownFolderOf(const std::string& path) {
+    const std::string folder = detail::folderOf(path);
+    if (!folder.empty())
+        return folder;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? "." : current.string();
 }
 
 // Errors of an in-kernel copy that say the kernel cannot copy these files, not that reading or writing
@@ -192,7 +203,7 @@ void FileCopy::fillWindow() {
         return;
     const std::string name = detail::fileNameOf(source_);
     const std::string targetName = detail::fileNameOf(target_);
-    std::string fromTo = texts::kFrom + detail::folderOf(source_) + texts::kTo + detail::folderOf(target_) + texts::kToEnd;
+    std::string fromTo = texts::kFrom + shownFolderOf(source_) + texts::kTo + shownFolderOf(target_) + texts::kToEnd;
     if (name != targetName)
         fromTo += texts::kAs + targetName + texts::kAsEnd;
     window->setCaptions(name, fromTo);
