@@ -20,6 +20,7 @@ namespace {
 using detail::componentError;
 
 constexpr size_t kBlockSize = 65536;
+constexpr size_t kKernelMove = 16 * kBlockSize; // the most one in-kernel copy moves when no one looks on
 constexpr int kMaxTempNames = 32001;
 
 std::atomic<bool>& cancel() {
@@ -110,7 +111,9 @@ private:
     int sourceFd_ = -1;
     int targetFd_ = -1;
     bool created_ = false;
-    bool inKernel_ = true; // blocks move inside the kernel until it cannot copy these files
+    bool inKernel_ = true;           // blocks move inside the kernel until it cannot copy these files
+    size_t aheadLimit_ = kBlockSize; // the most the kernel may move ahead of the blocks reported
+    size_t ahead_ = 0;               // bytes the kernel moved that no block has reported yet
     struct alignas(4096) Buffer {
         char bytes[kBlockSize];
     };
@@ -236,6 +239,8 @@ bool FileCopy::openFiles() {
 }
 
 void FileCopy::copyBlocks() {
+    if (d_.sinks.empty() && !(d_.useGui && detail::progressHost().window()) && !detail::eventsCanRun())
+        aheadLimit_ = kKernelMove;
     while (written_ < length_) {
         const int32_t n = copyBlock(std::min(kBlockSize, static_cast<size_t>(length_ - written_)));
         if (n == 0)
@@ -252,22 +257,28 @@ void FileCopy::copyBlocks() {
 }
 
 // Reads the next block of up to `wanted` bytes and writes it, raising BlockRead in between. A block moves
-// inside the kernel where it can; otherwise, and to tell a failed read from a failed write, it goes
-// through the buffer. Returns the bytes of the block, or 0 when the copy stops here (the cancel flag is
-// then set); a block the kernel moved before a cancel is removed with the whole file.
+// inside the kernel where it can; when nothing can run between two blocks (no sink, no window, no event
+// loop) several move in one call and are then reported in turn, and the ones a cancel leaves unreported go
+// with the whole file. Where the kernel cannot copy the files, and to tell a failed read from a failed
+// write, a block goes through the buffer. Returns the bytes of the block, or 0 when the copy stops here (the
+// cancel flag is then set).
 int32_t FileCopy::copyBlock(size_t wanted) {
-    size_t moved = 0;
-    if (inKernel_) {
-        const auto m = fs_->transfer(sourceFd_, targetFd_, wanted);
-        if (m.bytes == wanted || (m.bytes > 0 && m.error == 0)) {
-            const auto n = static_cast<int32_t>(m.bytes);
-            return blockRead(n) ? n : 0;
-        }
-        moved = m.bytes;
-        // Nothing moved without an error: either the source ended or the kernel cannot see this file's bytes.
-        if (m.error == 0 || kernelCannotCopy(m.error))
+    if (ahead_ == 0 && inKernel_) {
+        const size_t asked = std::min(aheadLimit_, static_cast<size_t>(length_ - written_));
+        const auto m = fs_->transfer(sourceFd_, targetFd_, asked);
+        ahead_ = m.bytes;
+        // Nothing moved without an error: either the source ended or the kernel cannot see this file's bytes;
+        // the buffer tells which.
+        if ((m.bytes == 0 && m.error == 0) || kernelCannotCopy(m.error))
             inKernel_ = false;
     }
+    if (ahead_ >= wanted) {
+        ahead_ -= wanted;
+        return blockRead(static_cast<int32_t>(wanted)) ? static_cast<int32_t>(wanted) : 0;
+    }
+    // The rest of the block goes through the buffer, after what the kernel moved of it: it finds where a
+    // source that became shorter ends, and tells a failed read from a failed write.
+    const size_t moved = std::exchange(ahead_, 0);
     if (!buffer_)
         buffer_ = std::make_unique<Buffer>();
     const ssize_t got = fs_->read(sourceFd_, buffer_->bytes, wanted - moved);
