@@ -50,7 +50,7 @@ int PosixFileSystem::createTemporary(const std::string& folder, int attempts, st
     }
     if (fd < 0)
         return -1;
-    // Given bits are set as they are, past the umask; the bits a new file got keep only the owner's write.
+    // Given bits are set past the umask; a new file's own bits only gain its owner's write bit.
     bool ok = true;
     if (mode) {
         ok = bits == (S_IRUSR | S_IWUSR) || ::fchmod(fd, bits) == 0;
