@@ -68,9 +68,11 @@ bool kernelCannotCopy(int error) {
 // file under that name.
 class FileCopy {
 public:
+    using Status = detail::FileSystem::Status;
+    // `seen`: what a look at the source just found, when the caller has looked.
     FileCopy(Duplix::State& d, const std::string& source, const std::string& target, bool overwrite, bool first,
-             bool last)
-        : d_(d), source_(source), target_(target), overwrite_(overwrite), first_(first), last_(last) {}
+             bool last, std::optional<Status> seen)
+        : d_(d), source_(source), target_(target), overwrite_(overwrite), first_(first), last_(last), seen_(seen) {}
     ~FileCopy() { closeFiles(); }
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
@@ -103,6 +105,7 @@ private:
     const bool overwrite_;
     const bool first_;
     const bool last_;
+    const std::optional<Status> seen_;
 
     bool replacing_ = false;     // an existing target is overwritten
     std::optional<mode_t> mode_; // the replaced target's permission bits
@@ -173,7 +176,7 @@ bool FileCopy::checkArguments() {
         recordCopyError(2, texts::kSameNames);
         return false;
     }
-    const auto source = fs_->status(source_);
+    const auto source = seen_ ? seen_ : fs_->status(source_);
     if (!source) {
         recordCopyError(9, notExistText(source_));
         return false;
@@ -363,6 +366,19 @@ void FileCopy::closeFiles() {
         fs_->close(std::exchange(targetFd_, -1));
 }
 
+// CopyFile; a batch hands over its own look at the source, so the file is looked at once.
+bool copyFile(Duplix& object, Duplix::State& d, const std::string& source, const std::string& target, bool overwrite,
+              bool first, bool last, std::optional<detail::FileSystem::Status> seen) {
+    const auto self = object.weak_from_this().lock(); // a handler may drop the last reference
+    FileCopy copy(d, source, target, overwrite, first, last, seen);
+    try {
+        return copy.run();
+    } catch (...) {
+        detail::recordFailure(detail::currentFailure(texts::kDuplixClass));
+        return copy.abandon();
+    }
+}
+
 // One CopyAllFiles call.
 class Batch {
 public:
@@ -398,11 +414,12 @@ bool Batch::run() {
             break;
         const std::string source = entryAt(d_.sourceFiles, i);
         const std::string target = entryAt(d_.targetFiles, i);
-        if (!detail::fileSystem().status(source)) {
+        const auto seen = detail::fileSystem().status(source);
+        if (!seen) {
             recordBatchError(9, notExistText(source));
             return earlyEnd();
         }
-        if (!object_.CopyFile(source, target, overwrite_, false, false)) {
+        if (!copyFile(object_, d_, source, target, overwrite_, false, false, seen)) {
             if (d_.useGui)
                 unloadWindow();
             if (cancel())
@@ -436,14 +453,7 @@ bool Batch::finalReset(bool result) {
 
 bool Duplix::CopyFile(const std::string& FileName, const std::string& TargetFileName, bool OverWriteExisting,
                       bool FirstFile, bool LastFile) {
-    const auto self = weak_from_this().lock(); // a handler may drop the last reference
-    FileCopy copy(*d_, FileName, TargetFileName, OverWriteExisting, FirstFile, LastFile);
-    try {
-        return copy.run();
-    } catch (...) {
-        detail::recordFailure(detail::currentFailure(texts::kDuplixClass));
-        return copy.abandon();
-    }
+    return copyFile(*this, *d_, FileName, TargetFileName, OverWriteExisting, FirstFile, LastFile, std::nullopt);
 }
 
 bool Duplix::CopyAllFiles(bool OverWriteExisting) {
