@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <limits>
+#include <optional>
 
 namespace duplixor {
 
@@ -18,6 +20,7 @@ namespace {
 using detail::componentError;
 
 constexpr size_t kBlockSize = 65536;
+constexpr size_t kKernelMove = 16 * kBlockSize; // the most one in-kernel copy moves when no one looks on
 constexpr int kMaxTempNames = 32001;
 
 std::atomic<bool>& cancel() {
@@ -44,18 +47,38 @@ void unloadWindow() {
     detail::progressHost().unload();
 }
 
-// One CopyFile call.
+// The folder a path names, as the progress window shows it: the current folder for a bare file name.
+std::string shownFolderOf(const std::string& path) {
+    const std::string folder = detail::folderOf(path);
+    if (!folder.empty())
+        return folder;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? "." : current.string();
+}
+
+// Errors of an in-kernel copy that say the kernel cannot copy these files, not that reading or writing
+// failed.
+bool kernelCannotCopy(int error) {
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
+}
+
+// One CopyFile call. Every copy is written under a temporary name beside the target and takes the target's
+// name only when it is complete, so a copy that is stopped, fails or is killed never leaves a part of a
+// file under that name.
 class FileCopy {
 public:
+    using Status = detail::FileSystem::Status;
+    // `seen`: what a look at the source just found, when the caller has looked.
     FileCopy(Duplix::State& d, const std::string& source, const std::string& target, bool overwrite, bool first,
-             bool last)
-        : d_(d), source_(source), target_(target), overwrite_(overwrite), first_(first), last_(last) {}
+             bool last, std::optional<Status> seen)
+        : d_(d), source_(source), target_(target), overwrite_(overwrite), first_(first), last_(last), seen_(seen) {}
     ~FileCopy() { closeFiles(); }
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
 
     bool run();
-    // After a runtime failure: closes both files and removes a target this call created.
+    // After a runtime failure: closes both files and removes the file this call created.
     bool abandon();
 
 private:
@@ -63,10 +86,17 @@ private:
     void fillWindow();
     bool openFiles();
     void copyBlocks();
+    int32_t copyBlock(size_t wanted);
+    bool blockRead(int32_t n);
+    void stopBlocks(int code, const char* fallback);
     void finishFiles();
+    bool putInPlace();
     bool replaceTarget();
     void closeFiles();
     void stopOpening(int code, const char* fallback);
+    // The file the block events name: the temporary file when an existing target is replaced, else the
+    // target.
+    const std::string& eventTarget() const { return replacing_ ? writePath_ : target_; }
 
     Duplix::State& d_;
     detail::FileSystem* fs_ = nullptr;
@@ -75,13 +105,22 @@ private:
     const bool overwrite_;
     const bool first_;
     const bool last_;
+    const std::optional<Status> seen_;
 
-    std::string writePath_;
+    bool replacing_ = false;     // an existing target is overwritten
+    std::optional<mode_t> mode_; // the replaced target's permission bits
+    std::string writePath_;      // the temporary file written
     int32_t length_ = 0;
-    mode_t mode_ = 0;
     int sourceFd_ = -1;
     int targetFd_ = -1;
     bool created_ = false;
+    bool inKernel_ = true;           // blocks move inside the kernel until it cannot copy these files
+    size_t aheadLimit_ = kBlockSize; // the most the kernel may move ahead of the blocks reported
+    size_t ahead_ = 0;               // bytes the kernel moved that no block has reported yet
+    struct alignas(4096) Buffer {
+        char bytes[kBlockSize];
+    };
+    std::unique_ptr<Buffer> buffer_; // zero-filled, allocated only for blocks that go through it
     int32_t written_ = 0;
     bool success_ = false;
 };
@@ -108,7 +147,7 @@ bool FileCopy::run() {
             recordCopyError(3, texts::kCancelled);
     } else {
         success_ = true;
-        if (writePath_ != target_ && !replaceTarget()) {
+        if (!putInPlace()) {
             success_ = false;
             if (last_)
                 unloadWindow();
@@ -130,32 +169,24 @@ bool FileCopy::abandon() {
     return success_;
 }
 
-// The checks made before anything is opened; each failure is recorded.
+// The checks made before anything is opened; each failure is recorded. The source's existence and length
+// come from one look at it, through a symbolic link to the file it names.
 bool FileCopy::checkArguments() {
     if (target_ == source_) {
         recordCopyError(2, texts::kSameNames);
         return false;
     }
-    if (!fs_->fileExists(source_)) {
+    const auto source = seen_ ? seen_ : fs_->status(source_);
+    if (!source) {
         recordCopyError(9, notExistText(source_));
         return false;
     }
-    const auto source = fs_->status(source_);
-    if (!source)
-        throw detail::RuntimeException{detail::kErrFileNotFound};
-    mode_ = source->mode;
-    writePath_ = target_;
-    if (fs_->fileExists(target_)) {
+    if (fs_->occupied(target_)) {
         if (!overwrite_) {
             recordCopyError(10, texts::kFileStart + detail::fileNameOf(target_) + texts::kExistsEnd);
             return false;
         }
-        const std::string folder = detail::folderOf(target_);
-        for (int drawn = 1; drawn <= kMaxTempNames; ++drawn) {
-            writePath_ = fs_->tempFileName(folder);
-            if (!fs_->fileExists(writePath_))
-                break;
-        }
+        replacing_ = true;
         if (const auto target = fs_->status(target_))
             mode_ = target->mode; // the replacement keeps the target's permissions
     }
@@ -178,7 +209,7 @@ void FileCopy::fillWindow() {
         return;
     const std::string name = detail::fileNameOf(source_);
     const std::string targetName = detail::fileNameOf(target_);
-    std::string fromTo = texts::kFrom + detail::folderOf(source_) + texts::kTo + detail::folderOf(target_) + texts::kToEnd;
+    std::string fromTo = texts::kFrom + shownFolderOf(source_) + texts::kTo + shownFolderOf(target_) + texts::kToEnd;
     if (name != targetName)
         fromTo += texts::kAs + targetName + texts::kAsEnd;
     window->setCaptions(name, fromTo);
@@ -201,7 +232,7 @@ bool FileCopy::openFiles() {
         stopOpening(errno, texts::kOpenFileFailed);
         return false;
     }
-    targetFd_ = fs_->createNew(writePath_, mode_);
+    targetFd_ = fs_->createTemporary(detail::folderOf(target_), kMaxTempNames, mode_, writePath_);
     if (targetFd_ < 0) {
         stopOpening(errno, texts::kCreateFileFailed);
         return false;
@@ -211,37 +242,14 @@ bool FileCopy::openFiles() {
 }
 
 void FileCopy::copyBlocks() {
-    // Zero-filled, and aligned to a page as the kernel copies fastest.
-    struct alignas(4096) Buffer {
-        char bytes[kBlockSize];
-    };
-    const auto buffer = std::make_unique<Buffer>();
+    if (d_.sinks.empty() && !(d_.useGui && detail::progressHost().window()) && !detail::eventsCanRun())
+        aheadLimit_ = kKernelMove;
     while (written_ < length_) {
-        const size_t wanted = std::min(kBlockSize, static_cast<size_t>(length_ - written_));
-        const ssize_t got = fs_->read(sourceFd_, buffer->bytes, wanted);
-        if (got < 0) {
-            recordCopySystemError(errno, texts::kReadFileFailed);
-            d_.currentDuplixing.clear();
-            cancel() = true;
+        const int32_t n = copyBlock(std::min(kBlockSize, static_cast<size_t>(length_ - written_)));
+        if (n == 0)
             return;
-        }
-        if (got == 0) { // the source became shorter
-            cancel() = true;
-            return;
-        }
-        const auto n = static_cast<int32_t>(got);
-        d_.raise([&](DuplixEvents& sink) { sink.BlockRead(source_, writePath_, n); });
-        detail::letEventsRun();
-        if (cancel())
-            return;
-        if (!fs_->write(targetFd_, buffer->bytes, static_cast<size_t>(n))) {
-            recordCopySystemError(errno, texts::kWriteFileFailed);
-            d_.currentDuplixing.clear();
-            cancel() = true;
-            return;
-        }
         written_ += n;
-        d_.raise([&](DuplixEvents& sink) { sink.BlockWritten(source_, writePath_, n); });
+        d_.raise([&](DuplixEvents& sink) { sink.BlockWritten(source_, eventTarget(), n); });
         detail::letEventsRun();
         if (cancel())
             return;
@@ -251,11 +259,68 @@ void FileCopy::copyBlocks() {
     }
 }
 
+// Reads the next block of up to `wanted` bytes and writes it, raising BlockRead in between. A block moves
+// inside the kernel where it can; when nothing can run between two blocks (no sink, no window, no event
+// loop) several move in one call and are then reported in turn, and the ones a cancel leaves unreported go
+// with the whole file. Where the kernel cannot copy the files, and to tell a failed read from a failed
+// write, a block goes through the buffer. Returns the bytes of the block, or 0 when the copy stops here (the
+// cancel flag is then set).
+int32_t FileCopy::copyBlock(size_t wanted) {
+    if (ahead_ == 0 && inKernel_) {
+        const size_t asked = std::min(aheadLimit_, static_cast<size_t>(length_ - written_));
+        const auto m = fs_->transfer(sourceFd_, targetFd_, asked);
+        ahead_ = m.bytes;
+        // Nothing moved without an error: either the source ended or the kernel cannot see this file's bytes;
+        // the buffer tells which.
+        if ((m.bytes == 0 && m.error == 0) || kernelCannotCopy(m.error))
+            inKernel_ = false;
+    }
+    if (ahead_ >= wanted) {
+        ahead_ -= wanted;
+        return blockRead(static_cast<int32_t>(wanted)) ? static_cast<int32_t>(wanted) : 0;
+    }
+    // The rest of the block goes through the buffer, after what the kernel moved of it: it finds where a
+    // source that became shorter ends, and tells a failed read from a failed write.
+    const size_t moved = std::exchange(ahead_, 0);
+    if (!buffer_)
+        buffer_ = std::make_unique<Buffer>();
+    const ssize_t got = fs_->read(sourceFd_, buffer_->bytes, wanted - moved);
+    if (got < 0) {
+        stopBlocks(errno, texts::kReadFileFailed);
+        return 0;
+    }
+    const auto n = static_cast<int32_t>(moved + static_cast<size_t>(got));
+    if (n == 0) { // the source became shorter
+        cancel() = true;
+        return 0;
+    }
+    if (!blockRead(n))
+        return 0;
+    if (got > 0 && !fs_->write(targetFd_, buffer_->bytes, static_cast<size_t>(got))) {
+        stopBlocks(errno, texts::kWriteFileFailed);
+        return 0;
+    }
+    return n;
+}
+
+// Raises BlockRead; false when a handler cancelled, so the block is not written.
+bool FileCopy::blockRead(int32_t n) {
+    d_.raise([&](DuplixEvents& sink) { sink.BlockRead(source_, eventTarget(), n); });
+    detail::letEventsRun();
+    return !cancel();
+}
+
+void FileCopy::stopBlocks(int code, const char* fallback) {
+    recordCopySystemError(code, fallback);
+    d_.currentDuplixing.clear();
+    cancel() = true;
+}
+
 // Closes both files. A replacement is synced first; a failure to sync or close the written file is a
 // write failure.
 void FileCopy::finishFiles() {
     const bool keep = !cancel();
-    bool ok = !(keep && writePath_ != target_) || fs_->sync(targetFd_);
+    bool ok = !(keep && replacing_) || fs_->sync(targetFd_);
     int code = errno;
     fs_->close(sourceFd_);
     sourceFd_ = -1;
@@ -268,6 +333,19 @@ void FileCopy::finishFiles() {
         recordCopySystemError(code, texts::kWriteFileFailed);
         cancel() = true;
     }
+}
+
+// Gives the complete copy the target's name. A new target takes it only while the name is still free: a
+// file that appeared there meanwhile stays, and the copy goes.
+bool FileCopy::putInPlace() {
+    if (replacing_)
+        return replaceTarget();
+    if (fs_->placeNew(writePath_, target_))
+        return true;
+    const int code = errno;
+    fs_->remove(writePath_);
+    recordCopySystemError(code, texts::kCreateFileFailed);
+    return false;
 }
 
 // Puts the complete temporary copy in the target's place; on failure records error 8 and keeps the copy.
@@ -286,6 +364,19 @@ void FileCopy::closeFiles() {
         fs_->close(std::exchange(sourceFd_, -1));
     if (targetFd_ >= 0)
         fs_->close(std::exchange(targetFd_, -1));
+}
+
+// CopyFile; a batch hands over its own look at the source, so the file is looked at once.
+bool copyFile(Duplix& object, Duplix::State& d, const std::string& source, const std::string& target, bool overwrite,
+              bool first, bool last, std::optional<detail::FileSystem::Status> seen) {
+    const auto self = object.weak_from_this().lock(); // a handler may drop the last reference
+    FileCopy copy(d, source, target, overwrite, first, last, seen);
+    try {
+        return copy.run();
+    } catch (...) {
+        detail::recordFailure(detail::currentFailure(texts::kDuplixClass));
+        return copy.abandon();
+    }
 }
 
 // One CopyAllFiles call.
@@ -323,11 +414,12 @@ bool Batch::run() {
             break;
         const std::string source = entryAt(d_.sourceFiles, i);
         const std::string target = entryAt(d_.targetFiles, i);
-        if (!detail::fileSystem().fileExists(source)) {
+        const auto seen = detail::fileSystem().status(source);
+        if (!seen) {
             recordBatchError(9, notExistText(source));
             return earlyEnd();
         }
-        if (!object_.CopyFile(source, target, overwrite_, false, false)) {
+        if (!copyFile(object_, d_, source, target, overwrite_, false, false, seen)) {
             if (d_.useGui)
                 unloadWindow();
             if (cancel())
@@ -361,14 +453,7 @@ bool Batch::finalReset(bool result) {
 
 bool Duplix::CopyFile(const std::string& FileName, const std::string& TargetFileName, bool OverWriteExisting,
                       bool FirstFile, bool LastFile) {
-    const auto self = weak_from_this().lock(); // a handler may drop the last reference
-    FileCopy copy(*d_, FileName, TargetFileName, OverWriteExisting, FirstFile, LastFile);
-    try {
-        return copy.run();
-    } catch (...) {
-        detail::recordFailure(detail::currentFailure(texts::kDuplixClass));
-        return copy.abandon();
-    }
+    return copyFile(*this, *d_, FileName, TargetFileName, OverWriteExisting, FirstFile, LastFile, std::nullopt);
 }
 
 bool Duplix::CopyAllFiles(bool OverWriteExisting) {

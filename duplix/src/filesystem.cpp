@@ -13,25 +13,16 @@
 
 namespace duplixor::detail {
 
-bool PosixFileSystem::fileExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 std::optional<FileSystem::Status> PosixFileSystem::status(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return std::nullopt;
     return Status{static_cast<int64_t>(st.st_size), static_cast<mode_t>(st.st_mode & 07777)};
 }
 
-std::string PosixFileSystem::tempFileName(const std::string& folder) {
-    static thread_local std::mt19937 random{std::random_device{}()};
-    char name[32];
-    std::snprintf(name, sizeof name, "flcop%08x.tmp", static_cast<unsigned>(random()));
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
+bool PosixFileSystem::occupied(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 int PosixFileSystem::openRead(const std::string& path) {
@@ -41,8 +32,55 @@ int PosixFileSystem::openRead(const std::string& path) {
     return fd;
 }
 
-int PosixFileSystem::createNew(const std::string& path, mode_t mode) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+int PosixFileSystem::createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
+                                     std::string& path) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    const std::string prefix = folder.empty() ? "" : folder.back() == '/' ? folder : folder + "/";
+    // A plain new file: read and write for all less the umask, or the given bits, never any special bit.
+    const mode_t bits = mode ? (*mode & 0777) | S_IWUSR : 0666;
+    int fd = -1;
+    for (int drawn = 0; drawn < attempts && fd < 0; ++drawn) {
+        char name[32];
+        std::snprintf(name, sizeof name, "flcop%08x.tmp", static_cast<unsigned>(random()));
+        path = prefix + name;
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    mode ? S_IRUSR | S_IWUSR : bits);
+        if (fd < 0 && errno != EEXIST)
+            return -1;
+    }
+    if (fd < 0)
+        return -1;
+    // Given bits are set past the umask; a new file's own bits only gain its owner's write bit.
+    bool ok = true;
+    if (mode) {
+        ok = bits == (S_IRUSR | S_IWUSR) || ::fchmod(fd, bits) == 0;
+    } else {
+        struct stat st {};
+        ok = ::fstat(fd, &st) == 0 && ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 0777) | S_IWUSR) == 0);
+    }
+    if (!ok) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+FileSystem::Moved PosixFileSystem::transfer(int from, int to, size_t size) {
+    Moved moved;
+    while (moved.bytes < size) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size - moved.bytes, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            moved.error = errno;
+        if (n <= 0)
+            break;
+        moved.bytes += static_cast<size_t>(n);
+    }
+    return moved;
 }
 
 ssize_t PosixFileSystem::read(int fd, void* buffer, size_t size) {
@@ -74,6 +112,19 @@ bool PosixFileSystem::replace(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return false;
     orvex::syncFolder(folderOf(to).empty() ? "." : folderOf(to));
+    return true;
+}
+
+bool PosixFileSystem::placeNew(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // Where the file system cannot rename without replacing, a second link takes the name only while it is
+    // free; the temporary name then goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
     return true;
 }
 

@@ -13,21 +13,31 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // True when something other than a folder is at `path` (a symbolic link counts as itself).
-    virtual bool fileExists(const std::string& path) = 0;
-    // The length in bytes and the permission bits of the file `path` names.
+    // What one look at the file `path` names (through symbolic links) finds: nothing when no file is there,
+    // when a folder is there, or when a symbolic link points nowhere.
     struct Status {
         int64_t length = 0;
-        mode_t mode = 0;
+        mode_t mode = 0; // the permission bits
     };
     virtual std::optional<Status> status(const std::string& path) = 0;
-    // A new temporary name "flcop....tmp" in `folder`; successive calls give different names.
-    virtual std::string tempFileName(const std::string& folder) = 0;
+    // True when something other than a folder takes the name `path` (a symbolic link counts as itself).
+    virtual bool occupied(const std::string& path) = 0;
 
     // An existing file opened for reading.
     virtual int openRead(const std::string& path) = 0;
-    // A new file created for writing; fails when anything is already at `path`, links included.
-    virtual int createNew(const std::string& path, mode_t mode) = 0;
+    // Creates a new file for writing under a free temporary name "flcop....tmp" in `folder`, drawing at most
+    // `attempts` names, and puts its path in `path`. Nothing that is already there, links included, is
+    // opened. The file gets `mode` when given, else the permission bits of any new file; it is never without
+    // its owner's write bit.
+    virtual int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
+                                std::string& path) = 0;
+    // Moves up to `size` bytes from `from` to `to` inside the kernel, each at its file position. Fewer bytes
+    // are moved only at the end of `from` or when a call fails; then `error` holds its errno.
+    struct Moved {
+        size_t bytes = 0;
+        int error = 0;
+    };
+    virtual Moved transfer(int from, int to, size_t size) = 0;
     // Up to `size` bytes; 0 at the end of the file.
     virtual ssize_t read(int fd, void* buffer, size_t size) = 0;
     // All of `size` bytes.
@@ -40,15 +50,18 @@ public:
     virtual bool mayReplace(const std::string& path) = 0;
     // Renames `from` over `to` in one step.
     virtual bool replace(const std::string& from, const std::string& to) = 0;
+    // Gives `from` the name `to` only while nothing takes that name; fails with EEXIST otherwise.
+    virtual bool placeNew(const std::string& from, const std::string& to) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
 public:
-    bool fileExists(const std::string& path) override;
     std::optional<Status> status(const std::string& path) override;
-    std::string tempFileName(const std::string& folder) override;
+    bool occupied(const std::string& path) override;
     int openRead(const std::string& path) override;
-    int createNew(const std::string& path, mode_t mode) override;
+    int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
+                        std::string& path) override;
+    Moved transfer(int from, int to, size_t size) override;
     ssize_t read(int fd, void* buffer, size_t size) override;
     bool write(int fd, const void* data, size_t size) override;
     bool sync(int fd) override;
@@ -56,6 +69,7 @@ public:
     bool remove(const std::string& path) override;
     bool mayReplace(const std::string& path) override;
     bool replace(const std::string& from, const std::string& to) override;
+    bool placeNew(const std::string& from, const std::string& to) override;
 };
 
 // The folder part of a path ("" when it has none) and the file-name part.

@@ -130,8 +130,12 @@ void recordFailure(const RuntimeFailure& failure) {
 }
 
 void letEventsRun() {
-    if (QAbstractEventDispatcher::instance())
+    if (eventsCanRun())
         QCoreApplication::processEvents();
+}
+
+bool eventsCanRun() {
+    return QAbstractEventDispatcher::instance() != nullptr;
 }
 
 std::string libraryFolder() {

@@ -65,6 +65,8 @@ void recordFailure(const RuntimeFailure& failure);
 
 // Lets the caller's pending events run when its thread has a Qt event loop; does nothing otherwise.
 void letEventsRun();
+// True when letEventsRun lets anything run on this thread.
+bool eventsCanRun();
 
 // The folder that holds this library.
 std::string libraryFolder();

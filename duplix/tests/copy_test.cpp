@@ -148,6 +148,47 @@ TEST_F(DuplixCopyFile, ASourceThatShrinksEndsLikeACancel) {
     EXPECT_TRUE(d->CancelledCopy());
 }
 
+// However the blocks move (one by one inside the kernel while a sink looks on, several at a time when none
+// does, or through the buffer where the kernel cannot copy), the copy is whole, and a source that ends
+// before its measured length stops the copy.
+struct MoveCase {
+    const char* name;
+    bool sink;
+    int transferError;
+    friend void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DuplixBlockMoves : public test::CopyFixture, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(DuplixBlockMoves, CopyWholeAndStopAtAShortSource) {
+    const MoveCase& c = GetParam();
+    fs->transferError = c.transferError;
+    if (!c.sink)
+        d->Unadvise(cookie);
+    const size_t size = 3 * 1048576 + 5;
+    const std::string bytes = write("src", size);
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst")));
+    EXPECT_EQ(read("dst"), bytes);
+    if (c.sink) {
+        EXPECT_EQ(sink->events.size(), 2 * (size / 65536 + 1) + 1);
+        EXPECT_EQ(sink->events.back(), "FinishedCopying " + path("src") + " " + path("dst") + " True " +
+                                           std::to_string(size) + " " + std::to_string(size));
+    }
+
+    fs->sourceLength = size + 70000;
+    EXPECT_FALSE(d->CopyFile(path("src"), path("short")));
+    EXPECT_EQ(errorNumber(), componentError(3));
+    EXPECT_TRUE(d->CancelledCopy());
+    EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DuplixBlockMoves,
+                         ::testing::Values(MoveCase{"OneByOneInTheKernel", true, 0},
+                                           MoveCase{"SeveralAtATimeInTheKernel", false, 0},
+                                           MoveCase{"ThroughTheBufferWithASink", true, EXDEV},
+                                           MoveCase{"ThroughTheBufferWithoutASink", false, EINVAL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DuplixCopyFile, AWriteFailureIsASystemErrorAndRemovesThePartialFile) {
     write("src", 200000);
     std::signal(SIGXFSZ, SIG_IGN);

@@ -21,18 +21,21 @@ public:
     int createError = 0;
     bool refuseReplace = false; // the target may not be written
     int replaceError = 0;
+    int transferError = 0; // the kernel copies nothing and fails with this
     std::optional<int64_t> sourceLength; // what status reports for every file
-    std::string appearing;               // a path that is found only when it is created
+    std::string appearing;               // a path not seen taken until the copy takes its name
 
-    bool fileExists(const std::string& path) override {
-        return path != appearing && PosixFileSystem::fileExists(path);
-    }
+    bool occupied(const std::string& path) override { return path != appearing && PosixFileSystem::occupied(path); }
 
     int openRead(const std::string& path) override {
         return openReadError ? fail(openReadError, -1) : PosixFileSystem::openRead(path);
     }
-    int createNew(const std::string& path, mode_t mode) override {
-        return createError ? fail(createError, -1) : PosixFileSystem::createNew(path, mode);
+    int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
+                        std::string& path) override {
+        return createError ? fail(createError, -1) : PosixFileSystem::createTemporary(folder, attempts, mode, path);
+    }
+    Moved transfer(int from, int to, size_t size) override {
+        return transferError ? Moved{0, transferError} : PosixFileSystem::transfer(from, to, size);
     }
     bool mayReplace(const std::string& path) override {
         return !refuseReplace && PosixFileSystem::mayReplace(path);
@@ -64,7 +67,7 @@ protected:
         d = Duplix::create();
         d->UseGUI(false);
         sink = std::make_shared<Recorder>();
-        d->Advise(sink);
+        cookie = d->Advise(sink);
     }
     void TearDown() override {
         d->CloseDown();
@@ -96,6 +99,7 @@ protected:
     FailingFileSystem* fs = nullptr;
     std::shared_ptr<Duplix> d;
     std::shared_ptr<Recorder> sink;
+    uint32_t cookie = 0;
 };
 
 } // namespace duplixor::test

@@ -86,6 +86,28 @@ TEST_F(DuplixWindow, ShowsTheFileAndWhereItGoesAndIsGoneAfterTheCopy) {
     }
 }
 
+TEST_F(DuplixWindow, RelativePathsShowTheFoldersTheyNameABareNameTheCurrentFolder) {
+    std::filesystem::create_directories(dir / "work" / "to");
+    write("work/source.txt", 70000);
+    const std::string work = (dir / "work").string();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    struct Case {
+        const char* source;
+        const char* target;
+        std::string fromTo;
+    };
+    for (const Case& c : {Case{"source.txt", "to/source.txt", "From '" + work + "' To 'to' "},
+                          Case{"./source.txt", "copy.txt", "From '.' To '" + work + "'  As 'copy.txt'"},
+                          Case{"../work/source.txt", "to/../up.txt", "From '../work' To 'to/..'  As 'up.txt'"}}) {
+        SCOPED_TRACE(c.source);
+        watchFirstBlock();
+        EXPECT_TRUE(d->CopyFile(c.source, c.target));
+        EXPECT_EQ(seen.fromTo.toStdString(), c.fromTo);
+    }
+    std::filesystem::current_path(previous);
+}
+
 TEST_F(DuplixWindow, CancelClickedDuringACopyStopsIt) {
     write("src", 200000);
     sink->onEvent = [](const std::string& line) {

@@ -1,0 +1,224 @@
+// What a copy leaves on disk, seen by a client of the shared library through its public header: the
+// permissions of the files it makes, that nothing but a temporary file ever stands under a target's name
+// before the copy is complete (not even when the copying process is killed), and what counts as an
+// existing source.
+
+#include "recorder.h"
+#include "testing/tempdir.h"
+
+#include <duplix/Duplix.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace duplixor {
+namespace {
+
+using orvex::test::folderListing;
+using orvex::test::modeOf;
+using orvex::test::readFile;
+using orvex::test::writeFile;
+using Names = std::vector<std::string>;
+
+constexpr int32_t kNotExist = static_cast<int32_t>(0x80040009u);
+
+bool isTemporaryName(const std::string& name) {
+    return name.size() == 17 && name.rfind("flcop", 0) == 0 && name.ends_with(".tmp");
+}
+
+// The umask a test sets, restored afterwards.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+class DuplixFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d = Duplix::create();
+        d->UseGUI(false);
+        sink = std::make_shared<test::Recorder>();
+        d->Advise(sink);
+    }
+    void TearDown() override { d->CloseDown(); }
+
+    std::string path(const std::string& name) const { return tmp / name; }
+    std::string content(size_t size) const {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>('a' + i % 23);
+        return bytes;
+    }
+    Names files() const { return folderListing(tmp.path()); }
+
+    orvex::test::TempDir tmp;
+    std::shared_ptr<Duplix> d;
+    std::shared_ptr<test::Recorder> sink;
+};
+
+struct ModeCase {
+    const char* name;
+    mode_t source;
+    mode_t umask;
+    std::optional<mode_t> target; // the bits of a target that is overwritten
+    mode_t expected;
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DuplixPermissions : public DuplixFiles, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(DuplixPermissions, ACopyIsAPlainFileItsOwnerCanWrite) {
+    const ModeCase& c = GetParam();
+    const Umask mask(c.umask);
+    writeFile(path("src"), content(70000));
+    ASSERT_EQ(::chmod(path("src").c_str(), c.source), 0);
+    if (c.target) {
+        writeFile(path("dst"), "old");
+        ASSERT_EQ(::chmod(path("dst").c_str(), *c.target), 0);
+    }
+    ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), c.target.has_value())) << d->DuplixError()->Description();
+    EXPECT_EQ(modeOf(path("dst")), c.expected) << std::oct << modeOf(path("dst"));
+    // The copy can itself be copied over, and nothing is left beside it.
+    ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), true)) << d->DuplixError()->Description();
+    EXPECT_EQ(readFile(path("dst")), content(70000));
+    EXPECT_EQ(files(), (Names{"dst", "src"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DuplixPermissions,
+                         ::testing::Values(ModeCase{"SetuidExecutable", 04755, 022, std::nullopt, 0644},
+                                           ModeCase{"SetgidAndSticky", 03777, 0, std::nullopt, 0666},
+                                           ModeCase{"ReadOnlySource", 0444, 022, std::nullopt, 0644},
+                                           ModeCase{"PrivateUmask", 0644, 077, std::nullopt, 0600},
+                                           ModeCase{"UmaskWithoutOwnerWrite", 0644, 0277, std::nullopt, 0600},
+                                           ModeCase{"ReplacedTargetKeepsItsBits", 0644, 077, 0640, 0640},
+                                           ModeCase{"ReplacedTargetLosesSpecialBits", 0644, 022, 06755, 0755}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class DuplixKilledCopy : public DuplixFiles, public ::testing::WithParamInterface<bool> {};
+
+// A child process copies and stops after its first block; it is killed there with SIGKILL.
+TEST_P(DuplixKilledCopy, LeavesOnlyATemporaryFileBesideTheTarget) {
+    const bool overwrite = GetParam();
+    const std::string bytes = content(3 << 20);
+    writeFile(path("src"), bytes);
+    if (overwrite)
+        writeFile(path("dst"), "old");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        sink->onEvent = [&](const std::string& line) {
+            if (line.rfind("BlockWritten", 0) != 0)
+                return;
+            const char c = 1;
+            if (::write(ready[1], &c, 1) == 1)
+                for (;;)
+                    ::pause();
+            ::_exit(2);
+        };
+        d->CopyFile(path("src"), path("dst"), overwrite);
+        ::_exit(1); // never reached while the copy runs as it should
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool stopped = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    const Names during = files();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(stopped) << "the child ended before its first block";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const Names after = files();
+    EXPECT_EQ(after, during);
+    Names temporaries, others;
+    for (const auto& name : after)
+        (isTemporaryName(name) ? temporaries : others).push_back(name);
+    ASSERT_EQ(temporaries.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(path(temporaries[0])), 65536u);
+    EXPECT_EQ(others, overwrite ? (Names{"dst", "src"}) : (Names{"src"}));
+    if (overwrite) {
+        EXPECT_EQ(readFile(path("dst")), "old");
+    }
+
+    // The target's name is free (or holds the old file): the copy can be made again.
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst"), overwrite)) << d->DuplixError()->Description();
+    EXPECT_EQ(readFile(path("dst")), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DuplixKilledCopy, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Overwriting" : "NewTarget"); });
+
+TEST_F(DuplixFiles, ANewTargetIsWrittenUnderATemporaryNameAndKeepsItsNameInTheEvents) {
+    writeFile(path("src"), content(70000));
+    Names during;
+    sink->onEvent = [&](const std::string& line) {
+        if (line.rfind("BlockWritten", 0) == 0 && during.empty())
+            during = files();
+    };
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst")));
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_TRUE(isTemporaryName(during[0])) << during[0];
+    EXPECT_EQ(during[1], "src");
+    EXPECT_EQ(sink->events.front(), "BlockRead " + path("src") + " " + path("dst") + " 65536");
+    EXPECT_EQ(files(), (Names{"dst", "src"}));
+}
+
+TEST_F(DuplixFiles, AFileThatTakesTheTargetsNameDuringTheCopyIsKept) {
+    writeFile(path("src"), content(70000));
+    sink->onEvent = [&](const std::string& line) {
+        if (line.rfind("BlockWritten", 0) == 0 && !std::filesystem::exists(path("dst")))
+            writeFile(path("dst"), "theirs");
+    };
+    EXPECT_FALSE(d->CopyFile(path("src"), path("dst")));
+    EXPECT_EQ(readFile(path("dst")), "theirs");
+    EXPECT_EQ(files(), (Names{"dst", "src"}));
+    EXPECT_EQ(d->DuplixError()->Number(), EEXIST);
+    EXPECT_EQ(d->DuplixError()->ErrorType(), WINDOWS_ERROR);
+    EXPECT_EQ(d->DuplixError()->Source(), "DuplixCopyFile;");
+    EXPECT_EQ(sink->events.back().rfind("BlockWritten", 0), 0u); // no FinishedCopying
+}
+
+TEST_F(DuplixFiles, ADanglingLinkAsTheSourceDoesNotExist) {
+    std::filesystem::create_symlink(path("gone"), path("link"));
+    EXPECT_FALSE(d->CopyFile(path("link"), path("dst")));
+    EXPECT_EQ(d->DuplixError()->Number(), kNotExist);
+    EXPECT_EQ(d->DuplixError()->Description(), "The file 'link' does not exist.");
+    EXPECT_EQ(d->DuplixError()->Source(), "DuplixCopyFile;");
+    EXPECT_EQ(d->DuplixError()->ErrorType(), INTERNAL_DLL_ERROR);
+    EXPECT_TRUE(sink->events.empty());
+
+    d->DuplixError()->Clear();
+    d->AddFileToCopy(path("link"), path("dst"));
+    EXPECT_FALSE(d->CopyAllFiles());
+    EXPECT_EQ(d->DuplixError()->Number(), kNotExist);
+    EXPECT_EQ(d->DuplixError()->Source(), "DuplixCopyAllFiles;");
+    EXPECT_EQ(files(), Names{"link"});
+}
+
+TEST_F(DuplixFiles, ALinkToAFileCopiesTheFile) {
+    writeFile(path("src"), content(70000));
+    std::filesystem::create_symlink(path("src"), path("link"));
+    EXPECT_TRUE(d->CopyFile(path("link"), path("dst")));
+    EXPECT_FALSE(std::filesystem::is_symlink(path("dst")));
+    EXPECT_EQ(readFile(path("dst")), content(70000));
+    EXPECT_EQ(sink->events.back(), "FinishedCopying " + path("link") + " " + path("dst") + " True 70000 70000");
+}
+
+} // namespace
+} // namespace duplixor
