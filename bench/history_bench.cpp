@@ -3,7 +3,7 @@
 // thread of its own; a timer ticking every millisecond on the window thread measures the gaps between its
 // ticks). Usage: history_bench [megabytes...]   (default: 1 5 20)
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "core/config/configtexts.h"
 #include "gui/history/frmhistoryinfo.h"
 #include "platform/fakes/fakes.h"
 

@@ -9,7 +9,7 @@
 // afterwards.
 
 #include "benchprocess.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
 #include "core/config/daylog.h"
 #include "core/files/aesfileencryptor.h"
 #include "core/files/toolbox.h"

@@ -1,6 +1,6 @@
 // IniEdit: the INI editor window on its own. Its arguments, joined by single blanks, are the editor's
 // command line: the path of the INI file to open (none shows the open dialog).
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
 #include "gui/about/frmabout.h"
 #include "inieditor/gui/commondialog.h"
 #include "inieditor/gui/frminiedit.h"

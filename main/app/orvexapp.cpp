@@ -3,7 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/datafolder.h"
 #include "core/base/pathhelpers.h"
-#include "core/base/texts.h"
+#include "app/apptexts.h"
 #include "core/config/daylog.h"
 #include "core/files/encryptstep.h"
 #include "core/passwords/passwordstore.h"

@@ -4,7 +4,7 @@
 #include "platform/environment.h"
 #include "core/base/pathhelpers.h"
 #include "platform/systeminfo.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "core/base/pathhelpers.h"
 
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "core/base/pathtexts.h"
 #include "platform/clock.h"
 #include "platform/messageboxes.h"
 

@@ -1,7 +1,7 @@
 #include "core/config/daylog.h"
 
 #include "core/base/runlog.h"
-#include "core/base/texts.h"
+#include "core/config/configtexts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 

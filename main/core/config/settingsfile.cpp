@@ -3,7 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
-#include "core/base/texts.h"
+#include "core/config/configtexts.h"
 #include "platform/files.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "core/files/keypool.h"
 
 #include "platform/files.h"
-#include "core/base/texts.h"
+#include "core/files/filetexts.h"
 
 #include <cerrno>
 #include <climits>

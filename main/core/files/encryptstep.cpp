@@ -6,7 +6,8 @@
 #include "platform/messageboxes.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
+#include "core/files/filetexts.h"
 #include "core/files/toolbox.h"
 
 #include <cerrno>

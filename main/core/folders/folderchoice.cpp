@@ -2,7 +2,7 @@
 
 #include "core/base/context.h"
 #include "core/base/runlog.h"
-#include "core/base/texts.h"
+#include "core/folders/foldertexts.h"
 #include "core/config/settingsfile.h"
 #include "platform/messageboxes.h"
 

@@ -5,7 +5,7 @@
 #include "core/base/runlog.h"
 #include "core/config/settingsfile.h"
 #include "core/options/startup.h"
-#include "core/base/texts.h"
+#include "core/options/optiontexts.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/base/context.h"
 #include "platform/environment.h"
 #include "platform/registry.h"
-#include "core/base/texts.h"
+#include "core/options/optiontexts.h"
 
 namespace orvex {
 

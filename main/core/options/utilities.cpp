@@ -7,7 +7,7 @@
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
 #include "core/config/settingsfile.h"
-#include "core/base/texts.h"
+#include "core/options/optiontexts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "core/passwords/database.h"
 
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "core/passwords/passwordtexts.h"
 #include "platform/files.h"
 #include "platform/messageboxes.h"
 

@@ -3,7 +3,7 @@
 #include "core/base/context.h"
 #include "platform/messageboxes.h"
 #include "core/base/pathhelpers.h"
-#include "core/base/texts.h"
+#include "core/passwords/passwordtexts.h"
 #include "core/files/keypool.h"
 
 #include <utility>

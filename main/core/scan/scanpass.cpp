@@ -5,7 +5,9 @@
 #include "platform/messageboxes.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
-#include "core/base/texts.h"
+#include "core/files/filetexts.h"
+#include "core/passwords/passwordtexts.h"
+#include "core/scan/scantexts.h"
 
 #include "core/files/encryptstep.h"
 #include "core/files/keypool.h"

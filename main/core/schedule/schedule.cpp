@@ -1,7 +1,7 @@
 #include "core/schedule/schedule.h"
 
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "core/schedule/scheduletexts.h"
 #include "core/config/settingsfile.h"
 
 namespace orvex {

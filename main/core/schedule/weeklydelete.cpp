@@ -3,7 +3,7 @@
 #include "core/base/context.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
-#include "core/base/texts.h"
+#include "core/schedule/scheduletexts.h"
 #include "core/files/toolbox.h"
 #include "core/scan/scanpass.h"
 #include "core/schedule/schedule.h"

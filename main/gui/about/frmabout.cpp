@@ -2,7 +2,8 @@
 
 #include "core/base/datafolder.h"
 #include "core/base/pathhelpers.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
+#include "gui/about/abouttexts.h"
 #include "core/files/toolbox.h"
 #include "gui/widgets/windowfit.h"
 #include "platform/clock.h"

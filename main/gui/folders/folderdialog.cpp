@@ -3,7 +3,7 @@
 #include "platform/pathtext.h"
 
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "gui/folders/folderdialogtexts.h"
 #include "core/folders/folderchoice.h"
 
 #include <QDialogButtonBox>

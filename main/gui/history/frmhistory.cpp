@@ -2,7 +2,7 @@
 
 #include "core/base/context.h"
 #include "core/base/pathhelpers.h"
-#include "core/base/texts.h"
+#include "gui/history/historytexts.h"
 #include "core/config/daylog.h"
 #include "core/files/toolbox.h"
 #include "gui/widgets/clicks.h"

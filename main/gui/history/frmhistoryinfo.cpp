@@ -1,7 +1,7 @@
 #include "gui/history/frmhistoryinfo.h"
 
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "gui/history/historytexts.h"
 #include "core/config/daylog.h"
 #include "gui/history/logloader.h"
 #include "gui/widgets/windowfit.h"

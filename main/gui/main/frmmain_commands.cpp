@@ -9,7 +9,7 @@
 #include "platform/registry.h"
 #include "core/scan/scanpass.h"
 #include "core/options/startup.h"
-#include "core/base/texts.h"
+#include "gui/folders/folderdialogtexts.h"
 #include "core/folders/folderchoice.h"
 #include "core/schedule/schedule.h"
 #include "core/schedule/weeklydelete.h"

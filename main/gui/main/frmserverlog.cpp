@@ -1,7 +1,7 @@
 #include "gui/main/frmserverlog.h"
 
 #include "gui/main/logview.h"
-#include "core/base/texts.h"
+#include "gui/main/mainwindowtexts.h"
 #include "platform/twips.h"
 
 #include <QComboBox>

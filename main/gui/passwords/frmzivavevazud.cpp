@@ -1,7 +1,7 @@
 #include "gui/passwords/frmzivavevazud.h"
 
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "gui/passwords/passwordwindowtexts.h"
 #include "core/files/aesfileencryptor.h"
 #include "gui/widgets/clicks.h"
 #include "gui/widgets/gridlines.h"

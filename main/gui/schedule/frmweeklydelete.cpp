@@ -1,7 +1,8 @@
 #include "gui/schedule/frmweeklydelete.h"
 
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "core/schedule/scheduletexts.h"
+#include "gui/schedule/scheduledialogtexts.h"
 #include "core/scan/scanpass.h"
 #include "gui/schedule/listcombo.h"
 #include "platform/clock.h"

@@ -1,7 +1,8 @@
 // The about box: its texts, the system-information tool found through the registry, and the one box
 // that any window opens.
 
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
+#include "gui/about/abouttexts.h"
 #include "gui/about/frmabout.h"
 #include "platform/registry.h"
 #include "testing/captionfit.h"

@@ -3,7 +3,7 @@
 #include "platform/fakes/fakes.h"
 #include "core/base/pathhelpers.h"
 #include "testing/tempdir.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

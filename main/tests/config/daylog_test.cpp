@@ -1,6 +1,5 @@
 #include "core/base/context.h"
 #include "core/base/runlog.h"
-#include "core/base/texts.h"
 #include "core/config/daylog.h"
 #include "platform/fakes/fakes.h"
 #include "testing/tempdir.h"

@@ -1,5 +1,5 @@
 #include "core/base/context.h"
-#include "core/base/texts.h"
+#include "core/config/configtexts.h"
 #include "core/config/settingsfile.h"
 #include "platform/fakes/fakes.h"
 #include "tests/support/fakecontext.h"

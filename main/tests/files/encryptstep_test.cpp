@@ -5,7 +5,7 @@
 #include "platform/fakes/fakes.h"
 #include "tests/support/peers.h"
 #include "testing/tempdir.h"
-#include "core/base/texts.h"
+#include "core/files/filetexts.h"
 
 #include <QTemporaryDir>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // What a chosen folder does to the settings, and the Create command's names and boxes.
-#include "core/base/texts.h"
+#include "core/folders/foldertexts.h"
 #include "core/config/settingsfile.h"
 #include "core/folders/folderchoice.h"
 #include "tests/scan/fakemainview.h"

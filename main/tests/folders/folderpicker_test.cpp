@@ -1,6 +1,7 @@
 // The four "..." buttons with the folder dialog: the dialog is run by a script instead of the operator,
 // the boxes are scripted, and the settings are read back from the file after each choice.
-#include "core/base/texts.h"
+#include "core/folders/foldertexts.h"
+#include "gui/folders/folderdialogtexts.h"
 #include "core/folders/folderchoice.h"
 #include "core/scan/scanpass.h"
 #include "gui/folders/folderdialog.h"

@@ -2,7 +2,7 @@
 // seconds while the window thread keeps running its timers, and breaks over-long lines for display only.
 // A probe timer ticking every 2 ms on the window thread measures the longest the thread was held up.
 
-#include "core/base/texts.h"
+#include "core/config/configtexts.h"
 #include "gui/history/frmhistory.h"
 #include "gui/history/frmhistoryinfo.h"
 #include "gui/history/historyviewer.h"

@@ -1,6 +1,7 @@
 // The history viewer over a real log folder: the list window, the current-row rules and the log window.
 
-#include "core/base/texts.h"
+#include "core/config/configtexts.h"
+#include "gui/history/historytexts.h"
 #include "gui/history/frmhistory.h"
 #include "gui/history/frmhistoryinfo.h"
 #include "gui/history/historyviewer.h"

@@ -12,7 +12,8 @@
 #include "core/scan/scanpass.h"
 #include "tests/support/seed.h"
 #include "testing/tempdir.h"
-#include "core/base/texts.h"
+#include "core/options/optiontexts.h"
+#include "core/passwords/passwordtexts.h"
 
 #include <QAction>
 #include <QCoreApplication>

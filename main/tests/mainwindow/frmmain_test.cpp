@@ -9,7 +9,7 @@
 #include "core/scan/scanpass.h"
 #include "tests/support/seed.h"
 #include "testing/tempdir.h"
-#include "core/base/texts.h"
+#include "gui/main/mainwindowtexts.h"
 #include "platform/twips.h"
 #include "testing/captionfit.h"
 

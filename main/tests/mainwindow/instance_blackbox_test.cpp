@@ -1,7 +1,6 @@
 // The built Orvex as a process: one instance per data folder whatever lock file was left behind, the exit
 // backup while a damaged settings file lies beside the settings, and the log lines the day's log cannot take.
 // Where the tests run as root, the program runs as an ordinary user (nobody), so permission bits count.
-#include "core/base/texts.h"
 #include "tests/support/orvexprocess.h"
 
 #include <QDateTime>

@@ -1,7 +1,6 @@
 // Runs the built Orvex on the offscreen platform (or on a virtual X display of its own, where a test
 // must see a window) with its folders pointed at a temporary folder, then ends it the way a desktop
 // session would: SIGTERM.
-#include "core/base/texts.h"
 #include "core/files/toolbox.h"
 #include "testing/tempdir.h"
 #include "tests/support/orvexprocess.h"

@@ -1,6 +1,7 @@
 // Backups of the settings file and the password database, and the restores from them, on a real data
 // folder; the sqlite3 command reads what ends up in the database files.
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
+#include "core/options/optiontexts.h"
 #include "core/config/settingsfile.h"
 #include "core/options/backups.h"
 #include "core/passwords/passwordstore.h"

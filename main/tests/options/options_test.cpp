@@ -3,7 +3,8 @@
 #include "tests/options/optionsfixture.h"
 #include "platform/registry.h"
 #include "core/config/settingsfile.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
+#include "core/options/optiontexts.h"
 
 #include <functional>
 

@@ -1,7 +1,8 @@
 #include "tests/options/optionsfixture.h"
 
 #include "core/config/settingsfile.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
+#include "core/config/configtexts.h"
 
 namespace orvex::test {
 

@@ -1,5 +1,8 @@
 #include "tests/passwords/passworddb.h"
 
+#include "core/base/datafoldertexts.h"
+#include "core/passwords/passwordtexts.h"
+
 #include <cstdio>
 
 namespace orvex::test {

@@ -9,7 +9,6 @@
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
 #include "testing/tempdir.h"
-#include "core/base/texts.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,6 +5,9 @@
 #include "tests/passwords/passworddb.h"
 #include "gui/passwords/passwordwindow.h"
 #include "testing/captionfit.h"
+#include "core/base/datafoldertexts.h"
+#include "core/passwords/passwordtexts.h"
+#include "gui/passwords/passwordwindowtexts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,6 @@
 // way the "Encryped:" line always has, its stray bytes escaped (r\xE9sum\xE9.txt), whichever step names it.
 #include "tests/scan/scanfixture.h"
 
-#include "core/base/texts.h"
 #include "core/files/encryptstep.h"
 #include "core/schedule/weeklydelete.h"
 

@@ -3,7 +3,7 @@
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
 #include "core/files/keypool.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
 #include "platform/clock.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,11 @@
 #include "tests/scan/scanfixture.h"
 
 #include "tests/support/peers.h"
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
+#include "core/config/configtexts.h"
+#include "core/files/filetexts.h"
+#include "core/passwords/passwordtexts.h"
+#include "core/scan/scantexts.h"
 #include "core/files/keypool.h"
 #include "core/passwords/passwordstore.h"
 

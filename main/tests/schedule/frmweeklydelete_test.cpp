@@ -1,5 +1,5 @@
 // The schedule dialog and the main window's clock, schedule label and delete command, in-process.
-#include "core/base/texts.h"
+#include "core/schedule/scheduletexts.h"
 #include "core/scan/scanpass.h"
 #include "core/schedule/weeklydelete.h"
 #include "gui/main/frmmain.h"

@@ -1,5 +1,4 @@
 // The schedule rules: when the weekly delete fires, the schedule text, and the dialog's positions.
-#include "core/base/texts.h"
 #include "core/config/settingsfile.h"
 #include "core/schedule/schedule.h"
 #include "tests/support/fakecontext.h"

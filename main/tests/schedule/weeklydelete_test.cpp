@@ -1,7 +1,9 @@
 // The delete run on real files: what goes, what stays, what is shown and logged, and how runs are armed,
 // kept from nesting and followed by their error boxes. A file's age is its birth time's: files are born
 // as the test makes them, and the clock is moved ahead to age them.
-#include "core/base/texts.h"
+#include "core/base/datafoldertexts.h"
+#include "core/base/pathtexts.h"
+#include "core/schedule/scheduletexts.h"
 #include "core/files/toolbox.h"
 #include "core/scan/scanpass.h"
 #include "core/schedule/weeklydelete.h"

@@ -1,6 +1,6 @@
 #include "tests/support/orvexprocess.h"
 
-#include "core/base/texts.h"
+#include "app/apptexts.h"
 #include "core/config/settingsfile.h"
 
 #include <QDate>

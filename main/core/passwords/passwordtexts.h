@@ -1,0 +1,16 @@
+#pragma once
+// The texts of the password database and of the active password. Each is kept character for character,
+// double blanks included; the tests compare against these constants.
+
+namespace orvex::text {
+
+inline constexpr char kPasswordFileName[] = "ZIVavevazud.mdb";
+inline constexpr char kPasswordTable[] = "EncDecPasswords";
+inline constexpr char kDbKindAccess[] = "MSACCESS";
+inline constexpr char kMissingDataBase[] = "Missing Data Base";
+inline constexpr char kNoPasswordsDefined[] = "There is not any passwords defined.";
+// No password is active: the box and the label that the scan pass and the password window's lookup show.
+inline constexpr char kNoActivePasswordBox[] = "There is no active password.  Encryption has stopped.";
+inline constexpr char kNoActivePasswordLabel[] = "There is no active password.  Encryption has stopped..";
+
+} // namespace orvex::text
