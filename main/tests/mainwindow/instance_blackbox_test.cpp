@@ -4,11 +4,13 @@
 #include "tests/support/orvexprocess.h"
 
 #include <QDateTime>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace orvex::test;
 namespace fs = std::filesystem;
@@ -23,16 +25,21 @@ void asOrdinaryUser(Orvex& o) {
         o.runAsUid = kNobody;
 }
 
-ino_t inodeOf(const std::string& path) {
+// Which file lies at `path`, and when it was made: a file written anew differs in the time even where it
+// gets back the inode number of one it replaced (a start-up may save twice, and the second new file can
+// take the number the first freed).
+std::pair<ino_t, std::int64_t> versionOf(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    if (::stat(path.c_str(), &st) != 0)
+        return {0, 0};
+    return {st.st_ino, std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
 // Starts the program and waits until its start-up has rewritten the settings file (so it has loaded).
 void startAndWaitLoaded(Orvex& o) {
-    const ino_t before = inodeOf(o.data() + "/Orvex.cfg");
+    const auto before = versionOf(o.data() + "/Orvex.cfg");
     o.start();
-    ASSERT_TRUE(waitFor([&] { return inodeOf(o.data() + "/Orvex.cfg") != before; }))
+    ASSERT_TRUE(waitFor([&] { return versionOf(o.data() + "/Orvex.cfg") != before; }))
         << o.process.readAllStandardError().toStdString();
 }
 
