@@ -1,7 +1,6 @@
 // The INI editor window's construction: its controls, menus and toolbar; the layout of its panes; closing.
 #include "inieditor/gui/frminiedit.h"
 
-#include "inieditor/gui/frmfind.h"
 #include "inieditor/gui/frminiedit_helpers.h"
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/keypreview.h"
@@ -282,6 +281,5 @@ QAction* frmINIEdit::toolbarButton(const QString& key) const {
 }
 
 QAction* frmINIEdit::menuEntry(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
-
 
 } // namespace orvex::iniedit

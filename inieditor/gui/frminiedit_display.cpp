@@ -8,7 +8,6 @@
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/iniparse.h"
 #include "inieditor/profile/inifile.h"
-#include "inieditor/profile/linestream.h"
 #include "inieditor/profile/modinifile.h"
 #include "inieditor/texts.h"
 #include "platform/messageboxes.h"

@@ -6,7 +6,6 @@
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/iniparse.h"
 #include "inieditor/gui/labeledit.h"
-#include "inieditor/profile/inifile.h"
 #include "inieditor/profile/modinifile.h"
 #include "inieditor/texts.h"
 #include "platform/messageboxes.h"
@@ -329,6 +328,5 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
         keyNode->setText(0, newText);
     return true;
 }
-
 
 } // namespace orvex::iniedit

@@ -5,7 +5,6 @@
 #include "inieditor/gui/frminiedit_helpers.h"
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/layout.h"
-#include "inieditor/profile/inifile.h"
 #include "inieditor/profile/modinifile.h"
 #include "inieditor/texts.h"
 #include "platform/messageboxes.h"
