@@ -16,10 +16,16 @@ namespace orvex::iniedit::editwindow {
 constexpr int kIndexRole = Qt::UserRole + 1;
 constexpr int kNodeKeyRole = Qt::UserRole + 2;
 
-inline QString qs(const char* text) { return QString::fromUtf8(text); }
+inline QString qs(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-inline double toTwips(int pixels) { return static_cast<double>(pixels) * kTwipsPerPixel; }
-inline int toPixels(double twips) { return static_cast<int>(twips / kTwipsPerPixel); }
+inline double toTwips(int pixels) {
+    return static_cast<double>(pixels) * kTwipsPerPixel;
+}
+inline int toPixels(double twips) {
+    return static_cast<int>(twips / kTwipsPerPixel);
+}
 
 // The picture of that name ("Section", "Key", "Value" and the toolbar's), looked up once.
 const QIcon& picture(const char* name);
