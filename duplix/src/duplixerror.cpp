@@ -15,7 +15,7 @@ namespace duplixor {
 
 namespace {
 
-// A value that names none of the three families of the original system.
+// A platform id that names none of the three families a prefix names: this system's errors get no prefix.
 constexpr uint32_t kOtherPlatform = 0xFFFFFFFF;
 
 std::optional<OsVersion> unameVersion() {

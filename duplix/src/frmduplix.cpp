@@ -1,14 +1,16 @@
-// The progress window and the host that creates it where a window can be shown.
+// The progress window, the host that creates it where a window can be shown, and the entry point of the
+// window module that carries them.
 
 #include "frmduplix.h"
 
-#include "library.h"
 #include "texts.h"
+#include "windowmodule.h"
 
 #include "avi/animationcontrol.h"
 #include "platform/pathtext.h"
 #include "platform/twips.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QCloseEvent>
@@ -26,6 +28,9 @@ namespace duplixor {
 namespace {
 
 using orvex::twipsToPixels;
+
+// What the library lent the module when it opened it.
+const detail::WindowServices* lent = nullptr;
 
 frmDuplix::Waiter& waiter() {
     static frmDuplix::Waiter w;
@@ -97,11 +102,20 @@ private:
     QPointer<frmDuplix> window_;
 };
 
-} // namespace
+bool eventsCanRun() {
+    return QAbstractEventDispatcher::instance() != nullptr;
+}
 
-std::unique_ptr<detail::ProgressHost> detail::makeWindowHost() {
+void letEventsRun() {
+    if (eventsCanRun())
+        QCoreApplication::processEvents();
+}
+
+std::unique_ptr<detail::ProgressHost> makeHost() {
     return std::make_unique<WindowHost>();
 }
+
+} // namespace
 
 frmDuplix::frmDuplix() {
     setObjectName(QStringLiteral("frmDuplix"));
@@ -136,7 +150,7 @@ void frmDuplix::Form_Load() {
     lblCountdown->setText(QString());
     CancelCopy(false);
     // A clip that is missing or cannot be read leaves the control empty.
-    if (aniCopy->Open(QString::fromStdString(detail::libraryFolder() + "/" + texts::kAnimationFile)))
+    if (aniCopy->Open(QString::fromStdString(lent->animationFile)))
         aniCopy->Play();
 }
 
@@ -154,11 +168,11 @@ void frmDuplix::Form_Unload() {
 }
 
 bool frmDuplix::CancelCopy() const {
-    return detail::cancelFlag();
+    return *lent->cancel;
 }
 
 void frmDuplix::CancelCopy(bool cancel) {
-    detail::cancelFlag() = cancel;
+    *lent->cancel = cancel;
 }
 
 void frmDuplix::setCaptions(const std::string& duplixing, const std::string& fromTo) {
@@ -201,14 +215,7 @@ void frmDuplix::WaitSeconds(int seconds) {
 
 void frmDuplix::cmdCancel_Click() {
     ++running_;
-    try {
-        if (const auto object = detail::selfReference())
-            object->CancelCopying();
-        else
-            detail::recordFailure(detail::runtimeFailure(detail::kErrObjectNotSet, "frmDuplix"));
-    } catch (...) {
-        detail::recordFailure(detail::currentFailure("frmDuplix"));
-    }
+    lent->cancelClicked();
     leaveHandler(true);
 }
 
@@ -224,3 +231,10 @@ void frmDuplix::leaveHandler(bool inButtonSlot) {
 }
 
 } // namespace duplixor
+
+const duplixor::detail::WindowModule* duplixWindowModule(const duplixor::detail::WindowServices* services) {
+    static constexpr duplixor::detail::WindowModule module{&duplixor::makeHost, &duplixor::eventsCanRun,
+                                                           &duplixor::letEventsRun};
+    duplixor::lent = services;
+    return &module;
+}

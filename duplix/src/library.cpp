@@ -6,13 +6,11 @@
 #include "progress.h"
 #include "texts.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace duplixor::detail {
 
@@ -127,15 +125,6 @@ void recordSystemError(int code, const std::string& fallback, std::string_view p
 void recordFailure(const RuntimeFailure& failure) {
     if (const auto error = sharedError())
         error->SetFromErr(failure);
-}
-
-void letEventsRun() {
-    if (eventsCanRun())
-        QCoreApplication::processEvents();
-}
-
-bool eventsCanRun() {
-    return QAbstractEventDispatcher::instance() != nullptr;
 }
 
 std::string libraryFolder() {

@@ -13,6 +13,8 @@ namespace duplixor::detail {
 
 class FileSystem;
 class ProgressHost;
+struct WindowModule;
+struct WindowServices;
 
 // The component's own error numbers: the base of interface-specific errors plus n.
 constexpr int32_t componentError(int n) {
@@ -67,6 +69,12 @@ void recordFailure(const RuntimeFailure& failure);
 void letEventsRun();
 // True when letEventsRun lets anything run on this thread.
 bool eventsCanRun();
+
+// The window module where the process already runs Qt and the module lies beside this library, else
+// nullptr; looked for once, on first use.
+const WindowModule* windowModule();
+// Puts in place the module whose entry point is `entry` (a test that links the window in), or none.
+void setWindowModule(const WindowModule* (*entry)(const WindowServices*));
 
 // The folder that holds this library.
 std::string libraryFolder();

@@ -1,10 +1,12 @@
 // The progress window on the offscreen platform: what it shows during a copy, its Cancel button, its waits,
-// and that it is gone afterwards. The window's one-second waits are recorded instead of waited.
+// and that it is gone afterwards. The window's one-second waits are recorded instead of waited. The window
+// module is linked into this program, and put in place as the library puts the one beside it.
 
 #include "avi/animationcontrol.h"
 #include "copyfixture.h"
 #include "frmduplix.h"
 #include "progress.h"
+#include "windowmodule.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,6 +39,8 @@ struct Seen {
 class DuplixWindow : public test::CopyFixture {
 protected:
     void SetUp() override {
+        detail::setWindowModule(&duplixWindowModule);
+        detail::setProgressHost(nullptr);
         CopyFixture::SetUp();
         d->UseGUI(true);
         frmDuplix::setWaiter([this](int seconds) { waits.push_back(seconds); });

@@ -41,7 +41,7 @@ struct RuntimeFailure {
 
 // What RaiseCurrent reports about the operating system in its prefix for WINDOWS_ERROR.
 struct OsVersion {
-    uint32_t platformId = 0; // 0, 1 and 2 name the three families of the original system; others name none
+    uint32_t platformId = 0; // 0 Win32s, 1 Windows 9x, 2 Windows NT: the prefix names that family; others get none
     uint32_t major = 0;
     uint32_t minor = 0;
 };
