@@ -113,10 +113,13 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     // With no active password the first pass stops at a modal box: "There is no active password.  ...",
     // titled with the product name. A start on a busy machine may be slow; the wait ends when the box shows
     // or the program ends.
-    waitFor([&] { return display.showsWindow("Pellmark Folvance") || o.process.state() != QProcess::Running; },
-            60000);
+    // Until start-up gives the main window its caption, that window too is titled with the product name.
+    const auto boxShows = [&] {
+        return display.hasWindow("Corrin Engineering Inc - Folvance(Orvex)") && display.showsWindow("Pellmark Folvance");
+    };
+    waitFor([&] { return boxShows() || o.process.state() != QProcess::Running; }, 60000);
     ASSERT_EQ(o.process.state(), QProcess::Running) << o.process.readAllStandardError().toStdString();
-    ASSERT_TRUE(display.showsWindow("Pellmark Folvance"))
+    ASSERT_TRUE(boxShows())
         << "windows on " << display.name.toStdString() << ":\n"
         << display.windows() << "\nOrvex's standard error:\n"
         << o.process.readAllStandardError().toStdString();

@@ -68,6 +68,10 @@ bool Display::showsWindow(const std::string& title) const {
     const std::string tree = windows();
     const std::string quoted = " \"" + title + "\":";
     for (size_t at = tree.find(quoted); at != std::string::npos; at = tree.find(quoted, at + 1)) {
+        // A window the program shows carries its class, `("Orvex" ...)`; the toolkit's own helper windows of
+        // the same title carry none, `()`, and may be mapped for a moment while the program starts.
+        if (tree.compare(at + quoted.size(), 3, " ()") == 0)
+            continue;
         const size_t lineStart = tree.rfind('\n', at) + 1;
         const std::string id = QString::fromStdString(tree.substr(lineStart, at - lineStart)).trimmed().toStdString();
         const std::string info = runCommand({"xwininfo", "-id", id}, {{"DISPLAY", name.toStdString()}}).out;

@@ -37,7 +37,8 @@ struct Display {
     std::string windows() const;
     // True when a window titled `title` is on the display.
     bool hasWindow(const std::string& title) const;
-    // True when a window titled `title` is on the display and can be seen (mapped, as are its parents).
+    // True when a window the program shows (one with its class) titled `title` can be seen: mapped, as are
+    // its parents.
     bool showsWindow(const std::string& title) const;
 };
 
