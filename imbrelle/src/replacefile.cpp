@@ -45,6 +45,8 @@ std::string linkTarget(std::string path) {
 
 } // namespace
 
+// Not the platform layer's AtomicFile: that one gives a new file exact permission bits whatever the umask,
+// and a replaced file's owner and group to its new content.
 bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     if (name.empty() || name.back() == '/' || name.find('\0') != std::string::npos)
         return false;
