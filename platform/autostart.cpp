@@ -3,8 +3,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/lines.h"
-
-#include <QStringDecoder>
+#include "platform/utf8.h"
 
 #include <cerrno>
 #include <fstream>
@@ -19,13 +18,6 @@ namespace {
 
 constexpr char kGroup[] = "[Desktop Entry]";
 constexpr std::streamsize kEntryReadLimit = 64 * 1024;
-
-bool isUtf8(const std::string& s) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoding runs when its result is turned into a QString.
-    const QString decoded = decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-    return !decoder.hasError();
-}
 
 bool hasForbiddenControl(const std::string& s) {
     for (const char ch : s) {

@@ -148,7 +148,7 @@ struct ImageMetadata::State {
     }
 };
 
-ImageMetadata::ImageMetadata() : m_state(std::make_unique<State>()) {}
+ImageMetadata::ImageMetadata() : state_(std::make_unique<State>()) {}
 
 ImageMetadata::~ImageMetadata() = default;
 
@@ -164,9 +164,9 @@ HRESULT ImageMetadata::LoadFile(const std::string& filename)
     std::optional<LoadedImage> loaded = loadImageFile(filename);
     if (!loaded)
         return ReportError(kIdsLoadError);
-    m_state->install(std::move(*loaded));
-    if (m_state->keepMetadata == 0)
-        removeCopiedItems(m_state->working->items);
+    state_->install(std::move(*loaded));
+    if (state_->keepMetadata == 0)
+        removeCopiedItems(state_->working->items);
     return S_OK;
 }
 
@@ -179,55 +179,55 @@ HRESULT ImageMetadata::LoadHTTP(const std::string& url)
     std::optional<LoadedImage> loaded = data ? loadImageData(*data) : std::nullopt;
     if (!loaded)
         return ReportError(kIdsLoadError);
-    m_state->install(std::move(*loaded));
+    state_->install(std::move(*loaded));
     return S_OK;
 }
 
 HRESULT ImageMetadata::Destroy()
 {
-    m_state->loadedItems.clear();
-    m_state->working.reset();
+    state_->loadedItems.clear();
+    state_->working.reset();
     return S_OK;
 }
 
 HRESULT ImageMetadata::GetWidth(int32_t* width)
 {
-    if (!m_state->working)
+    if (!state_->working)
         return ReportError(kIdsInitError);
-    return give(m_state->imageWidth, width);
+    return give(state_->imageWidth, width);
 }
 
 HRESULT ImageMetadata::GetHeight(int32_t* height)
 {
-    if (!m_state->working)
+    if (!state_->working)
         return ReportError(kIdsInitError);
-    return give(m_state->imageHeight, height);
+    return give(state_->imageHeight, height);
 }
 
 HRESULT ImageMetadata::GetMetadataList(Variant* pVariant)
 {
     if (!pVariant)
         return E_POINTER;
-    *pVariant = m_state->working ? idListOf(m_state->loadedItems) : Variant();
+    *pVariant = state_->working ? idListOf(state_->loadedItems) : Variant();
     return S_OK;
 }
 
 HRESULT ImageMetadata::GetMetadataCount(int32_t* pVal)
 {
-    if (!m_state->working)
+    if (!state_->working)
         return ReportError(kIdsInitError);
-    return give(m_state->propertyCount(), pVal);
+    return give(state_->propertyCount(), pVal);
 }
 
 HRESULT ImageMetadata::findLoadedItem(int32_t id, const void* out, const PropertyItem** item)
 {
     if (!out)
         return E_POINTER;
-    if (!m_state->working)
+    if (!state_->working)
         return ReportError(kIdsInitError);
-    if (m_state->propertyCount() == 0)
+    if (state_->propertyCount() == 0)
         return ReportError(kIdsNoMetadata);
-    *item = findItem(m_state->loadedItems, static_cast<uint32_t>(id));
+    *item = findItem(state_->loadedItems, static_cast<uint32_t>(id));
     return S_OK;
 }
 
@@ -276,43 +276,43 @@ HRESULT ImageMetadata::GetMetadataName(int32_t id, std::string* metadataName)
 
 HRESULT ImageMetadata::SetMetadata(int32_t id, const Variant& metadata, int32_t typeMetadata, int32_t lengthMetadata)
 {
-    if (!m_state->working)
+    if (!state_->working)
         return ReportError(kIdsNoMetadata);
     BuiltItem built = buildItem(id, argumentOf(metadata), typeMetadata, lengthMetadata);
     if (built.outcome == BuiltItem::Outcome::Refused)
         return ReportError(kIdsInvalidArgument);
     if (built.outcome == BuiltItem::Outcome::Set)
-        setItem(m_state->working->items, std::move(built.item));
+        setItem(state_->working->items, std::move(built.item));
     return S_OK;
 }
 
 HRESULT ImageMetadata::RemoveMetadata(int32_t id)
 {
-    if (!m_state->working || m_state->propertyCount() == 0)
+    if (!state_->working || state_->propertyCount() == 0)
         return ReportError(kIdsNoMetadata);
-    removeItem(m_state->working->items, static_cast<uint32_t>(id));
+    removeItem(state_->working->items, static_cast<uint32_t>(id));
     return S_OK;
 }
 
 HRESULT ImageMetadata::RemoveAll()
 {
-    if (!m_state->working)
+    if (!state_->working)
         return ReportError(kIdsNoMetadata);
-    removeCopiedItems(m_state->working->items);
+    removeCopiedItems(state_->working->items);
     return S_OK;
 }
 
 HRESULT ImageMetadata::CopyMetadata(int32_t CopyMetadata)
 {
-    m_state->keepMetadata = CopyMetadata > 0 ? 1 : 0;
+    state_->keepMetadata = CopyMetadata > 0 ? 1 : 0;
     return S_OK;
 }
 
 HRESULT ImageMetadata::SaveThumbnailPNG(int32_t w, int32_t h, const std::string& filename)
 {
-    if (!hasEncoder(ThumbnailFormat::Png) || !m_state->working)
+    if (!hasEncoder(ThumbnailFormat::Png) || !state_->working)
         return ReportError(kIdsInitError);
-    if (const std::optional<int> error = errorOf(m_state->save(ThumbnailFormat::Png, w, h, filename)))
+    if (const std::optional<int> error = errorOf(state_->save(ThumbnailFormat::Png, w, h, filename)))
         return ReportError(*error);
     return S_OK;
 }
@@ -323,36 +323,36 @@ HRESULT ImageMetadata::SaveThumbnailJpeg(int32_t w, int32_t h, const std::string
         return ReportError(kIdsInitError);
     if (w == 0 || h == 0)
         return ReportError(kIdsInvalidArgument);
-    if (!m_state->working)
+    if (!state_->working)
         return ReportError(kIdsInitError);
-    if (const std::optional<int> error = errorOf(m_state->save(ThumbnailFormat::Jpeg, w, h, filename)))
+    if (const std::optional<int> error = errorOf(state_->save(ThumbnailFormat::Jpeg, w, h, filename)))
         return ReportError(*error);
     return S_OK;
 }
 
 HRESULT ImageMetadata::ResizeToFit(int32_t w, int32_t h)
 {
-    if (m_state->imageWidth <= 0 || m_state->imageHeight <= 0)
+    if (state_->imageWidth <= 0 || state_->imageHeight <= 0)
         return S_OK;
-    const Size fitted = resizeToFit({m_state->imageWidth, m_state->imageHeight}, {w, h});
-    m_state->thumbWidth = fitted.width;
-    m_state->thumbHeight = fitted.height;
+    const Size fitted = resizeToFit({state_->imageWidth, state_->imageHeight}, {w, h});
+    state_->thumbWidth = fitted.width;
+    state_->thumbHeight = fitted.height;
     return S_OK;
 }
 
 HRESULT ImageMetadata::GetWidthThumb(int32_t* width)
 {
-    return give(m_state->thumbWidth, width);
+    return give(state_->thumbWidth, width);
 }
 
 HRESULT ImageMetadata::GetHeightThumb(int32_t* height)
 {
-    return give(m_state->thumbHeight, height);
+    return give(state_->thumbHeight, height);
 }
 
 HRESULT ImageMetadata::SetJpegQuality(int32_t quality)
 {
-    m_state->jpegQuality = quality >= 1 && quality <= 100 ? quality : kDefaultJpegQuality;
+    state_->jpegQuality = quality >= 1 && quality <= 100 ? quality : kDefaultJpegQuality;
     return S_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "ansi.h"
 
+#include "platform/utf8.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -51,14 +53,6 @@ std::optional<std::string> convert(const char* from, const char* to, const std::
     return result;
 }
 
-// The length of the UTF-8 sequence that starts at `at`, at least 1 and at most `left`.
-size_t utf8Length(const char* at, size_t left)
-{
-    const auto lead = static_cast<unsigned char>(*at);
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return std::min(length, left);
-}
-
 }  // namespace
 
 std::optional<std::string> toAnsi(const std::string& utf8)
@@ -69,7 +63,9 @@ std::optional<std::string> toAnsi(const std::string& utf8)
 std::string toAnsiReplacing(const std::string& utf8)
 {
     return convert(kUtf8, kAnsi, utf8, [](const char* at, size_t left) {
-               return std::optional<Substitute>(Substitute{"?", utf8Length(at, left)});
+               // A character with no form in the code page, or one byte that begins no UTF-8 character.
+               const size_t length = orvex::utf8SequenceLength(std::string_view(at, left), 0);
+               return std::optional<Substitute>(Substitute{"?", length > 0 ? length : 1});
            }).value_or(std::string());
 }
 

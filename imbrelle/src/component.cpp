@@ -121,7 +121,7 @@ const comlite::Guid& ImageMetadataObject::interfaceId() const
 
 HRESULT ImageMetadataObject::InterfaceSupportsErrorInfo(const comlite::Guid& iid) const
 {
-    return m_object.InterfaceSupportsErrorInfo(iid);
+    return object_.InterfaceSupportsErrorInfo(iid);
 }
 
 HRESULT ImageMetadataObject::callMember(comlite::DISPID dispid, comlite::InvokeKind kind, std::span<Variant> args,
@@ -131,7 +131,7 @@ HRESULT ImageMetadataObject::callMember(comlite::DISPID dispid, comlite::InvokeK
     const std::vector<Variant> bound = member.bindArguments(args);
     const auto integer = [&](size_t index) { return bound[index].asInt32(); };
     const auto text = [&](size_t index) { return bound[index].asString(); };
-    ImageMetadata& o = m_object;
+    ImageMetadata& o = object_;
     switch (dispid) {
     case 1: return o.LoadFile(text(0));
     case 2: return o.Destroy();

@@ -22,7 +22,7 @@ protected:
                                 comlite::Variant& result) override;
 
 private:
-    ImageMetadata m_object;
+    ImageMetadata object_;
 };
 
 }  // namespace imbrelle

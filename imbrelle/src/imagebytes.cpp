@@ -27,34 +27,34 @@ std::optional<ImageBytes> ImageBytes::openFile(const std::string& path) {
     return ImageBytes(fd, status.st_size);
 }
 
-ImageBytes::ImageBytes(int fd, int64_t size) : m_fd(fd), m_size(size) {}
+ImageBytes::ImageBytes(int fd, int64_t size) : fd_(fd), size_(size) {}
 
 ImageBytes::ImageBytes(const std::vector<uint8_t>& data)
-    : m_memory(data.data()), m_size(static_cast<int64_t>(data.size())) {}
+    : memory_(data.data()), size_(static_cast<int64_t>(data.size())) {}
 
 ImageBytes::ImageBytes(ImageBytes&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_memory(std::exchange(other.m_memory, nullptr)), m_size(other.m_size),
-      m_mapping(std::exchange(other.m_mapping, nullptr)) {}
+    : fd_(std::exchange(other.fd_, -1)), memory_(std::exchange(other.memory_, nullptr)), size_(other.size_),
+      mapping_(std::exchange(other.mapping_, nullptr)) {}
 
 ImageBytes::~ImageBytes() {
     unmap();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 int64_t ImageBytes::readAt(int64_t offset, void* buffer, int64_t count) const {
     if (offset < 0 || count < 0)
         return -1;
-    if (offset >= m_size)
+    if (offset >= size_)
         return 0;
-    count = std::min(count, m_size - offset);
-    if (m_memory) {
-        std::memcpy(buffer, m_memory + offset, static_cast<size_t>(count));
+    count = std::min(count, size_ - offset);
+    if (memory_) {
+        std::memcpy(buffer, memory_ + offset, static_cast<size_t>(count));
         return count;
     }
     int64_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(m_fd, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done),
+        const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done),
                                     static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
@@ -68,29 +68,29 @@ int64_t ImageBytes::readAt(int64_t offset, void* buffer, int64_t count) const {
 }
 
 const uint8_t* ImageBytes::map() {
-    if (m_memory)
-        return m_memory;
-    if (!m_mapping && m_size > 0) {
-        void* mapping = ::mmap(nullptr, static_cast<size_t>(m_size), PROT_READ, MAP_PRIVATE, m_fd, 0);
-        m_mapping = mapping == MAP_FAILED ? nullptr : mapping;
+    if (memory_)
+        return memory_;
+    if (!mapping_ && size_ > 0) {
+        void* mapping = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
+        mapping_ = mapping == MAP_FAILED ? nullptr : mapping;
     }
-    return static_cast<const uint8_t*>(m_mapping);
+    return static_cast<const uint8_t*>(mapping_);
 }
 
 void ImageBytes::unmap() {
-    if (m_mapping)
-        ::munmap(m_mapping, static_cast<size_t>(m_size));
-    m_mapping = nullptr;
+    if (mapping_)
+        ::munmap(mapping_, static_cast<size_t>(size_));
+    mapping_ = nullptr;
 }
 
-ImageDevice::ImageDevice(const ImageBytes& bytes) : m_bytes(bytes) {
+ImageDevice::ImageDevice(const ImageBytes& bytes) : bytes_(bytes) {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 qint64 ImageDevice::readData(char* data, qint64 maxSize) {
-    const int64_t got = m_bytes.readAt(pos(), data, maxSize);
+    const int64_t got = bytes_.readAt(pos(), data, maxSize);
     if (maxSize > 0 && got == 0)
-        m_readPastEnd = true;
+        readPastEnd_ = true;
     return got;
 }
 

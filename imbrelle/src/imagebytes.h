@@ -23,7 +23,7 @@ public:
     ImageBytes(const ImageBytes&) = delete;
     ImageBytes& operator=(const ImageBytes&) = delete;
 
-    int64_t size() const { return m_size; }
+    int64_t size() const { return size_; }
     // Up to `count` bytes from `offset` into `buffer`: fewer at the end, -1 when the read fails.
     int64_t readAt(int64_t offset, void* buffer, int64_t count) const;
     // Every byte at once, for readers that parse a whole file; null when that fails. Valid until unmap().
@@ -33,10 +33,10 @@ public:
 private:
     ImageBytes(int fd, int64_t size);
 
-    int m_fd = -1;
-    const uint8_t* m_memory = nullptr;
-    int64_t m_size = 0;
-    void* m_mapping = nullptr;
+    int fd_ = -1;
+    const uint8_t* memory_ = nullptr;
+    int64_t size_ = 0;
+    void* mapping_ = nullptr;
 };
 
 // The bytes as a random-access, read-only Qt device for the image decoders. It remembers whether a
@@ -46,18 +46,18 @@ public:
     explicit ImageDevice(const ImageBytes& bytes);
 
     bool isSequential() const override { return false; }
-    qint64 size() const override { return m_bytes.size(); }
+    qint64 size() const override { return bytes_.size(); }
 
-    bool readPastEnd() const { return m_readPastEnd; }
-    void forgetReadPastEnd() { m_readPastEnd = false; }
+    bool readPastEnd() const { return readPastEnd_; }
+    void forgetReadPastEnd() { readPastEnd_ = false; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 maxSize) override;
 
 private:
-    const ImageBytes& m_bytes;
-    bool m_readPastEnd = false;
+    const ImageBytes& bytes_;
+    bool readPastEnd_ = false;
 };
 
 } // namespace imbrelle

@@ -43,33 +43,33 @@ Ending pngEnding(const ImageBytes& bytes) {
 // Reads forward through the bytes a block at a time.
 class ForwardReader {
 public:
-    explicit ForwardReader(const ImageBytes& bytes, int64_t offset) : m_bytes(bytes), m_offset(offset) {}
+    explicit ForwardReader(const ImageBytes& bytes, int64_t offset) : bytes_(bytes), offset_(offset) {}
 
     bool byte(uint8_t& value) {
-        if (m_next == m_end) {
-            const int64_t got = m_bytes.readAt(m_offset, m_buffer.data(), m_buffer.size());
+        if (next_ == end_) {
+            const int64_t got = bytes_.readAt(offset_, buffer_.data(), buffer_.size());
             if (got <= 0)
                 return false;
-            m_offset += got;
-            m_next = 0;
-            m_end = got;
+            offset_ += got;
+            next_ = 0;
+            end_ = got;
         }
-        value = m_buffer[static_cast<size_t>(m_next++)];
+        value = buffer_[static_cast<size_t>(next_++)];
         return true;
     }
 
     void skip(int64_t count) {
-        const int64_t buffered = std::min(count, m_end - m_next);
-        m_next += buffered;
-        m_offset += count - buffered;
+        const int64_t buffered = std::min(count, end_ - next_);
+        next_ += buffered;
+        offset_ += count - buffered;
     }
 
 private:
-    const ImageBytes& m_bytes;
-    int64_t m_offset;
-    std::array<uint8_t, 64 * 1024> m_buffer{};
-    int64_t m_next = 0;
-    int64_t m_end = 0;
+    const ImageBytes& bytes_;
+    int64_t offset_;
+    std::array<uint8_t, 64 * 1024> buffer_{};
+    int64_t next_ = 0;
+    int64_t end_ = 0;
 };
 
 // Skips a chain of data sub-blocks up to its terminator; false when the bytes end first.

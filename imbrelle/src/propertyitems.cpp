@@ -142,11 +142,11 @@ void initialiseExiv2()
 // opens the file a second time nor takes its name for a URL.
 class BytesIo : public Exiv2::BasicIo {
 public:
-    explicit BytesIo(ImageBytes& bytes) : m_bytes(bytes) {}
+    explicit BytesIo(ImageBytes& bytes) : bytes_(bytes) {}
 
     int open() override {
-        m_position = 0;
-        m_eof = false;
+        position_ = 0;
+        eof_ = false;
         return 0;
     }
     int close() override { return munmap(); }
@@ -165,13 +165,13 @@ public:
     long read(Exiv2::byte* buffer, long count) override {
         if (count <= 0)
             return 0;
-        const int64_t got = m_bytes.readAt(m_position, buffer, count);
+        const int64_t got = bytes_.readAt(position_, buffer, count);
         if (got < 0) {
-            m_error = true;
+            error_ = true;
             return 0;
         }
-        m_position += got;
-        m_eof = got < count;
+        position_ += got;
+        eof_ = got < count;
         return static_cast<long>(got);
     }
     int getb() override {
@@ -179,38 +179,38 @@ public:
         return read(&byte, 1) == 1 ? byte : EOF;
     }
     int seek(long offset, Position from) override {
-        const int64_t base = from == beg ? 0 : from == cur ? m_position : m_bytes.size();
+        const int64_t base = from == beg ? 0 : from == cur ? position_ : bytes_.size();
         const int64_t target = base + offset;
-        if (target < 0 || target > m_bytes.size()) {
-            m_eof = target > m_bytes.size();
+        if (target < 0 || target > bytes_.size()) {
+            eof_ = target > bytes_.size();
             return 1;
         }
-        m_position = target;
-        m_eof = false;
+        position_ = target;
+        eof_ = false;
         return 0;
     }
     Exiv2::byte* mmap(bool isWriteable) override {
-        const uint8_t* all = isWriteable ? nullptr : m_bytes.map();
+        const uint8_t* all = isWriteable ? nullptr : bytes_.map();
         if (!all)
             throw Exiv2::Error(Exiv2::kerCallFailed, path(), "mmap", "");
         return const_cast<Exiv2::byte*>(all); // mapped read-only; exiv2 only reads through it
     }
     int munmap() override {
-        m_bytes.unmap();
+        bytes_.unmap();
         return 0;
     }
-    long tell() const override { return static_cast<long>(m_position); }
-    size_t size() const override { return static_cast<size_t>(m_bytes.size()); }
+    long tell() const override { return static_cast<long>(position_); }
+    size_t size() const override { return static_cast<size_t>(bytes_.size()); }
     bool isopen() const override { return true; }
-    int error() const override { return m_error ? 1 : 0; }
-    bool eof() const override { return m_eof; }
+    int error() const override { return error_ ? 1 : 0; }
+    bool eof() const override { return eof_; }
     std::string path() const override { return "image"; }
 
 private:
-    ImageBytes& m_bytes;
-    int64_t m_position = 0;
-    bool m_eof = false;
-    bool m_error = false;
+    ImageBytes& bytes_;
+    int64_t position_ = 0;
+    bool eof_ = false;
+    bool error_ = false;
 };
 
 bool addItem(Exiv2::ExifData& exif, const PropertyItem& item)

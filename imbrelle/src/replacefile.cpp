@@ -1,5 +1,7 @@
 #include "replacefile.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,19 +19,6 @@ std::string randomName() {
     char name[32];
     std::snprintf(name, sizeof name, ".imbrelle-%016llx.tmp", static_cast<unsigned long long>(generator()));
     return name;
-}
-
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
 }
 
 std::string folderPrefixOf(const std::string& path) {
@@ -54,17 +43,10 @@ std::string linkTarget(std::string path) {
     return path;
 }
 
-// The new name reaches the disk with the folder.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
+// Not the platform layer's AtomicFile: that one gives a new file exact permission bits whatever the umask,
+// and a replaced file's owner and group to its new content.
 bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     if (name.empty() || name.back() == '/' || name.find('\0') != std::string::npos)
         return false;
@@ -84,14 +66,15 @@ bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ok && orvex::writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
-    syncFolder(folderPrefix.empty() ? "." : folderPrefix);
+    // The new name reaches the disk with the folder.
+    orvex::syncFolder(folderPrefix.empty() ? "." : folderPrefix);
     return true;
 }
 

@@ -34,13 +34,13 @@ constexpr const char* kLoadError = "Load file error.";
 // What the process writes on its standard error while one lives.
 class StandardErrorCapture {
 public:
-    StandardErrorCapture() : m_file(std::tmpfile()), m_saved(::dup(STDERR_FILENO)) {
+    StandardErrorCapture() : file_(std::tmpfile()), saved_(::dup(STDERR_FILENO)) {
         std::fflush(stderr);
-        ::dup2(::fileno(m_file), STDERR_FILENO);
+        ::dup2(::fileno(file_), STDERR_FILENO);
     }
     ~StandardErrorCapture() {
         restore();
-        std::fclose(m_file);
+        std::fclose(file_);
     }
     StandardErrorCapture(const StandardErrorCapture&) = delete;
     StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
@@ -48,24 +48,24 @@ public:
     std::string text() {
         restore();
         std::string text;
-        std::rewind(m_file);
-        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file))
+        std::rewind(file_);
+        for (int c = std::fgetc(file_); c != EOF; c = std::fgetc(file_))
             text += static_cast<char>(c);
         return text;
     }
 
 private:
     void restore() {
-        if (m_saved < 0)
+        if (saved_ < 0)
             return;
         std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
     }
 
-    std::FILE* m_file;
-    int m_saved;
+    std::FILE* file_;
+    int saved_;
 };
 
 struct LoadCase {

@@ -45,15 +45,15 @@ QByteArray runExiftool(const QStringList& arguments, bool* ok)
 
 Fixtures::Fixtures()
 {
-    EXPECT_TRUE(m_dir.isValid());
-    QFile config(m_dir.filePath(".exiftool_config"));
+    EXPECT_TRUE(dir_.isValid());
+    QFile config(dir_.filePath(".exiftool_config"));
     EXPECT_TRUE(config.open(QIODevice::WriteOnly));
     config.write(kExiftoolConfig);
 }
 
 std::string Fixtures::path(const std::string& name) const
 {
-    return QFile::encodeName(m_dir.path()).toStdString() + "/" + name;
+    return QFile::encodeName(dir_.path()).toStdString() + "/" + name;
 }
 
 std::string Fixtures::makeImage(const std::string& name, int width, int height, const char* format) const
@@ -173,7 +173,7 @@ std::string Fixtures::truncatedCopy(const std::string& file, int64_t keep, const
 bool Fixtures::exiftool(const std::vector<std::string>& arguments) const
 {
     bool ok = false;
-    runExiftool(QStringList{"-config", m_dir.filePath(".exiftool_config"), "-q"} + toQStrings(arguments), &ok);
+    runExiftool(QStringList{"-config", dir_.filePath(".exiftool_config"), "-q"} + toQStrings(arguments), &ok);
     return ok;
 }
 
@@ -181,7 +181,7 @@ QJsonObject Fixtures::readTags(const std::string& file) const
 {
     bool ok = false;
     const QByteArray json = runExiftool(
-        {"-config", m_dir.filePath(".exiftool_config"), "-j", "-n", "-G1", "-All", "-JPEGQualityEstimate",
+        {"-config", dir_.filePath(".exiftool_config"), "-j", "-n", "-G1", "-All", "-JPEGQualityEstimate",
          QString::fromStdString(file)}, &ok);
     EXPECT_TRUE(ok);
     return QJsonDocument::fromJson(json).array().at(0).toObject();
@@ -214,7 +214,7 @@ std::string Fixtures::writeBytes(const std::string& name, const std::vector<uint
 
 int Fixtures::entryCount() const
 {
-    return static_cast<int>(QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 }  // namespace imbrelle::test

@@ -54,7 +54,7 @@ public:
     int entryCount() const;
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir dir_;
 };
 
 }  // namespace imbrelle::test

@@ -49,55 +49,55 @@ void sendAll(int connection, const std::string& data)
 
 LoopbackServer::LoopbackServer()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 16);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 16);
     socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    m_acceptor = std::thread([this] { serve(); });
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { serve(); });
 }
 
 LoopbackServer::~LoopbackServer()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    m_stopped.notify_all();
-    ::shutdown(m_listener, SHUT_RDWR);
-    m_acceptor.join();
-    for (std::thread& worker : m_workers)
+    stopped_.notify_all();
+    ::shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    for (std::thread& worker : workers_)
         worker.join();
-    ::close(m_listener);
+    ::close(listener_);
 }
 
 void LoopbackServer::route(const std::string& path, Response response, Pacing pacing) {
-    std::lock_guard lock(m_mutex);
-    m_routes[path] = {std::move(response), pacing};
+    std::lock_guard lock(mutex_);
+    routes_[path] = {std::move(response), pacing};
 }
 
 std::string LoopbackServer::url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 std::vector<std::string> LoopbackServer::agents() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_agents;
+    std::lock_guard lock(mutex_);
+    return agents_;
 }
 
 void LoopbackServer::serve()
 {
     for (;;) {
-        const int connection = ::accept(m_listener, nullptr, nullptr);
+        const int connection = ::accept(listener_, nullptr, nullptr);
         if (connection < 0)
             return;
-        m_workers.emplace_back([this, connection] {
+        workers_.emplace_back([this, connection] {
             answer(connection);
             ::close(connection);
         });
@@ -112,12 +112,12 @@ void LoopbackServer::answer(int connection)
     Response response{404, "not here", {}, false};
     Pacing pacing;
     {
-        std::unique_lock lock(m_mutex);
-        m_agents.push_back(headerValue(head, "User-Agent"));
-        if (const auto found = m_routes.find(path); found != m_routes.end())
+        std::unique_lock lock(mutex_);
+        agents_.push_back(headerValue(head, "User-Agent"));
+        if (const auto found = routes_.find(path); found != routes_.end())
             std::tie(response, pacing) = found->second;
         if (response.hang) {
-            m_stopped.wait(lock, [this] { return m_stopping; });
+            stopped_.wait(lock, [this] { return stopping_; });
             return;
         }
     }
@@ -142,8 +142,8 @@ void LoopbackServer::sendBody(int connection, const std::string& body, const Pac
 }
 
 bool LoopbackServer::waitUnlessStopping(std::chrono::milliseconds time) {
-    std::unique_lock lock(m_mutex);
-    return !m_stopped.wait_for(lock, time, [this] { return m_stopping; });
+    std::unique_lock lock(mutex_);
+    return !stopped_.wait_for(lock, time, [this] { return stopping_; });
 }
 
 }  // namespace imbrelle::test

@@ -47,15 +47,15 @@ private:
     // Waits until the server stops or `time` has passed; false once it stops.
     bool waitUnlessStopping(std::chrono::milliseconds time);
 
-    int m_listener = -1;
-    int m_port = 0;
-    bool m_stopping = false;
-    std::map<std::string, std::pair<Response, Pacing>> m_routes;
-    std::vector<std::string> m_agents;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_stopped;
-    std::vector<std::thread> m_workers;
-    std::thread m_acceptor;
+    int listener_ = -1;
+    int port_ = 0;
+    bool stopping_ = false;
+    std::map<std::string, std::pair<Response, Pacing>> routes_;
+    std::vector<std::string> agents_;
+    mutable std::mutex mutex_;
+    std::condition_variable stopped_;
+    std::vector<std::thread> workers_;
+    std::thread acceptor_;
 };
 
 }  // namespace imbrelle::test

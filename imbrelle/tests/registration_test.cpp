@@ -26,12 +26,12 @@ using comlite::Variant;
 
 class ImbrelleRegistration : public testing::Test {
 protected:
-    ImbrelleRegistration() { ::setenv("XDG_CONFIG_HOME", m_root.path().toLocal8Bit().constData(), 1); }
+    ImbrelleRegistration() { ::setenv("XDG_CONFIG_HOME", root_.path().toLocal8Bit().constData(), 1); }
 
     // Runs regsvr with the test's registry store: its exit code and what it printed.
     std::pair<int, std::string> regsvr(const QStringList& arguments) const
     {
-        return comlite::test::runRegsvr(IMBRELLE_REGSVR, m_root.path().toStdString(), arguments);
+        return comlite::test::runRegsvr(IMBRELLE_REGSVR, root_.path().toStdString(), arguments);
     }
 
     std::optional<std::string> value(const std::string& key, const std::string& name = "") const
@@ -40,7 +40,7 @@ protected:
         return store.queryValue(std::string(comlite::kClassesRoot) + "\\" + key, name);
     }
 
-    QTemporaryDir m_root;
+    QTemporaryDir root_;
 };
 
 TEST_F(ImbrelleRegistration, RegistersCreatesByProgIdAndUnregisters)

@@ -76,7 +76,7 @@ private:
     // load-time item with `id` (null when none).
     comlite::HRESULT findLoadedItem(int32_t id, const void* out, const PropertyItem** item);
 
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace imbrelle
