@@ -87,10 +87,6 @@ struct Context {
     // The active password, cached; empty when none is known.
     std::string CurrentPassword;
 
-    // Copy slots: the arguments of every copy, rename and move.
-    std::string SourceFilePath;
-    std::string TargetFilePath;
-
     // Rewrites the day's log file unless logging is off.
     void writeLogUnlessOff() {
         if (!settings.LoggingOff && logWriter)

@@ -44,22 +44,19 @@ std::string questionTail(const Context& ctx) {
            ctx.settings.RejectFolder + text::kEncryptQuestionEnd;
 }
 
-// Moves the file just put into the done folder (ctx.TargetFilePath) back to `sourcePath`, or beside it under
-// the time-stamped name when that name has been taken meanwhile; never replacing. Returns what to log.
-std::string putBack(Context& ctx, const std::string sourcePath) {
+// Moves the file just put into the done folder as `inDone` back to `sourcePath`, or beside it under the
+// time-stamped name when that name has been taken meanwhile; never replacing. Returns what to log.
+std::string putBack(Context& ctx, const std::string& inDone, const std::string& sourcePath) {
     ArclabFileIOSystemToolbox toolbox;
-    ctx.SourceFilePath = ctx.TargetFilePath;
-    ctx.TargetFilePath = sourcePath;
-    bool back = toolbox.ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    std::string target = sourcePath;
+    bool back = toolbox.ToolboxMoveFile(inDone, target);
     if (!back && errno == EEXIST) {
-        ctx.TargetFilePath =
-            timeStampedPath(ctx, sourcePath.substr(0, sourcePath.rfind('/')), GetFileNameFromPath(sourcePath));
-        back = toolbox.ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+        target = timeStampedPath(ctx, sourcePath.substr(0, sourcePath.rfind('/')), GetFileNameFromPath(sourcePath));
+        back = toolbox.ToolboxMoveFile(inDone, target);
     }
     if (back)
-        return text::kEncryptChangedWentBack + ctx.TargetFilePath + text::kEncryptForNextPass;
-    return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs +
-           ctx.SourceFilePath + ".";
+        return text::kEncryptChangedWentBack + target + text::kEncryptForNextPass;
+    return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs + inDone + ".";
 }
 
 // Removes the regular files of this user directly in `folder` whose names have the exact form of the
@@ -158,19 +155,18 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     logLine(ctx, encrypted);
     ctx.writeLogUnlessOff();
 
-    ctx.SourceFilePath = sourcePath;
-    ctx.TargetFilePath = inFolder(doneFolder, name);
-    if (IsFilePresent(ctx.TargetFilePath)) {
+    std::string inDone = inFolder(doneFolder, name);
+    if (IsFilePresent(inDone)) {
         // A done-folder file that is the plain file itself is never deleted; the file goes to the reject
         // folder instead.
-        if (sameFile(ctx.TargetFilePath, ctx.SourceFilePath)) {
+        if (sameFile(inDone, sourcePath)) {
             failedLine(text::kEncryptDoneIsTheFile);
             ctx.RejectFlag = true;
             return true;
         }
         if (!ctx.settings.OverwriteFiles) {
             statusLine(ctx, StatusDisplay::Panel1,
-                       text::kEncryptMovingOrginalFile + ctx.TargetFilePath + text::kEncryptExistsPanelEnd);
+                       text::kEncryptMovingOrginalFile + inDone + text::kEncryptExistsPanelEnd);
             failedLine(aes.lastError());
             const std::string question = text::kEncryptTheOrginalFile + sourcePath + text::kEncryptExistsInFolder +
                                          ctx.settings.DoneFolder + "!." + questionTail(ctx);
@@ -181,15 +177,14 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
         }
         // The original already in the done folder is never replaced (it may be another folder's file of
         // the same name): this one goes in beside it under the time-stamped name (its output's, if it has one).
-        ctx.TargetFilePath =
-            besideName.empty() ? timeStampedPath(ctx, doneFolder, name) : inFolder(doneFolder, besideName);
+        inDone = besideName.empty() ? timeStampedPath(ctx, doneFolder, name) : inFolder(doneFolder, besideName);
         statusLine(ctx, StatusDisplay::Panel1,
-                   text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(ctx.TargetFilePath));
+                   text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(inDone));
     } else if (!besideName.empty()) {
-        ctx.TargetFilePath = inFolder(doneFolder, besideName); // the original keeps its output's name
+        inDone = inFolder(doneFolder, besideName); // the original keeps its output's name
     }
 
-    if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath)) {
+    if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(sourcePath, inDone)) {
         const int error = errno;
         statusLine(ctx, StatusDisplay::Panel1,
                    text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone + " " +
@@ -201,12 +196,12 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     // What went into the done folder must be the file that was encrypted (a question may have been open for
     // a long time, and the file may have been changed or replaced until the move). If it is not, the output
     // made from the earlier content is dropped and the file goes back for the next pass.
-    const auto moved = stampOf(ctx.TargetFilePath);
+    const auto moved = stampOf(inDone);
     if (!moved || !sameFileAfterMove(*moved, *aes.encryptedSource())) {
         ::unlink(output.c_str());
         if (thisPass)
             thisPass->erase(output);
-        failedLine(putBack(ctx, sourcePath));
+        failedLine(putBack(ctx, inDone, sourcePath));
         return false;
     }
     return true;

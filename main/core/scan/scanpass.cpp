@@ -248,19 +248,18 @@ void ScanPass::rejectFile(const std::string& path) {
     if (IsFilePresent(path)) {
         const std::string& reject = ctx_.settings.RejectFolder;
         const std::string name = GetFileNameFromPath(path);
-        ctx_.SourceFilePath = path;
-        ctx_.TargetFilePath = reject + "/" + name;
+        std::string target = reject + "/" + name;
         bool renamed = false;
-        if (IsFilePresent(ctx_.TargetFilePath)) {
-            ctx_.TargetFilePath = timeStampedPath(ctx_, reject, name);
+        if (IsFilePresent(target)) {
+            target = timeStampedPath(ctx_, reject, name);
             statusLine(ctx_, StatusDisplay::Panel1,
-                       text::kFilePrefix + path + text::kFileExistsRenameTo + GetFileNameFromPath(ctx_.TargetFilePath));
-            renamed = toolbox_.ToolboxRenameFile(ctx_.SourceFilePath, ctx_.TargetFilePath);
+                       text::kFilePrefix + path + text::kFileExistsRenameTo + GetFileNameFromPath(target));
+            renamed = toolbox_.ToolboxRenameFile(path, target);
             if (!renamed)
                 statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotRename);
         }
         // After a rename into the reject folder the file is already there; moving it again could only fail.
-        if (!renamed && !toolbox_.ToolboxMoveFile(ctx_.SourceFilePath, ctx_.TargetFilePath)) {
+        if (!renamed && !toolbox_.ToolboxMoveFile(path, target)) {
             const int error = errno;
             statusLine(ctx_, StatusDisplay::Panel1,
                        text::kFilePrefix + path + text::kDidNotMoveToReject + " " + systemErrorText(error));

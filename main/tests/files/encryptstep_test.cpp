@@ -132,8 +132,6 @@ TEST_F(EncryptStep, EncryptsAndMovesThePlainFileIntoTheDoneFolder) {
     EXPECT_EQ(logged(), std::vector<std::string>{successLine("a.txt")});
     EXPECT_EQ(writer.writes, 1);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(ctx.SourceFilePath, src + "/a.txt");
-    EXPECT_EQ(ctx.TargetFilePath, done + "/a.txt");
 
     ctx.settings.LoggingOff = true;
     writeFile(src + "/b", "beta");

@@ -62,8 +62,6 @@ TEST_F(BackupTest, ManualBackupCopiesBothFilesAndSaysSo) {
     EXPECT_EQ(rowsOf(backup + "/ZIVavevazud.mdb"), "alpha|1\n");
     EXPECT_EQ(modeOf(backup + "/ZIVavevazud.mdb"), 0600u);
     EXPECT_EQ(modeOf(backup), 0700u);
-    EXPECT_EQ(ctx.SourceFilePath, db);
-    EXPECT_EQ(ctx.TargetFilePath, backup + "/ZIVavevazud.mdb");
 
     // A second backup replaces the copies.
     seedPasswordDb(data + "/new.mdb", {{"beta", 1}});
@@ -306,8 +304,6 @@ TEST_F(PasswordRestoreTest, RestoresWhileTheProgramHoldsTheDatabaseOpen) {
         EXPECT_EQ(modeOf(db), 0600u);
         EXPECT_FALSE(exists(db + "-journal"));
         EXPECT_EQ(ctx.CurrentPassword, "from " + c.folder);
-        EXPECT_EQ(ctx.SourceFilePath, c.folder + "/ZIVavevazud.mdb");
-        EXPECT_EQ(ctx.TargetFilePath, db);
         // The database is usable afterwards, through the program and through the sqlite3 command.
         EXPECT_TRUE(store.SavePasswordRecord("new", false));
         EXPECT_EQ(sqlite(db, "PRAGMA integrity_check;").out, "ok\n");
