@@ -3,6 +3,8 @@
 #include "platform/clock.h"
 #include "core/base/context.h"
 
+#include <exception>
+
 namespace orvex {
 
 void RunLog::append(std::string line) {
@@ -107,6 +109,16 @@ void AddToDebugLog(Context& ctx, const std::string& line) {
 
 void logLine(Context& ctx, const std::string& text) {
     AddToDebugLog(ctx, generalDateTime(ctx.clock.now()).toStdString() + " " + text);
+}
+
+void logCurrentException(Context& ctx, const std::string& prefix) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        logLine(ctx, prefix + e.what());
+    } catch (...) {
+        logLine(ctx, prefix);
+    }
 }
 
 void showStatus(Context& ctx, StatusDisplay where, const std::string& text) {

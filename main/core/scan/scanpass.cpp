@@ -20,7 +20,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -110,12 +109,8 @@ void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
         }
         logFilesStillBeingWritten();
         finish(ending);
-    } catch (const std::exception& e) {
-        logLine(ctx_, text::kUnexpectedScanError + std::string(e.what()));
-        abandon();
-        tmchkTimer_Timer();
     } catch (...) {
-        logLine(ctx_, text::kUnexpectedScanError);
+        logCurrentException(ctx_, text::kUnexpectedScanError);
         abandon();
         tmchkTimer_Timer();
     }
@@ -230,11 +225,8 @@ bool ScanPass::processFile(int32_t i) {
                 return true;
             }
         }
-    } catch (const std::exception& e) {
-        fileFailed(path, e.what());
-        return true;
     } catch (...) {
-        fileFailed(path, "");
+        fileFailed(path);
         return true;
     }
 
@@ -280,9 +272,9 @@ void ScanPass::logFilesStillBeingWritten() {
     stillBeingWritten_.clear();
 }
 
-void ScanPass::fileFailed(const std::string& path, const std::string& reason) {
+void ScanPass::fileFailed(const std::string& path) {
     ctx_.RejectFlag = false;
-    logLine(ctx_, text::kUnexpectedErrorFor + path + ": " + reason);
+    logCurrentException(ctx_, text::kUnexpectedErrorFor + path + ": ");
     statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);
     ctx_.writeLogUnlessOff();
 }

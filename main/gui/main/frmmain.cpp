@@ -61,11 +61,16 @@ QIcon programIcon() {
     return QIcon(pixmap);
 }
 
-// Runs one start-up step; a step that fails does not stop the next one.
-template <typename F> void step(F&& f) {
+// Runs one start-up, settings or exit step; a step that fails is logged and does not stop the next one.
+template <typename F> void step(Context& ctx, F&& f) {
     try {
         f();
     } catch (...) {
+        try {
+            logCurrentException(ctx, text::kUnexpectedStepError);
+        } catch (...) {
+            // A run log that cannot take the line does not stop the next step either.
+        }
     }
 }
 
@@ -294,49 +299,49 @@ frmMain::LoadResult frmMain::Form_Load() {
     ctx_.FormLoading = true;
     pass_->FirstTick = true;
 
-    step([&] {
+    step(ctx_, [&] {
         ReadEnvironmentFolder(ctx_, "ProgramFiles");
         ReadEnvironmentFolder(ctx_, "ALLUSERSPROFILE");
     });
-    step([&] {
+    step(ctx_, [&] {
         ctx_.DataFolder = dataFolderPath(ctx_);
         createDataFolderLevels(ctx_);
     });
     ctx_.Busy = true;
-    step([&] { logLine(ctx_, text::kLoading); });
-    step([&] {
+    step(ctx_, [&] { logLine(ctx_, text::kLoading); });
+    step(ctx_, [&] {
         ctx_.ConfigPath = ctx_.DataFolder + "/" + text::kSettingsFileName;
         LoadConfig(ctx_); // the first run has no file: the record keeps what was read
     });
-    step([&] {
+    step(ctx_, [&] {
         ReadEnvironmentFolder(ctx_, "ProgramFiles");
         ReadEnvironmentFolder(ctx_, "ALLUSERSPROFILE");
     });
-    step([&] { FindOutWhoAmI(ctx_); });
+    step(ctx_, [&] { FindOutWhoAmI(ctx_); });
     ctx_.DataFolder = dataFolderPath(ctx_);
     if (CreateAppDataFolder(ctx_) == StartupStatus::EndSilently)
         return LoadResult::EndSilently;
 
-    step([&] {
+    step(ctx_, [&] {
         ScanTimer& timer = pass_->timRun();
         timer.setInterval(ctx_.settings.ScanInterval);
         timer.setEnabled(ctx_.settings.allFoldersSet() && ctx_.settings.RunAtStartup);
     });
-    step([&] {
+    step(ctx_, [&] {
         show();
         repaint();
     });
-    step([&] {
+    step(ctx_, [&] {
         const std::string tip = std::string(text::kTrayTip).substr(0, text::kTrayTipField - 1);
         tray_.add(windowIcon(), tip);
     });
-    step([&] { showFolders(); });
+    step(ctx_, [&] { showFolders(); });
 
     ctx_.Busy = false;
-    step([&] { logLine(ctx_, text::kLoaded); });
-    step([&] { SaveConfig(ctx_); });
-    step([&] { setCheckMarks(); });
-    step([&] {
+    step(ctx_, [&] { logLine(ctx_, text::kLoaded); });
+    step(ctx_, [&] { SaveConfig(ctx_); });
+    step(ctx_, [&] { setCheckMarks(); });
+    step(ctx_, [&] {
         ctx_.LogFolder = dailyLogsFolder(ctx_);
         if (!IsFolderPresent(ctx_.LogFolder))
             CreateFolderIfMissing(ctx_.LogFolder);
@@ -352,7 +357,7 @@ void frmMain::showFolders() {
     const Settings& s = ctx_.settings;
     const std::string* fields[4] = {&s.SourceFolder, &s.DestinationFolder, &s.DoneFolder, &s.RejectFolder};
     for (int i = 0; i < 4; ++i) {
-        step([&] {
+        step(ctx_, [&] {
             if (fields[i]->empty()) {
                 setWindowStateNormal();
                 if (!isMinimized())
@@ -372,11 +377,11 @@ void frmMain::showFolders() {
     if (missing) {
         pass_->timRun().setEnabled(false);
         statusLine(ctx_, StatusDisplay::Label2, text::kFolderParametersMissingTwoBlanks);
-        step([&] {
+        step(ctx_, [&] {
             setWindowStateNormal();
             show();
         });
-        step([&] {
+        step(ctx_, [&] {
             if (removeFromStartup)
                 removeFromStartup();
         });
@@ -503,23 +508,23 @@ void frmMain::runExitSteps() {
     if (exitDone_)
         return;
     exitDone_ = true;
-    step([&] { SaveConfig(ctx_); });
-    step([&] { ctx_.writeLogUnlessOff(); });
-    step([&] {
+    step(ctx_, [&] { SaveConfig(ctx_); });
+    step(ctx_, [&] { ctx_.writeLogUnlessOff(); });
+    step(ctx_, [&] {
         if (onCloseConfigBackup)
             onCloseConfigBackup();
     });
-    step([&] {
+    step(ctx_, [&] {
         pass_->timRun().setEnabled(false);
         tmchkTimer_->stop();
     });
-    step([&] { tray_.remove(); });
-    step([] { aes::KeyPool::shared().empty(); });
+    step(ctx_, [&] { tray_.remove(); });
+    step(ctx_, [] { aes::KeyPool::shared().empty(); });
     ctx_.EndRequested = true;
 }
 
 void frmMain::Form_Unload() {
-    step([&] {
+    step(ctx_, [&] {
         const std::string killer = ctx_.env.programFolder() + "/" + text::kKillOrvexExe;
         if (IsFilePresent(killer))
             ctx_.launcher.startDetached(killer);
@@ -547,7 +552,7 @@ void frmMain::cmdExit_Click() {
         return;
     runExitSteps();
     Form_Unload();
-    step([&] {
+    step(ctx_, [&] {
         if (closePasswordDatabase)
             closePasswordDatabase();
     });

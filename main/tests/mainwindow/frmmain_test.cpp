@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -86,6 +88,35 @@ TEST_F(MainWindowTest, FirstRunShowsTheMissingFolderTextsAndLogsFourLines) {
     w.timMax_Timer();
     EXPECT_FALSE(w.action("mnmax")->isChecked());
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, AStartUpStepThatFailsIsLoggedAndTheNextStepsRun) {
+    // On the first run the folders are missing, so start-up takes the program out of the login start; that
+    // step fails here.
+    struct Case {
+        const char* label;
+        std::function<void()> fail;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("autostart entry locked"); },
+         std::string(text::kUnexpectedStepError) + "autostart entry locked"},
+        {"anything else thrown", [] { throw 7; }, text::kUnexpectedStepError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        window.reset();
+        const auto before = static_cast<std::ptrdiff_t>(ctx.runLog.size());
+        window = std::make_unique<frmMain>(ctx, tray);
+        window->removeFromStartup = c.fail;
+        EXPECT_EQ(window->Form_Load(), frmMain::LoadResult::Loaded);
+        const std::string stamp = "2026-05-04 10:00:00 ";
+        EXPECT_EQ(std::vector<std::string>(ctx.runLog.lines().begin() + before, ctx.runLog.lines().end()),
+                  (std::vector<std::string>{stamp + "Loading", stamp + text::kFoldersMissing,
+                                            stamp + text::kFolderParametersMissingTwoBlanks, stamp + c.logged,
+                                            stamp + "Loaded"}));
+        EXPECT_FALSE(ctx.FormLoading);
+    }
 }
 
 TEST_F(MainWindowTest, StartupWithFoldersArmsTheTimerAndTheTickRunsThePass) {
