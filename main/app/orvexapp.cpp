@@ -78,9 +78,9 @@ int OrvexApp::run() {
     // "OpenedMsg.exe" and ends at once, touching nothing more.
     ReadEnvironmentFolder(p.ctx, "ProgramFiles");
     ReadEnvironmentFolder(p.ctx, "ALLUSERSPROFILE");
-    p.ctx.DataFolder = dataFolderPath(p.ctx);
+    p.ctx.paths.DataFolder = dataFolderPath(p.ctx);
     createDataFolderLevels(p.ctx);
-    switch (p.instance.tryLock(p.ctx.DataFolder)) {
+    switch (p.instance.tryLock(p.ctx.paths.DataFolder)) {
     case SingleInstance::Result::Locked:
         break;
     case SingleInstance::Result::Held: {
@@ -95,7 +95,7 @@ int OrvexApp::run() {
         return 1;
     }
 
-    p.ctx.logWriter = &p.dayLog;
+    p.ctx.services.logWriter = &p.dayLog;
     p.window = std::make_unique<frmMain>(p.ctx, p.tray);
     p.boxes.setParent(p.window.get());
     frmMain& window = *p.window;

@@ -35,7 +35,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 bool askOverwrite(Context& ctx, const std::string& question) {
-    return ctx.boxes.show({question, text::kEncryptOverwriteTitle, Buttons::YesNo, Answer::No, Icon::None}) ==
+    return ctx.services.boxes.show({question, text::kEncryptOverwriteTitle, Buttons::YesNo, Answer::No, Icon::None}) ==
            Answer::Yes;
 }
 
@@ -81,7 +81,7 @@ size_t removeOwnTemporaries(const std::string& folder) {
 
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
                  const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
-    ctx.RejectFlag = false;
+    ctx.flags.RejectFlag = false;
     AesFileEncryptor aes;
     aes.setAlgorithm(text::kAesAlgorithm);
     aes.setMode(text::kAesMode);
@@ -99,7 +99,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     // An output that is the plain file itself (a hard link) is never replaced.
     if (sameFile(output, sourcePath)) {
         failedLine(text::kEncryptOutputIsTheFile);
-        ctx.RejectFlag = true;
+        ctx.flags.RejectFlag = true;
         return false;
     }
 
@@ -116,7 +116,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
                                          text::kEncryptExistsInFolder + ctx.settings.DestinationFolder + "." +
                                          questionTail(ctx);
             if (!askOverwrite(ctx, question)) {
-                ctx.RejectFlag = true;
+                ctx.flags.RejectFlag = true;
                 return false;
             }
         }
@@ -138,7 +138,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     }
     if (status != AesFileEncryptor::kOk) {
         failedLine(aes.lastError());
-        ctx.RejectFlag = true;
+        ctx.flags.RejectFlag = true;
         return false;
     }
     if (!IsFilePresent(output))
@@ -147,7 +147,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     if (thisPass)
         thisPass->insert(output);
 
-    ctx.RejectFlag = false;
+    ctx.flags.RejectFlag = false;
     std::string encrypted = text::kEncryptLogEncryped + name + text::kEncryptLogSucessful;
     if (!besideName.empty())
         encrypted += text::kEncryptSavedAs + besideName + text::kEncSuffix + "; " + name + text::kEncSuffix +
@@ -161,7 +161,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
         // folder instead.
         if (sameFile(inDone, sourcePath)) {
             failedLine(text::kEncryptDoneIsTheFile);
-            ctx.RejectFlag = true;
+            ctx.flags.RejectFlag = true;
             return true;
         }
         if (!ctx.settings.OverwriteFiles) {
@@ -171,7 +171,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
             const std::string question = text::kEncryptTheOrginalFile + sourcePath + text::kEncryptExistsInFolder +
                                          ctx.settings.DoneFolder + "!." + questionTail(ctx);
             if (!askOverwrite(ctx, question)) {
-                ctx.RejectFlag = true;
+                ctx.flags.RejectFlag = true;
                 return true;
             }
         }
@@ -210,9 +210,9 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
 void RemoveLeftoverTemporaries(Context& ctx) {
     const Settings& s = ctx.settings;
     std::vector<std::string> folders = {s.DestinationFolder, s.DoneFolder, s.RejectFolder};
-    if (!ctx.DataFolder.empty()) {
+    if (!ctx.paths.DataFolder.empty()) {
         for (const char* backup : {text::kConfigBackupFolder, text::kLastConfigBackupFolder})
-            folders.push_back(inFolder(ctx.DataFolder, backup));
+            folders.push_back(inFolder(ctx.paths.DataFolder, backup));
     }
     std::set<std::string> seen;
     for (const std::string& folder : folders) {

@@ -32,7 +32,7 @@ std::string databaseIn(const std::string& folder) {
 }
 
 void tell(Context& ctx, const std::string& message) {
-    ctx.boxes.show({message, ctx.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    ctx.services.boxes.show({message, ctx.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
 }
 
 // "<number>  <description>" for an error that reached a backup or restore procedure.
@@ -113,7 +113,7 @@ void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copy
         const std::string copy = settingsFileIn(folder);
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
-        const std::string live = ctx.DataFolder + "/" + text::kSettingsFileName;
+        const std::string live = ctx.paths.DataFolder + "/" + text::kSettingsFileName;
         if (!restoreCopy(copy, live, false)) {
             tell(ctx, copyFailedText);
             return;
@@ -133,7 +133,7 @@ void restorePasswordFrom(Context& ctx, const std::string& folder, const std::fun
         const std::string copy = databaseIn(folder);
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
-        const std::string live = ctx.DataFolder + "/" + text::kPasswordFileName;
+        const std::string live = ctx.paths.DataFolder + "/" + text::kPasswordFileName;
         if (!restoreCopy(copy, live, true)) {
             tell(ctx, text::kPasswordNotRestored);
             return;
@@ -147,11 +147,11 @@ void restorePasswordFrom(Context& ctx, const std::string& folder, const std::fun
 } // namespace
 
 std::string configBackupFolder(const Context& ctx) {
-    return ctx.DataFolder + "/" + text::kConfigBackupFolder;
+    return ctx.paths.DataFolder + "/" + text::kConfigBackupFolder;
 }
 
 std::string lastConfigBackupFolder(const Context& ctx) {
-    return ctx.DataFolder + "/" + text::kLastConfigBackupFolder;
+    return ctx.paths.DataFolder + "/" + text::kLastConfigBackupFolder;
 }
 
 void BackupConfig(Context& ctx) {
@@ -159,8 +159,8 @@ void BackupConfig(Context& ctx) {
         const std::string folder = configBackupFolder(ctx);
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
-        backUpOne(ctx, ctx.DataFolder + "/" + text::kSettingsFileName, folder, false);
-        backUpOne(ctx, ctx.DataFolder + "/" + text::kPasswordFileName, folder, true);
+        backUpOne(ctx, ctx.paths.DataFolder + "/" + text::kSettingsFileName, folder, false);
+        backUpOne(ctx, ctx.paths.DataFolder + "/" + text::kPasswordFileName, folder, true);
     } catch (const std::exception& e) {
         tell(ctx, errorText(e));
     }
@@ -172,7 +172,7 @@ void OnCloseConfigBackup(Context& ctx) {
         const std::string folder = lastConfigBackupFolder(ctx);
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
-        const std::string settings = ctx.DataFolder + "/" + text::kSettingsFileName;
+        const std::string settings = ctx.paths.DataFolder + "/" + text::kSettingsFileName;
         // Settings that took the place of a file that did not read whole, this run or an earlier one, are
         // no better a backup than the last one: it stays while the unreadable file lies beside the settings.
         const std::string unreadable = keptUnreadableSettings(settings);
@@ -180,11 +180,11 @@ void OnCloseConfigBackup(Context& ctx) {
         if (haveBackup && !unreadable.empty())
             logLine(ctx, text::kSettingsBackupKeptWhileUnreadable + unreadable + text::kSettingsBackupKeptUntilRemoved +
                              settingsFileIn(folder));
-        else if (haveBackup && ctx.UnreadableSettingsKept)
+        else if (haveBackup && ctx.flags.UnreadableSettingsKept)
             logLine(ctx, text::kSettingsBackupKept + settingsFileIn(folder));
         else if (IsFilePresent(settings))
             backUpCopy(ctx, settings, settingsFileIn(folder), false);
-        const std::string database = ctx.DataFolder + "/" + text::kPasswordFileName;
+        const std::string database = ctx.paths.DataFolder + "/" + text::kPasswordFileName;
         if (IsFilePresent(database))
             backUpCopy(ctx, database, databaseIn(folder), true);
         // The exit steps have written the day's log already.

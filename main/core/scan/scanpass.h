@@ -25,7 +25,7 @@ class ArclabFileIOSystemToolbox;
 
 class ScanPass {
 public:
-    // `view` is the main window (ctx.view is set to it when empty); `toolbox` is the main window's
+    // `view` is the main window (ctx.services.view is set to it when empty); `toolbox` is the main window's
     // file-I/O control. Both must outlive this object.
     ScanPass(Context& ctx, MainView& view, ArclabFileIOSystemToolbox& toolbox);
     ScanPass(const ScanPass&) = delete;

@@ -124,7 +124,7 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
 
     tray_.onEvent = [this](int code) { Form_MouseMove(code); };
 
-    ctx_.view = this;
+    ctx_.services.view = this;
     // The log window is created, hidden, by the first line of the run.
     auto createServerLog = [this] {
         if (!serverLog_)
@@ -143,8 +143,8 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
 
 frmMain::~frmMain() {
     delete weeklyDialog_;
-    if (ctx_.view == this)
-        ctx_.view = nullptr;
+    if (ctx_.services.view == this)
+        ctx_.services.view = nullptr;
     tray_.onEvent = nullptr;
     if (waitCursor_)
         QApplication::restoreOverrideCursor();
@@ -296,7 +296,7 @@ QAction* frmMain::action(const char* objectName) const {
 // Start-up
 
 frmMain::LoadResult frmMain::Form_Load() {
-    ctx_.FormLoading = true;
+    ctx_.flags.FormLoading = true;
     pass_->FirstTick = true;
 
     step(ctx_, [&] {
@@ -304,13 +304,13 @@ frmMain::LoadResult frmMain::Form_Load() {
         ReadEnvironmentFolder(ctx_, "ALLUSERSPROFILE");
     });
     step(ctx_, [&] {
-        ctx_.DataFolder = dataFolderPath(ctx_);
+        ctx_.paths.DataFolder = dataFolderPath(ctx_);
         createDataFolderLevels(ctx_);
     });
-    ctx_.Busy = true;
+    ctx_.flags.Busy = true;
     step(ctx_, [&] { logLine(ctx_, text::kLoading); });
     step(ctx_, [&] {
-        ctx_.ConfigPath = ctx_.DataFolder + "/" + text::kSettingsFileName;
+        ctx_.paths.ConfigPath = ctx_.paths.DataFolder + "/" + text::kSettingsFileName;
         LoadConfig(ctx_); // the first run has no file: the record keeps what was read
     });
     step(ctx_, [&] {
@@ -318,7 +318,7 @@ frmMain::LoadResult frmMain::Form_Load() {
         ReadEnvironmentFolder(ctx_, "ALLUSERSPROFILE");
     });
     step(ctx_, [&] { FindOutWhoAmI(ctx_); });
-    ctx_.DataFolder = dataFolderPath(ctx_);
+    ctx_.paths.DataFolder = dataFolderPath(ctx_);
     if (CreateAppDataFolder(ctx_) == StartupStatus::EndSilently)
         return LoadResult::EndSilently;
 
@@ -337,16 +337,16 @@ frmMain::LoadResult frmMain::Form_Load() {
     });
     step(ctx_, [&] { showFolders(); });
 
-    ctx_.Busy = false;
+    ctx_.flags.Busy = false;
     step(ctx_, [&] { logLine(ctx_, text::kLoaded); });
     step(ctx_, [&] { SaveConfig(ctx_); });
     step(ctx_, [&] { setCheckMarks(); });
     step(ctx_, [&] {
-        ctx_.LogFolder = dailyLogsFolder(ctx_);
-        if (!IsFolderPresent(ctx_.LogFolder))
-            CreateFolderIfMissing(ctx_.LogFolder);
+        ctx_.paths.LogFolder = dailyLogsFolder(ctx_);
+        if (!IsFolderPresent(ctx_.paths.LogFolder))
+            CreateFolderIfMissing(ctx_.paths.LogFolder);
     });
-    ctx_.FormLoading = false;
+    ctx_.flags.FormLoading = false;
     timMax_->start();
     return LoadResult::Loaded;
 }
@@ -364,7 +364,7 @@ void frmMain::showFolders() {
                     resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
                 SaveConfig(ctx_);
             }
-            pathBoxes_[i]->setText(QString::fromStdString(fields[i]->empty() ? ctx_.PersonalFolder : *fields[i]));
+            pathBoxes_[i]->setText(QString::fromStdString(fields[i]->empty() ? ctx_.paths.PersonalFolder : *fields[i]));
         });
     }
     setWindowTitle(text::kMainCaption);
@@ -414,13 +414,13 @@ void frmMain::timMax_Timer() {
 }
 
 void frmMain::ApplyConfiguration() {
-    ctx_.FormLoading = false;
+    ctx_.flags.FormLoading = false;
     ScanTimer& timer = pass_->timRun();
     timer.setInterval(ctx_.settings.ScanInterval);
     timer.setEnabled(ctx_.settings.allFoldersSet() && ctx_.settings.RunAtStartup);
     showFolders();
     setCheckMarks();
-    ctx_.FormLoading = false;
+    ctx_.flags.FormLoading = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -455,12 +455,12 @@ void frmMain::Form_MouseMove(int trayEvent) {
     case kTrayRightUp:
         raise();
         activateWindow();
-        ctx_.boxes.popup(*mPopupSys_, QCursor::pos());
+        ctx_.services.boxes.popup(*mPopupSys_, QCursor::pos());
         break;
     default:
         break;
     }
-    if (ctx_.EndRequested)
+    if (ctx_.flags.EndRequested)
         endNow();
 }
 
@@ -500,7 +500,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         minimizeToTray();
         return;
     }
-    ctx_.boxes.show({text::kWillNotMinimize, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    ctx_.services.boxes.show({text::kWillNotMinimize, ctx_.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
 }
 
 // The steps every real exit runs, exactly once.
@@ -520,14 +520,14 @@ void frmMain::runExitSteps() {
     });
     step(ctx_, [&] { tray_.remove(); });
     step(ctx_, [] { aes::KeyPool::shared().empty(); });
-    ctx_.EndRequested = true;
+    ctx_.flags.EndRequested = true;
 }
 
 void frmMain::Form_Unload() {
     step(ctx_, [&] {
-        const std::string killer = ctx_.env.programFolder() + "/" + text::kKillOrvexExe;
+        const std::string killer = ctx_.services.env.programFolder() + "/" + text::kKillOrvexExe;
         if (IsFilePresent(killer))
-            ctx_.launcher.startDetached(killer);
+            ctx_.services.launcher.startDetached(killer);
     });
 }
 
@@ -579,8 +579,8 @@ void frmMain::mnviewCL_Click() {
 void frmMain::mnLog_Click() {
     QAction* item = action("mnLog");
     if (!item->isChecked()) {
-        if (ctx_.logWriter)
-            ctx_.logWriter->LoadTodaysLog(dayBuffer_);
+        if (ctx_.services.logWriter)
+            ctx_.services.logWriter->LoadTodaysLog(dayBuffer_);
         txtDebug_->setPlainText(QString::fromStdString(dayBuffer_) + txtDebug_->toPlainText());
         dayBuffer_.clear();
         if (!serverLog_)

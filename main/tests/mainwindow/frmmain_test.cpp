@@ -42,7 +42,7 @@ struct MainWindowTest : FakeServices, ::testing::Test {
     std::unique_ptr<frmMain> window;
     int ended = 0;
 
-    void SetUp() override { ctx.logWriter = &dayLog; }
+    void SetUp() override { ctx.services.logWriter = &dayLog; }
 
     std::string dataFolder() const { return dir.path() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
 
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, FirstRunShowsTheMissingFolderTextsAndLogsFourLines) {
     EXPECT_TRUE(tray.added);
     EXPECT_EQ(tray.tip.size(), 63u);
     EXPECT_TRUE(isDirectory(dataFolder() + "/Daily Activity Logs"));
-    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(ctx.flags.FormLoading);
     EXPECT_TRUE(w.action("mnmax")->isChecked()); // left to the start-up tick
 
     // The start-up tick: RunNormalAtStartup is off, so the window goes to the tray.
@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, AStartUpStepThatFailsIsLoggedAndTheNextStepsRun) {
                   (std::vector<std::string>{stamp + "Loading", stamp + text::kFoldersMissing,
                                             stamp + text::kFolderParametersMissingTwoBlanks, stamp + c.logged,
                                             stamp + "Loaded"}));
-        EXPECT_FALSE(ctx.FormLoading);
+        EXPECT_FALSE(ctx.flags.FormLoading);
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, TrayEvents) {
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(w.exitStepsDone());
     EXPECT_FALSE(tray.added);
-    EXPECT_TRUE(ctx.EndRequested);
+    EXPECT_TRUE(ctx.flags.EndRequested);
     EXPECT_FALSE(w.scanPass().timRun().enabled());
 }
 
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, ApplyConfigurationFollowsTheRestoredSettings) {
     ctx.settings.RejectFolder = dir / "rej";
     w.ApplyConfiguration();
     EXPECT_TRUE(w.scanPass().timRun().enabled());
-    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(ctx.flags.FormLoading);
 }
 
 TEST_F(MainWindowTest, ViewCurrentLogTogglesTheBox) {

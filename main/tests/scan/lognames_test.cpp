@@ -31,7 +31,7 @@ struct LabelStatusView final : StatusView {
 };
 
 struct NamesInLines : ScanPassTest {
-    NamesInLines() { ctx.view = &labels; }
+    NamesInLines() { ctx.services.view = &labels; }
     LabelStatusView labels;
     WeeklyDelete weekly{ctx, *pass, toolbox};
 };
