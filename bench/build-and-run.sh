@@ -9,4 +9,4 @@ build=${1:-"$repo/build"}
 if [ $# -gt 0 ]; then shift; fi
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target "$target" -j"$(nproc)" >/dev/null
-exec "$build/bin/$target" "$@"
+exec "$build/bench-bin/$target" "$@"

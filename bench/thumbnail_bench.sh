@@ -20,7 +20,7 @@ fi
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target thumbnail_bench -j4 >/dev/null
-bench="$build/bin/thumbnail_bench"
+bench="$build/bench-bin/thumbnail_bench"
 
 photos="$build/thumbnail-bench/photos"
 echo "Generating $count 12-megapixel JPEGs in $photos (kept for later runs)..."

@@ -68,4 +68,11 @@ std::vector<std::string> folderListing(const std::string& folder) {
     return names;
 }
 
+size_t countFiles(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        n += e.is_regular_file() ? 1 : 0;
+    return n;
+}
+
 } // namespace orvex::test

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder removed at the end of a test, with small file helpers.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,7 @@ unsigned modeOf(const std::string& path);
 void makeDir(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> folderListing(const std::string& folder);
+// How many regular files a folder holds directly.
+size_t countFiles(const std::string& folder);
 
 } // namespace orvex::test

@@ -49,11 +49,6 @@ public:
     explicit frmINIEdit(IniEditContext context, QWidget* parent = nullptr);
     ~frmINIEdit() override;
 
-    // Window state.
-    bool FileOpen = false;
-    bool FileIsEmpty = false;
-    QTreeWidgetItem* nodDrag = nullptr;
-    bool CopyNode = false;
     int sectionCount() const { return SectionCount; }
 
     // The command line is the path of the file to open; empty shows the open dialog.
@@ -188,6 +183,10 @@ private:
 
     IniEditContext ctx_;
     CommonDialog1 CommonDialog1_;
+    bool FileOpen = false;
+    bool FileIsEmpty = false;           // the open file has no section
+    QTreeWidgetItem* nodDrag = nullptr; // the node the user pressed on: the key a drag would carry
+    bool CopyNode = false;              // the drag copies the key instead of moving it
     std::string WindowsFolder;
     int SectionCount = 0;
     int nextNodeIndex_ = 1;

@@ -96,7 +96,7 @@ TEST_F(EditorTest, AnEmptyFileSaysSoAndLeavesTheFileCommands) {
         EXPECT_EQ(boxes.shown[0].title, initext::kInvalidTitle);
         EXPECT_EQ(boxes.shown[0].icon, Icon::Critical);
         EXPECT_EQ(boxes.shown[0].buttons, Buttons::Ok);
-        EXPECT_TRUE(window->FileIsEmpty);
+        EXPECT_EQ(treeMenus(), std::vector<std::string>{initext::kMenuCreate});
         EXPECT_EQ(tree()->topLevelItemCount(), 0);
         EXPECT_EQ(list()->count(), 0);
         EXPECT_FALSE(window->menuEntry("mnuEditDelete")->isEnabled());
@@ -109,7 +109,7 @@ TEST_F(EditorTest, AnEmptyFileSaysSoAndLeavesTheFileCommands) {
 
 TEST_F(EditorTest, AMissingFileLeavesTheWindowEmptyWithTheFileOpen) {
     window->Form_Load((dir / "\"quoted.ini\"").c_str());
-    EXPECT_TRUE(window->FileOpen);
+    EXPECT_TRUE(window->menuEntry("mnuViewRefresh")->isEnabled()); // the file commands are on
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(dialogs.shown.empty());
@@ -176,7 +176,8 @@ TEST_F(EditorTest, NewOnAnExistingFileAddsOnlyWhatIsMissingAndShowsItAll) {
 TEST_F(EditorTest, CloseLeavesOnlyTheFileCommands) {
     open("c.ini", kExample);
     window->tbToolbar_ButtonClick("Close");
-    EXPECT_FALSE(window->FileOpen);
+    window->mnuCreateSection_Click(); // no file to write to: nothing happens, not even a complaint
+    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(window->windowTitle(), "Pellmark Folvance");

@@ -69,10 +69,10 @@ TEST_F(EditTest, InAnEmptyFileBothCreateCommandsMakeTheFirstSection) {
     for (auto create : {&frmINIEdit::mnuCreateSection_Click, &frmINIEdit::mnuCreateKeyValue_Click}) {
         writeFile(path, "; nothing yet\n");
         window->FilltvTreeView();
-        ASSERT_TRUE(window->FileIsEmpty);
+        ASSERT_EQ(treeMenus(), std::vector<std::string>{initext::kMenuCreate});
         ((*window).*create)();
         EXPECT_EQ(file(), "; nothing yet\n[New Section]\nNew Key=New Value\n");
-        EXPECT_FALSE(window->FileIsEmpty);
+        EXPECT_EQ(treeMenus(), std::vector<std::string>{initext::kMenuPop});
         EXPECT_TRUE(window->menuEntry("mnuEditDelete")->isEnabled());
         EXPECT_EQ(sectionTexts(), QStringList{"New Section"});
     }
@@ -122,7 +122,7 @@ TEST_F(EditTest, DeletingTheLastSectionLeavesAnEmptyFile) {
     boxes.answer(Answer::Ok);
     window->mnuDeleteSection_Click();
     EXPECT_EQ(file(), "");
-    EXPECT_TRUE(window->FileIsEmpty);
+    EXPECT_EQ(treeMenus(), std::vector<std::string>{initext::kMenuCreate});
     EXPECT_EQ(list()->count(), 0);
 }
 

@@ -91,6 +91,13 @@ protected:
         return nullptr;
     }
     void click(QTreeWidgetItem* node) { tree()->setCurrentItem(node); }
+    // The menus that the tree's right button pops up: on a file without sections only Create, else the
+    // whole pop-up menu while a node is selected.
+    std::vector<std::string> treeMenus() {
+        const std::size_t before = boxes.menusShown.size();
+        window->ShowTreePopup(Qt::RightButton);
+        return {boxes.menusShown.begin() + static_cast<std::ptrdiff_t>(before), boxes.menusShown.end()};
+    }
 
     IniFolder dir;
     FakeMessageBoxes boxes;

@@ -1,5 +1,4 @@
 # The password editor window, its menu commands and the lookup through it.
-find_package(Qt6 REQUIRED COMPONENTS Test)
 orvex_add_test(pwwin_tests GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/pwwin/passwordwindow_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/passwords/passworddb.cpp

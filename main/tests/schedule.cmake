@@ -1,4 +1,3 @@
-find_package(Qt6 REQUIRED COMPONENTS Test)
 orvex_add_test(schedule_tests GUI SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/schedule/schedule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/schedule/weeklydelete_test.cpp

@@ -2,27 +2,19 @@
 #include "avi/animationcontrol.h"
 #include "avi/aviwriter.h"
 #include "testing/tempdir.h"
+#include "testing/waitfor.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 using namespace duplixor;
+using orvex::test::waitFor;
 
 namespace {
-
-// Runs events until `done` holds (or a generous deadline passes): the result of `done`.
-bool waitFor(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 class AnimationControlTest : public ::testing::Test {
 protected:

@@ -2,25 +2,14 @@
 #include "testing/tempdir.h"
 
 #include <QTemporaryDir>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace orvex;
+using orvex::test::folderListing;
 using orvex::test::readFile;
 using orvex::test::TempDir;
 using orvex::test::writeFile;
-
-namespace {
-
-size_t entriesIn(const std::string& dir) {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
-        ++n;
-    return n;
-}
-
-} // namespace
 
 TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     TempDir dir;
@@ -28,7 +17,7 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     ASSERT_TRUE(atomicWrite(dir / "cfg", "new content", 0600));
     EXPECT_EQ(readFile(dir / "cfg"), "new content");
     EXPECT_EQ(orvex::test::modeOf(dir / "cfg"), 0600u);
-    EXPECT_EQ(entriesIn(dir.path()), 1u);
+    EXPECT_EQ(folderListing(dir.path()).size(), 1u);
 
     EXPECT_FALSE(atomicWrite(dir / "missing-folder/cfg", "x"));
 }
@@ -44,14 +33,14 @@ TEST(Files, AtomicFileDiscardKeepsTheOldFile) {
         f.write("partial");
     } // destroyed without commit
     EXPECT_EQ(readFile(dir / "a.enc"), "old");
-    EXPECT_EQ(entriesIn(dir.path()), 1u);
+    EXPECT_EQ(folderListing(dir.path()).size(), 1u);
 
     AtomicFile g;
     ASSERT_TRUE(g.open(dir / "a.enc"));
     g.write("new");
     EXPECT_FALSE(g.commitNoReplace());
     EXPECT_EQ(readFile(dir / "a.enc"), "old");
-    EXPECT_EQ(entriesIn(dir.path()), 1u);
+    EXPECT_EQ(folderListing(dir.path()).size(), 1u);
 }
 
 TEST(Files, LongNamesStillGetATemporaryFile) {
@@ -106,7 +95,7 @@ TEST(Files, MoveAcrossFileSystems) {
     writeFile(dir / "b", "B");
     EXPECT_FALSE(moveNoReplace(dir / "b", target)); // taken: refused, source kept
     EXPECT_EQ(readFile(dir / "b"), "B");
-    EXPECT_EQ(entriesIn(shm.path().toStdString()), 1u);
+    EXPECT_EQ(folderListing(shm.path().toStdString()).size(), 1u);
 }
 
 // The names the start-up clean-up removes are exactly those AtomicFile gives its temporaries.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 using namespace orvex;
+using orvex::test::folderListing;
 using orvex::test::readFile;
 using orvex::test::TempDir;
 using orvex::test::writeFile;
@@ -90,13 +91,6 @@ struct SettingsFileTest : orvex::test::FakeServices, ::testing::Test {
     SettingsFileTest() { ctx.paths.ConfigPath = dir / text::kSettingsFileName; }
 };
 
-size_t entriesIn(const std::string& folder) {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
-        ++n;
-    return n;
-}
-
 } // namespace
 
 TEST_F(SettingsFileTest, FirstRunLoadsNothingAndSavesTheEmptyRecord) {
@@ -107,7 +101,7 @@ TEST_F(SettingsFileTest, FirstRunLoadsNothingAndSavesTheEmptyRecord) {
     const std::string bytes = readFile(ctx.paths.ConfigPath);
     EXPECT_EQ(bytes, kEmptyRecord);
     EXPECT_EQ(bytes.size(), 66u);
-    EXPECT_EQ(entriesIn(dir.path()), 1u); // no temporary file left behind
+    EXPECT_EQ(folderListing(dir.path()).size(), 1u); // no temporary file left behind
 }
 
 TEST_F(SettingsFileTest, WritesEachFieldInItsForm) {
@@ -337,5 +331,5 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptBeforeItIsWrittenOver) {
     EXPECT_EQ(readFile(ctx.paths.ConfigPath + ".unreadable"), unquoted);
     EXPECT_EQ(readFile(ctx.paths.ConfigPath + ".unreadable.2"), lowerCase);
     EXPECT_EQ(ctx.runLog.size(), 2u);
-    EXPECT_EQ(entriesIn(dir.path()), 3u);
+    EXPECT_EQ(folderListing(dir.path()).size(), 3u);
 }

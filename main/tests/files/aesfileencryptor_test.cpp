@@ -4,7 +4,6 @@
 #include "core/files/filetexts.h"
 
 #include <atomic>
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 
 using namespace orvex;
+using orvex::test::folderListing;
 using orvex::test::opensslDecrypt;
 using orvex::test::readFile;
 using orvex::test::TempDir;
@@ -37,18 +37,6 @@ std::vector<unsigned char> fromHex(const std::string& hex) {
     std::vector<unsigned char> out;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-std::vector<std::string> entriesIn(const std::string& folder) {
-    std::vector<std::string> out;
-    DIR* d = ::opendir(folder.c_str());
-    while (const dirent* e = d ? ::readdir(d) : nullptr)
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-            out.push_back(e->d_name);
-    if (d)
-        ::closedir(d);
-    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -108,7 +96,7 @@ TEST(AesFileEncryptor, OpensslDecryptsWhatItWrites) {
         const auto result = opensslDecrypt(dir / "plain.enc", dir / "decrypted", kPassword);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_TRUE(readFile(dir / "decrypted") == plain);
-        EXPECT_EQ(entriesIn(dir.path()), (std::vector<std::string>{"decrypted", "plain", "plain.enc"}));
+        EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"decrypted", "plain", "plain.enc"}));
     }
 }
 
@@ -193,7 +181,7 @@ TEST(AesFileEncryptor, UnsupportedSettingsAreRefusedWithAReason) {
         EXPECT_EQ(aes.encryptFile(dir / "plain", dir / "plain.enc"), AesFileEncryptor::kBadSettings);
         EXPECT_EQ(aes.lastError(), c.error);
         EXPECT_EQ(aes.lastError().find("s3cret"), std::string::npos);
-        EXPECT_EQ(entriesIn(dir.path()), std::vector<std::string>{"plain"});
+        EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"plain"});
     }
 
     AesFileEncryptor noKey;
@@ -216,7 +204,7 @@ TEST(AesFileEncryptor, SourceAndTargetProblemsLeaveNothingBehind) {
     ASSERT_EQ(::link((dir / "plain").c_str(), (dir / "hardlink.enc").c_str()), 0);
     const std::string longName(252, 'n'); // with ".enc" one more than a file name may hold
     writeFile(dir / longName, "data");
-    const auto before = entriesIn(dir.path());
+    const auto before = folderListing(dir.path());
 
     struct Case {
         std::string source, target;
@@ -242,7 +230,7 @@ TEST(AesFileEncryptor, SourceAndTargetProblemsLeaveNothingBehind) {
         configure(aes);
         EXPECT_EQ(aes.encryptFile(c.source, c.target, c.replace), c.status);
         EXPECT_EQ(aes.lastError(), c.error);
-        EXPECT_EQ(entriesIn(dir.path()), before);
+        EXPECT_EQ(folderListing(dir.path()), before);
     }
     EXPECT_EQ(readFile(dir / "old.enc"), "previous output");
     EXPECT_EQ(readFile(dir / "plain"), "data");
@@ -268,7 +256,7 @@ TEST(AesFileEncryptor, AFileThatChangesWhileEncryptedGivesNoOutput) {
     // Wait (without sleeping) for the temporary output to appear, then append to the source.
     std::string temp;
     while (temp.empty() && status == 0)
-        for (const auto& name : entriesIn(dir / "out"))
+        for (const auto& name : folderListing(dir / "out"))
             if (name != "big.enc")
                 temp = name;
     if (!temp.empty()) {
@@ -283,6 +271,6 @@ TEST(AesFileEncryptor, AFileThatChangesWhileEncryptedGivesNoOutput) {
     EXPECT_EQ(status, AesFileEncryptor::kSourceChanged);
     EXPECT_EQ(aes.lastError(), text::kAesErrSourceChanged);
     EXPECT_FALSE(aes.encryptedSource().has_value());
-    EXPECT_EQ(entriesIn(dir / "out"), std::vector<std::string>{"big.enc"});
+    EXPECT_EQ(folderListing(dir / "out"), std::vector<std::string>{"big.enc"});
     EXPECT_EQ(readFile(dir / "out/big.enc"), "previous output");
 }

@@ -7,7 +7,10 @@
 
 #include <functional>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace orvex;
@@ -33,6 +36,45 @@ public:
     std::vector<bool> timer;
     int minimized = 0;
     std::vector<bool> pointer;
+};
+
+// Counts how often each watched folder is opened, as the kernel reports it.
+class FolderOpenings {
+public:
+    FolderOpenings() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) { EXPECT_GE(fd_, 0) << "no inotify"; }
+    ~FolderOpenings() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderOpenings(const FolderOpenings&) = delete;
+    FolderOpenings& operator=(const FolderOpenings&) = delete;
+
+    void watch(const std::string& folder) {
+        const int wd = ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ONLYDIR);
+        ASSERT_GE(wd, 0) << folder;
+        folders_[wd] = folder;
+        counts_[folder] = 0;
+    }
+
+    // The openings of every watched folder since the watch began.
+    std::map<std::string, int> taken() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_OPEN) && event->len == 0) // the folder itself, not an entry in it
+                    ++counts_[folders_.at(event->wd)];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        EXPECT_FALSE(n < 0 && errno != EAGAIN) << "inotify read failed";
+        return counts_;
+    }
+
+private:
+    int fd_;
+    std::map<int, std::string> folders_;
+    std::map<std::string, int> counts_;
 };
 
 class UtilitiesTest : public OptionsFixture {
@@ -191,16 +233,26 @@ TEST_F(UtilitiesTest, NothingStoredMeansNothingIsCalled) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(UtilitiesTest, ProcessDirEndsOnEveryTree) {
+TEST_F(UtilitiesTest, ProcessDirOpensEachFolderOnceAndFollowsNoLink) {
     MainUtilities::ProcessDir(tmp / "missing");
     writeFile(tmp / "file", "x");
     MainUtilities::ProcessDir(tmp / "file");
-    // A link back up the tree is not followed, so the walk ends.
+
+    // A tree with a link back up to its top and a link to a folder outside it.
     std::filesystem::create_directories(tmp / "tree/a/b");
     writeFile(tmp / "tree/a/b/f", "x");
+    makeDir(tmp / "elsewhere");
+    writeFile(tmp / "elsewhere/kept", "x");
     std::filesystem::create_directory_symlink(tmp / "tree", tmp / "tree/a/b/loop");
+    std::filesystem::create_directory_symlink(tmp / "elsewhere", tmp / "tree/away");
+
+    FolderOpenings openings;
+    for (const char* folder : {"tree", "tree/a", "tree/a/b", "elsewhere"})
+        openings.watch(tmp / folder);
     MainUtilities::ProcessDir(tmp / "tree");
-    SUCCEED();
+    const std::map<std::string, int> expected{
+        {tmp / "tree", 1}, {tmp / "tree/a", 1}, {tmp / "tree/a/b", 1}, {tmp / "elsewhere", 0}};
+    EXPECT_EQ(openings.taken(), expected);
 }
 
 TEST_F(UtilitiesTest, ElapsedTimeTexts) {

@@ -1,23 +1,12 @@
 #include "core/scan/scantimer.h"
+#include "testing/waitfor.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 using namespace orvex;
-
-namespace {
-
-// Lets the event loop run until `done` holds or ten seconds pass (a guard, not a wait for time).
-template <typename Pred> bool runEventsUntil(Pred done) {
-    QDeadlineTimer guard(10000);
-    while (!done() && !guard.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-} // namespace
+using orvex::test::waitFor;
 
 TEST(ScanTimer, TicksRunTheHandlerWhileOn) {
     ScanTimer timer;
@@ -28,7 +17,7 @@ TEST(ScanTimer, TicksRunTheHandlerWhileOn) {
     EXPECT_FALSE(timer.counting());
 
     timer.setEnabled(true);
-    ASSERT_TRUE(runEventsUntil([&] { return ticks >= 2; })) << "a periodic timer ticks again";
+    ASSERT_TRUE(waitFor([&] { return ticks >= 2; })) << "a periodic timer ticks again";
 
     timer.setEnabled(false);
     EXPECT_FALSE(timer.counting());
@@ -42,7 +31,7 @@ TEST(ScanTimer, SwitchingItOnAgainKeepsTheCountdown) {
     const int32_t interval = 1000000;
     timer.setInterval(interval);
     timer.setEnabled(true);
-    ASSERT_TRUE(runEventsUntil([&] { return timer.remainingTime() < interval - 20; }));
+    ASSERT_TRUE(waitFor([&] { return timer.remainingTime() < interval - 20; }));
     const int before = timer.remainingTime();
     timer.setEnabled(true);
     EXPECT_LE(timer.remainingTime(), before);
@@ -53,7 +42,7 @@ TEST(ScanTimer, ANewIntervalStartsANewCountdown) {
     ScanTimer timer;
     timer.setInterval(1000000);
     timer.setEnabled(true);
-    ASSERT_TRUE(runEventsUntil([&] { return timer.remainingTime() < 1000000 - 20; }));
+    ASSERT_TRUE(waitFor([&] { return timer.remainingTime() < 1000000 - 20; }));
     timer.setInterval(2000000);
     EXPECT_GT(timer.remainingTime(), 1000000);
     EXPECT_EQ(timer.interval(), 2000000);

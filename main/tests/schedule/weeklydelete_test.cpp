@@ -9,11 +9,10 @@
 #include "core/schedule/weeklydelete.h"
 #include "platform/clock.h"
 #include "testing/tempdir.h"
+#include "testing/waitfor.h"
 #include "tests/scan/fakemainview.h"
 #include "tests/support/fakecontext.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <fcntl.h>
 #include <filesystem>
@@ -229,9 +228,7 @@ TEST_F(WeeklyDeleteTest, TheScheduleArmsOneRunInItsMinute) {
     // The armed timer runs the delete through the event loop.
     file("old");
     daysLater(30);
-    QDeadlineTimer deadline(10000);
-    while (exists(done + "/old") && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    waitFor([&] { return !exists(done + "/old"); });
     EXPECT_FALSE(exists(done + "/old"));
     EXPECT_FALSE(weekly.timDelete().isActive());
     EXPECT_EQ(weekly.timDelete().interval(), 0);

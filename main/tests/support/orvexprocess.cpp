@@ -4,6 +4,7 @@
 #include "core/config/settingsfile.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <chrono>
 #include <csignal>
@@ -178,13 +179,6 @@ void changeSettings(Orvex& o, const std::function<void(Settings&)>& change) {
 void writeRestingFile(const std::string& path, const std::string& content) {
     writeFile(path, content);
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(1));
-}
-
-size_t countFiles(const std::string& folder) {
-    size_t n = 0;
-    for (const auto& e : fs::directory_iterator(folder))
-        n += e.is_regular_file() ? 1 : 0;
-    return n;
 }
 
 bool secondInstanceRefused(Orvex& o) {

@@ -5,14 +5,13 @@
 
 #include "core/base/settings.h"
 #include "testing/tempdir.h"
+#include "testing/waitfor.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
 
 #include <QDate>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
-#include <QThread>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,17 +21,6 @@ namespace orvex::test {
 
 // `text` cut at every `sep`; a last piece without `sep` after it counts too.
 std::vector<std::string> split(const std::string& text, const std::string& sep);
-
-// Waits until `done` holds or the time is up.
-template <typename F> bool waitFor(F done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
 
 // True while a process runs `program` (its path as the process's first or second argument, the second
 // for a script run by its interpreter).
@@ -103,9 +91,6 @@ void changeSettings(Orvex& o, const std::function<void(Settings&)>& change);
 // Writes a file dated a minute back: one that no one writes any more, which a pass takes at once instead of
 // leaving it for later as still being written.
 void writeRestingFile(const std::string& path, const std::string& content);
-
-// The regular files directly in a folder.
-size_t countFiles(const std::string& folder);
 
 // Starts a second instance beside the running one; true when it ended at once, leaving the first running.
 bool secondInstanceRefused(Orvex& o);
