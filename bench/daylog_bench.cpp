@@ -40,10 +40,10 @@ Result run(int count, const fs::path& dataFolder) {
     FakeSystemInfo sys;
     FakeLauncher launcher;
     Context ctx(boxes, clock, env, sys, launcher);
-    ctx.DataFolder = dataFolder.string();
-    ::mkdir(ctx.DataFolder.c_str(), 0700);
+    ctx.paths.DataFolder = dataFolder.string();
+    ::mkdir(ctx.paths.DataFolder.c_str(), 0700);
     DayLog log(ctx);
-    ctx.logWriter = &log;
+    ctx.services.logWriter = &log;
 
     Result r;
     const auto start = Stopwatch::now();

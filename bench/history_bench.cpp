@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     orvex::FakeLauncher launcher;
     orvex::Context ctx{boxes, clock, env, sys, launcher};
     QTemporaryDir dir;
-    ctx.DataFolder = dir.path().toStdString();
-    const std::string logs = ctx.DataFolder + "/" + orvex::text::kDailyLogsFolder;
+    ctx.paths.DataFolder = dir.path().toStdString();
+    const std::string logs = ctx.paths.DataFolder + "/" + orvex::text::kDailyLogsFolder;
     QDir().mkpath(QString::fromStdString(logs));
 
     std::vector<int> sizes;

@@ -61,14 +61,14 @@ int childPass(int argc, char** argv, const fs::path& root) {
     test::FakeServices services;
     Context& ctx = services.ctx;
     services.clock.set(QDateTime::currentDateTime());
-    ctx.DataFolder = f.data.string();
-    ctx.LogFolder = f.logs.string();
-    ctx.ConfigPath = (f.data / "Orvex.cfg").string();
-    ctx.AppTitle = text::kProductName;
+    ctx.paths.DataFolder = f.data.string();
+    ctx.paths.LogFolder = f.logs.string();
+    ctx.paths.ConfigPath = (f.data / "Orvex.cfg").string();
+    ctx.names.AppTitle = text::kProductName;
     DayLog dayLog(ctx);
-    ctx.logWriter = &dayLog;
+    ctx.services.logWriter = &dayLog;
     test::FakeMainView view;
-    ctx.view = &view;
+    ctx.services.view = &view;
     ctx.settings.SourceFolder = f.source.string();
     ctx.settings.DestinationFolder = f.encrypted.string();
     ctx.settings.DoneFolder = f.done.string();
@@ -77,7 +77,7 @@ int childPass(int argc, char** argv, const fs::path& root) {
     ctx.settings.RunAtStartup = true;
     ArclabFileIOSystemToolbox toolbox;
     ScanPass pass(ctx, view, toolbox);
-    ctx.OnePass = true;
+    ctx.flags.OnePass = true;
     pass.timRun_Timer();
     return fs::is_empty(f.source) ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The notification-area icon. Mouse events arrive as the event codes the program has always used:
-// 514 left button released, 515 left button double-clicked, 517 right button released.
+// The notification-area icon. Mouse events arrive as event codes: 514 left button released, 515 left button
+// double-clicked, 517 right button released.
 
 #include <QObject>
 #include <functional>

@@ -49,7 +49,7 @@ void onUnixSignal(int) {
 
 } // namespace
 
-struct OrvexApp::Parts {
+struct OrvexApp::Program {
     QtMessageBoxes boxes;
     SystemClock clock;
     SystemEnvironment env;
@@ -65,22 +65,22 @@ struct OrvexApp::Parts {
     std::unique_ptr<frmMain> window;
 };
 
-OrvexApp::OrvexApp() : parts_(std::make_unique<Parts>()) {}
+OrvexApp::OrvexApp() : program_(std::make_unique<Program>()) {}
 
 OrvexApp::~OrvexApp() = default;
 
 int OrvexApp::run() {
     disableCoreDumps();
-    Parts& p = *parts_;
+    Program& p = *program_;
 
     // One Orvex per data folder: the lock lives in the data folder, so the folder is found and built (as
     // start-up builds it) before the lock is taken; nothing else runs before it. A second instance starts
     // "OpenedMsg.exe" and ends at once, touching nothing more.
     ReadEnvironmentFolder(p.ctx, "ProgramFiles");
     ReadEnvironmentFolder(p.ctx, "ALLUSERSPROFILE");
-    p.ctx.DataFolder = dataFolderPath(p.ctx);
+    p.ctx.paths.DataFolder = dataFolderPath(p.ctx);
     createDataFolderLevels(p.ctx);
-    switch (p.instance.tryLock(p.ctx.DataFolder)) {
+    switch (p.instance.tryLock(p.ctx.paths.DataFolder)) {
     case SingleInstance::Result::Locked:
         break;
     case SingleInstance::Result::Held: {
@@ -95,16 +95,16 @@ int OrvexApp::run() {
         return 1;
     }
 
-    p.ctx.logWriter = &p.dayLog;
+    p.ctx.services.logWriter = &p.dayLog;
     p.window = std::make_unique<frmMain>(p.ctx, p.tray);
     p.boxes.setParent(p.window.get());
     frmMain& window = *p.window;
     window.connectCommands(p.registry, p.store, p.passwords);
     window.endProgram = [this] {
         // Lines the day's log could not take go to standard error, so none is lost.
-        parts_->dayLog.reportUnwritten();
+        program_->dayLog.reportUnwritten();
         std::fflush(nullptr);
-        parts_->instance.release();
+        program_->instance.release();
         // The program ends at once, wherever the exit came from (a pass or a box may be on the stack).
         ::_exit(0);
     };
@@ -121,8 +121,8 @@ int OrvexApp::run() {
             ::sigaction(sig, &sa, nullptr);
     }
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (parts_->window)
-            parts_->window->exitProgram();
+        if (program_->window)
+            program_->window->exitProgram();
     });
 
     if (window.Form_Load() == frmMain::LoadResult::EndSilently)
@@ -135,8 +135,8 @@ int OrvexApp::run() {
 void OrvexApp::onSignal() {
     char buf[16];
     [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buf, sizeof buf);
-    if (parts_->window)
-        parts_->window->exitProgram();
+    if (program_->window)
+        program_->window->exitProgram();
 }
 
 } // namespace orvex

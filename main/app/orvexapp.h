@@ -24,8 +24,9 @@ public:
 private:
     void onSignal();
 
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    // The objects one run is made of: the services, the context, the stores and the windows.
+    struct Program;
+    std::unique_ptr<Program> program_;
     QSocketNotifier* signalNotifier_ = nullptr;
 };
 

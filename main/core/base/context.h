@@ -40,61 +40,77 @@ public:
 
 struct Context {
     Context(MessageBoxes& boxes, Clock& clock, Environment& env, SystemInfo& sysInfo, ProcessLauncher& launcher)
-        : boxes(boxes), clock(clock), env(env), sysInfo(sysInfo), launcher(launcher) {}
+        : services{boxes, clock, env, sysInfo, launcher} {}
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
-    // Services
-    MessageBoxes& boxes;
-    Clock& clock;
-    Environment& env;
-    SystemInfo& sysInfo;
-    ProcessLauncher& launcher;
-    StatusView* view = nullptr;     // null: status texts are only logged
-    LogWriter* logWriter = nullptr; // null: nothing is written to disk
+    // What the program reaches the outside world through.
+    struct Services {
+        MessageBoxes& boxes;
+        Clock& clock;
+        Environment& env;
+        SystemInfo& sysInfo;
+        ProcessLauncher& launcher;
+        StatusView* view = nullptr;     // null: status texts are only logged
+        LogWriter* logWriter = nullptr; // null: nothing is written to disk
+    };
 
-    // Settings record and the files and folders derived from the environment
+    // The names the program goes by, and the system's name for itself.
+    struct Names {
+        std::string OSShortName;
+        std::string CompanyName;
+        std::string ProductName;
+        std::string AppTitle;
+        std::string ProgramFileName;
+    };
+
+    // The files and folders derived from the environment.
+    struct Paths {
+        std::string ConfigPath;
+        std::string DataFolder;
+        std::string LogFolder;
+        std::string ProgramFilesFolder;
+        std::string AllUsersDataFolder;
+        // The user's documents folder, as MainUtilities::GetPersonalFolder sets it; empty until that runs. An
+        // empty folder field shows it, and the folder picker starts in it when its field is empty.
+        std::string PersonalFolder;
+    };
+
+    // Process-wide flags.
+    struct Flags {
+        bool FormLoading = false;
+        bool Busy = false;
+        bool EndRequested = false;
+        bool InPass = false;
+        bool PassRunning = false;
+        bool StopRequested = false;
+        bool OnePass = false;
+        bool ContinuousStart = false;
+        bool RejectFlag = false;
+        // A settings file that did not read whole was kept aside this run before the record was written over
+        // it.
+        bool UnreadableSettingsKept = false;
+    };
+
+    Services services;
+    Names names;
+    Paths paths;
+    Flags flags;
+
+    // The settings record.
     Settings settings;
-    std::string ConfigPath;
-    std::string DataFolder;
-    std::string LogFolder;
-    std::string ProgramFilesFolder;
-    std::string AllUsersDataFolder;
-    std::string OSShortName;
-    std::string CompanyName;
-    std::string ProductName;
-    std::string AppTitle;
-    std::string ProgramFileName;
-    std::string PersonalFolder; // nothing sets it: always empty
 
     // Run log and status line
     RunLog runLog;
     std::string StatusText;
 
-    // Process-wide flags
-    bool FormLoading = false;
-    bool Busy = false;
-    bool EndRequested = false;
-    bool InPass = false;
-    bool PassRunning = false;
-    bool StopRequested = false;
-    bool OnePass = false;
-    bool ContinuousStart = false;
-    bool RejectFlag = false;
-    // A settings file that did not read whole was kept aside this run before the record was written over it.
-    bool UnreadableSettingsKept = false;
-
     // The active password, cached; empty when none is known.
     std::string CurrentPassword;
 
-    // Copy slots: the arguments of every copy, rename and move.
-    std::string SourceFilePath;
-    std::string TargetFilePath;
-
     // Rewrites the day's log file unless logging is off.
     void writeLogUnlessOff() {
-        if (!settings.LoggingOff && logWriter)
-            logWriter->writetofile();
+        if (!settings.LoggingOff && services.logWriter)
+            services.logWriter->writetofile();
     }
 };
 

@@ -11,38 +11,38 @@
 namespace orvex {
 
 void ReadEnvironmentFolder(Context& ctx, const std::string& name) {
-    std::optional<std::string> value = findByPrefix(ctx.env, name);
+    std::optional<std::string> value = findByPrefix(ctx.services.env, name);
     if (!value && (name == "ProgramFiles" || name == "ALLUSERSPROFILE"))
-        value = standIn(ctx.env, name);
+        value = standIn(ctx.services.env, name);
     if (!value)
         return;
     if (name == "ProgramFiles") {
-        ctx.ProgramFilesFolder = *value;
+        ctx.paths.ProgramFilesFolder = *value;
     } else if (name == "OS") {
-        ctx.OSShortName = *value;
+        ctx.names.OSShortName = *value;
     } else if (name == "ALLUSERSPROFILE") {
-        ctx.AllUsersDataFolder = *value;
-        ctx.OSShortName = ctx.sysInfo.osShortName();
-        if (ctx.OSShortName == text::kWinXP)
-            ctx.AllUsersDataFolder += text::kXpAppData;
+        ctx.paths.AllUsersDataFolder = *value;
+        ctx.names.OSShortName = ctx.services.sysInfo.osShortName();
+        if (ctx.names.OSShortName == text::kWinXP)
+            ctx.paths.AllUsersDataFolder += text::kXpAppData;
     }
 }
 
 void FindOutWhoAmI(Context& ctx) {
-    ctx.ProductName = text::kProductName;
-    ctx.AppTitle = ctx.ProductName;
-    ctx.CompanyName = text::kCompanyName;
-    ctx.ProgramFileName = text::kProgramFileName;
+    ctx.names.ProductName = text::kProductName;
+    ctx.names.AppTitle = ctx.names.ProductName;
+    ctx.names.CompanyName = text::kCompanyName;
+    ctx.names.ProgramFileName = text::kProgramFileName;
     if (QCoreApplication::instance())
-        QCoreApplication::setApplicationName(QString::fromStdString(ctx.ProductName));
+        QCoreApplication::setApplicationName(QString::fromStdString(ctx.names.ProductName));
 }
 
 std::string dataFolderPath(const Context& ctx) {
-    return ctx.AllUsersDataFolder + "/" + text::kCompanyName + "/" + text::kProductName + "/" + text::kBinFolder;
+    return ctx.paths.AllUsersDataFolder + "/" + text::kCompanyName + "/" + text::kProductName + "/" + text::kBinFolder;
 }
 
 void createDataFolderLevels(const Context& ctx) {
-    const std::string company = ctx.AllUsersDataFolder + "/" + text::kCompanyName;
+    const std::string company = ctx.paths.AllUsersDataFolder + "/" + text::kCompanyName;
     const std::string product = company + "/" + text::kProductName;
     for (const std::string& level : {company, product, product + "/" + text::kBinFolder}) {
         if (!IsFolderPresent(level))
@@ -52,7 +52,7 @@ void createDataFolderLevels(const Context& ctx) {
 
 StartupStatus CreateAppDataFolder(Context& ctx) {
     ReadEnvironmentFolder(ctx, "ProgramFiles");
-    if (ctx.ProgramFilesFolder.empty())
+    if (ctx.paths.ProgramFilesFolder.empty())
         return StartupStatus::EndSilently;
     createDataFolderLevels(ctx);
     return StartupStatus::Continue;

@@ -76,7 +76,7 @@ std::string timeStampedPath(const Context& ctx, const std::string& folder, const
 std::string timeStampedName(const Context& ctx, const std::string& name,
                             const std::function<bool(const std::string& candidate)>& isFree) {
     const std::string prefix =
-        ctx.clock.now().toString(QString::fromLatin1(text::kRejectStampFormat)).toStdString() + "_";
+        ctx.services.clock.now().toString(QString::fromLatin1(text::kRejectStampFormat)).toStdString() + "_";
     std::string candidate = prefix + name;
     for (int k = 2; !isFree(candidate) && k < 10000; ++k)
         candidate = prefix + std::to_string(k) + "_" + name;
@@ -105,7 +105,7 @@ void KillFile(Context& ctx, const std::string& path) {
 }
 
 void ShowKillFileError(Context& ctx) {
-    ctx.boxes.show({text::kErrorDeletingFile, ctx.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    ctx.services.boxes.show({text::kErrorDeletingFile, ctx.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
 }
 
 void ShowModuleError(Context& ctx, const std::string& module, const std::string& procedure, int32_t number,
@@ -114,7 +114,7 @@ void ShowModuleError(Context& ctx, const std::string& module, const std::string&
         return;
     const std::string message = text::kModuleErrorModule + module + text::kModuleErrorProcedure + procedure +
                                 text::kModuleErrorNumber + std::to_string(number) + ": " + description;
-    ctx.boxes.show({message, text::kModuleErrorTitle, Buttons::Ok, Answer::Ok, Icon::Critical});
+    ctx.services.boxes.show({message, text::kModuleErrorTitle, Buttons::Ok, Answer::Ok, Icon::Critical});
 }
 
 } // namespace orvex

@@ -4,6 +4,8 @@
 #include "platform/utf8.h"
 #include "core/base/context.h"
 
+#include <exception>
+
 namespace orvex {
 
 void RunLog::append(std::string line) {
@@ -74,33 +76,43 @@ void AddToDebugLog(Context& ctx, const std::string& line) {
 }
 
 void logLine(Context& ctx, const std::string& text) {
-    AddToDebugLog(ctx, generalDateTime(ctx.clock.now()).toStdString() + " " + text);
+    AddToDebugLog(ctx, generalDateTime(ctx.services.clock.now()).toStdString() + " " + text);
+}
+
+void logCurrentException(Context& ctx, const std::string& prefix) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        logLine(ctx, prefix + e.what());
+    } catch (...) {
+        logLine(ctx, prefix);
+    }
 }
 
 void showStatus(Context& ctx, StatusDisplay where, const std::string& text) {
-    if (!ctx.view)
+    if (!ctx.services.view)
         return;
     // Escaped here, not only when logged: the displays hold Unicode text, so a name that is not UTF-8 would
     // come back from them with its bytes lost.
     if (where == StatusDisplay::Label2)
-        ctx.view->setLabel2(escapeLogText(text));
+        ctx.services.view->setLabel2(escapeLogText(text));
     else if (where == StatusDisplay::Panel1)
-        ctx.view->setPanel1(escapeLogText(text));
+        ctx.services.view->setPanel1(escapeLogText(text));
 }
 
 void showLogFailure(Context& ctx) {
-    if (!ctx.logWriter || ctx.settings.LoggingOff)
+    if (!ctx.services.logWriter || ctx.settings.LoggingOff)
         return;
-    const std::string failure = ctx.logWriter->failureText();
+    const std::string failure = ctx.services.logWriter->failureText();
     if (!failure.empty())
         showStatus(ctx, StatusDisplay::Panel1, failure);
 }
 
 void statusLogCurrent(Context& ctx, StatusDisplay where) {
-    if (ctx.view && where == StatusDisplay::Label2)
-        ctx.StatusText = ctx.view->label2();
-    else if (ctx.view && where == StatusDisplay::Panel1)
-        ctx.StatusText = ctx.view->panel1();
+    if (ctx.services.view && where == StatusDisplay::Label2)
+        ctx.StatusText = ctx.services.view->label2();
+    else if (ctx.services.view && where == StatusDisplay::Panel1)
+        ctx.StatusText = ctx.services.view->panel1();
     logLine(ctx, ctx.StatusText);
     ctx.StatusText.clear();
 }
@@ -108,7 +120,7 @@ void statusLogCurrent(Context& ctx, StatusDisplay where) {
 void statusLine(Context& ctx, StatusDisplay where, const std::string& text) {
     showStatus(ctx, where, text);
     ctx.StatusText = text;
-    statusLogCurrent(ctx, ctx.view ? where : StatusDisplay::None);
+    statusLogCurrent(ctx, ctx.services.view ? where : StatusDisplay::None);
 }
 
 } // namespace orvex

@@ -42,6 +42,10 @@ void AddToDebugLog(Context& ctx, const std::string& line);
 // Logs "<general date-time> <text>" with no display.
 void logLine(Context& ctx, const std::string& text);
 
+// Inside a catch block: logs `prefix` followed by what the exception being handled says (nothing more for
+// an exception that is no std::exception).
+void logCurrentException(Context& ctx, const std::string& prefix);
+
 // The status-line convention: show `text` in the display (escaped), read it back into StatusText, log it,
 // and empty StatusText.
 void statusLine(Context& ctx, StatusDisplay where, const std::string& text);

@@ -98,7 +98,7 @@ bool sameTime(const timespec& a, const timespec& b) {
 } // namespace
 
 std::string dailyLogsFolder(const Context& ctx) {
-    return ctx.DataFolder + "/" + text::kDailyLogsFolder;
+    return ctx.paths.DataFolder + "/" + text::kDailyLogsFolder;
 }
 
 std::string dayLogPath(const Context& ctx, const QDate& date) {
@@ -128,14 +128,14 @@ bool appendLogFile(const std::string& path, std::string& out) {
 }
 
 void DayLog::LoadTodaysLog(std::string& dayBuffer) {
-    if (ctx_.DataFolder.empty())
+    if (ctx_.paths.DataFolder.empty())
         return;
-    LogFilePath = dayLogPath(ctx_, ctx_.clock.now().date());
+    LogFilePath = dayLogPath(ctx_, ctx_.services.clock.now().date());
     appendLogFile(LogFilePath, dayBuffer);
 }
 
 void DayLog::writetofile() {
-    if (ctx_.DataFolder.empty())
+    if (ctx_.paths.DataFolder.empty())
         return;
     errno = 0;
     if (bringUpToDate()) {
@@ -151,8 +151,8 @@ void DayLog::writetofile() {
     }
     if (failure_)
         return; // the first failure has been shown already
-    failure_ =
-        Failure{ctx_.clock.now(), LogFilePath, errno ? systemErrorText(errno) : std::string(text::kDayLogNotAFile)};
+    failure_ = Failure{ctx_.services.clock.now(), LogFilePath,
+                       errno ? systemErrorText(errno) : std::string(text::kDayLogNotAFile)};
     const std::string shown = failureText();
     showStatus(ctx_, StatusDisplay::Panel1, shown);
     if (journal_) {
@@ -184,7 +184,7 @@ void DayLog::reportUnwritten() {
 }
 
 bool DayLog::bringUpToDate() {
-    const std::string path = dayLogPath(ctx_, ctx_.clock.now().date());
+    const std::string path = dayLogPath(ctx_, ctx_.services.clock.now().date());
     LogFilePath = path;
     // The folder is made again when it has gone (one level); when it cannot be, errno says why.
     if (::mkdir(dailyLogsFolder(ctx_).c_str(), 0700) != 0 && errno != EEXIST)

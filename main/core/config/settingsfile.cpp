@@ -242,14 +242,14 @@ namespace {
 // False when it is there and could not be kept: then nothing may be written over it.
 bool keepUnreadableFile(Context& ctx) {
     struct stat st {};
-    if (::lstat(ctx.ConfigPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(ctx.paths.ConfigPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
-    if (settingsFileReadsWhole(ctx.ConfigPath))
+    if (settingsFileReadsWhole(ctx.paths.ConfigPath))
         return true;
-    const std::string kept = firstFreePath(ctx.ConfigPath + text::kUnreadableSettingsSuffix);
-    if (!moveNoReplace(ctx.ConfigPath, kept))
+    const std::string kept = firstFreePath(ctx.paths.ConfigPath + text::kUnreadableSettingsSuffix);
+    if (!moveNoReplace(ctx.paths.ConfigPath, kept))
         return false;
-    ctx.UnreadableSettingsKept = true;
+    ctx.flags.UnreadableSettingsKept = true;
     logLine(ctx, text::kUnreadableSettingsKeptAs + kept);
     return true;
 }
@@ -276,16 +276,16 @@ std::string keptUnreadableSettings(const std::string& configPath) {
 }
 
 void SaveConfig(Context& ctx) {
-    if (ctx.ConfigPath.empty())
+    if (ctx.paths.ConfigPath.empty())
         return;
     const auto line = formatSettingsLine(ctx.settings);
     if (!line || !keepUnreadableFile(ctx))
         return;
-    atomicWrite(ctx.ConfigPath, *line + "\r\n", 0600);
+    atomicWrite(ctx.paths.ConfigPath, *line + "\r\n", 0600);
 }
 
 bool LoadConfig(Context& ctx) {
-    return readSettingsFile(ctx.ConfigPath, ctx.settings);
+    return readSettingsFile(ctx.paths.ConfigPath, ctx.settings);
 }
 
 } // namespace orvex

@@ -38,10 +38,10 @@ bool readSettingsFile(const std::string& path, Settings& settings);
 // True when readSettingsFile reads the file whole (what it reads is not kept).
 bool settingsFileReadsWhole(const std::string& path);
 
-// Writes the settings record over ctx.ConfigPath atomically (temporary file, sync, rename), so the old
+// Writes the settings record over ctx.paths.ConfigPath atomically (temporary file, sync, rename), so the old
 // file stays whole when anything fails. Reports nothing; a record that cannot be stored is not written.
 // A file there that does not read whole is first kept beside as "Orvex.cfg.unreadable" (numbered when that
-// name is taken; the keeping is logged and noted in ctx.UnreadableSettingsKept); when it cannot be kept,
+// name is taken; the keeping is logged and noted in ctx.flags.UnreadableSettingsKept); when it cannot be kept,
 // nothing is written.
 void SaveConfig(Context& ctx);
 
@@ -49,7 +49,7 @@ void SaveConfig(Context& ctx);
 // or a numbered form of it), or empty when there is none.
 std::string keptUnreadableSettings(const std::string& configPath);
 
-// Fills ctx.settings from ctx.ConfigPath. False on any failure (missing file, short file, a field that
+// Fills ctx.settings from ctx.paths.ConfigPath. False on any failure (missing file, short file, a field that
 // cannot be read); the fields read before the failing one keep their new values.
 bool LoadConfig(Context& ctx);
 

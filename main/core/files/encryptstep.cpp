@@ -35,7 +35,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 bool askOverwrite(Context& ctx, const std::string& question) {
-    return ctx.boxes.show({question, text::kEncryptOverwriteTitle, Buttons::YesNo, Answer::No, Icon::None}) ==
+    return ctx.services.boxes.show({question, text::kEncryptOverwriteTitle, Buttons::YesNo, Answer::No, Icon::None}) ==
            Answer::Yes;
 }
 
@@ -44,22 +44,19 @@ std::string questionTail(const Context& ctx) {
            ctx.settings.RejectFolder + text::kEncryptQuestionEnd;
 }
 
-// Moves the file just put into the done folder (ctx.TargetFilePath) back to `sourcePath`, or beside it under
-// the time-stamped name when that name has been taken meanwhile; never replacing. Returns what to log.
-std::string putBack(Context& ctx, const std::string sourcePath) {
+// Moves the file just put into the done folder as `inDone` back to `sourcePath`, or beside it under the
+// time-stamped name when that name has been taken meanwhile; never replacing. Returns what to log.
+std::string putBack(Context& ctx, const std::string& inDone, const std::string& sourcePath) {
     ArclabFileIOSystemToolbox toolbox;
-    ctx.SourceFilePath = ctx.TargetFilePath;
-    ctx.TargetFilePath = sourcePath;
-    bool back = toolbox.ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+    std::string target = sourcePath;
+    bool back = toolbox.ToolboxMoveFile(inDone, target);
     if (!back && errno == EEXIST) {
-        ctx.TargetFilePath =
-            timeStampedPath(ctx, sourcePath.substr(0, sourcePath.rfind('/')), GetFileNameFromPath(sourcePath));
-        back = toolbox.ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath);
+        target = timeStampedPath(ctx, sourcePath.substr(0, sourcePath.rfind('/')), GetFileNameFromPath(sourcePath));
+        back = toolbox.ToolboxMoveFile(inDone, target);
     }
     if (back)
-        return text::kEncryptChangedWentBack + ctx.TargetFilePath + text::kEncryptForNextPass;
-    return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs +
-           ctx.SourceFilePath + ".";
+        return text::kEncryptChangedWentBack + target + text::kEncryptForNextPass;
+    return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs + inDone + ".";
 }
 
 // Removes the regular files of this user directly in `folder` whose names have the exact form of the
@@ -84,7 +81,7 @@ size_t removeOwnTemporaries(const std::string& folder) {
 
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
                  const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
-    ctx.RejectFlag = false;
+    ctx.flags.RejectFlag = false;
     AesFileEncryptor aes;
     aes.setAlgorithm(text::kAesAlgorithm);
     aes.setMode(text::kAesMode);
@@ -102,7 +99,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     // An output that is the plain file itself (a hard link) is never replaced.
     if (sameFile(output, sourcePath)) {
         failedLine(text::kEncryptOutputIsTheFile);
-        ctx.RejectFlag = true;
+        ctx.flags.RejectFlag = true;
         return false;
     }
 
@@ -119,7 +116,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
                                          text::kEncryptExistsInFolder + ctx.settings.DestinationFolder + "." +
                                          questionTail(ctx);
             if (!askOverwrite(ctx, question)) {
-                ctx.RejectFlag = true;
+                ctx.flags.RejectFlag = true;
                 return false;
             }
         }
@@ -141,7 +138,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     }
     if (status != AesFileEncryptor::kOk) {
         failedLine(aes.lastError());
-        ctx.RejectFlag = true;
+        ctx.flags.RejectFlag = true;
         return false;
     }
     if (!IsFilePresent(output))
@@ -150,7 +147,7 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     if (thisPass)
         thisPass->insert(output);
 
-    ctx.RejectFlag = false;
+    ctx.flags.RejectFlag = false;
     std::string encrypted = text::kEncryptLogEncryped + name + text::kEncryptLogSucessful;
     if (!besideName.empty())
         encrypted += text::kEncryptSavedAs + besideName + text::kEncSuffix + "; " + name + text::kEncSuffix +
@@ -158,38 +155,36 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     logLine(ctx, encrypted);
     ctx.writeLogUnlessOff();
 
-    ctx.SourceFilePath = sourcePath;
-    ctx.TargetFilePath = inFolder(doneFolder, name);
-    if (IsFilePresent(ctx.TargetFilePath)) {
+    std::string inDone = inFolder(doneFolder, name);
+    if (IsFilePresent(inDone)) {
         // A done-folder file that is the plain file itself is never deleted; the file goes to the reject
         // folder instead.
-        if (sameFile(ctx.TargetFilePath, ctx.SourceFilePath)) {
+        if (sameFile(inDone, sourcePath)) {
             failedLine(text::kEncryptDoneIsTheFile);
-            ctx.RejectFlag = true;
+            ctx.flags.RejectFlag = true;
             return true;
         }
         if (!ctx.settings.OverwriteFiles) {
             statusLine(ctx, StatusDisplay::Panel1,
-                       text::kEncryptMovingOrginalFile + ctx.TargetFilePath + text::kEncryptExistsPanelEnd);
+                       text::kEncryptMovingOrginalFile + inDone + text::kEncryptExistsPanelEnd);
             failedLine(aes.lastError());
             const std::string question = text::kEncryptTheOrginalFile + sourcePath + text::kEncryptExistsInFolder +
                                          ctx.settings.DoneFolder + "!." + questionTail(ctx);
             if (!askOverwrite(ctx, question)) {
-                ctx.RejectFlag = true;
+                ctx.flags.RejectFlag = true;
                 return true;
             }
         }
         // The original already in the done folder is never replaced (it may be another folder's file of
         // the same name): this one goes in beside it under the time-stamped name (its output's, if it has one).
-        ctx.TargetFilePath =
-            besideName.empty() ? timeStampedPath(ctx, doneFolder, name) : inFolder(doneFolder, besideName);
+        inDone = besideName.empty() ? timeStampedPath(ctx, doneFolder, name) : inFolder(doneFolder, besideName);
         statusLine(ctx, StatusDisplay::Panel1,
-                   text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(ctx.TargetFilePath));
+                   text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(inDone));
     } else if (!besideName.empty()) {
-        ctx.TargetFilePath = inFolder(doneFolder, besideName); // the original keeps its output's name
+        inDone = inFolder(doneFolder, besideName); // the original keeps its output's name
     }
 
-    if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(ctx.SourceFilePath, ctx.TargetFilePath)) {
+    if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(sourcePath, inDone)) {
         const int error = errno;
         statusLine(ctx, StatusDisplay::Panel1,
                    text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone + " " +
@@ -201,12 +196,12 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     // What went into the done folder must be the file that was encrypted (a question may have been open for
     // a long time, and the file may have been changed or replaced until the move). If it is not, the output
     // made from the earlier content is dropped and the file goes back for the next pass.
-    const auto moved = stampOf(ctx.TargetFilePath);
+    const auto moved = stampOf(inDone);
     if (!moved || !sameFileAfterMove(*moved, *aes.encryptedSource())) {
         ::unlink(output.c_str());
         if (thisPass)
             thisPass->erase(output);
-        failedLine(putBack(ctx, sourcePath));
+        failedLine(putBack(ctx, inDone, sourcePath));
         return false;
     }
     return true;
@@ -215,9 +210,9 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
 void RemoveLeftoverTemporaries(Context& ctx) {
     const Settings& s = ctx.settings;
     std::vector<std::string> folders = {s.DestinationFolder, s.DoneFolder, s.RejectFolder};
-    if (!ctx.DataFolder.empty()) {
+    if (!ctx.paths.DataFolder.empty()) {
         for (const char* backup : {text::kConfigBackupFolder, text::kLastConfigBackupFolder})
-            folders.push_back(inFolder(ctx.DataFolder, backup));
+            folders.push_back(inFolder(ctx.paths.DataFolder, backup));
     }
     std::set<std::string> seen;
     for (const std::string& folder : folders) {

@@ -23,7 +23,7 @@ using OutputsThisPass = std::set<std::string>;
 // "yyyyMMdd HHmmss_<name>.enc" beside "yyyyMMdd HHmmss_<name>".
 //
 // Returns true when the file was encrypted and its output exists (also when the plain file then could not
-// or may not be moved). ctx.RejectFlag is set when the plain file is to go to the reject folder: a refused
+// or may not be moved). ctx.flags.RejectFlag is set when the plain file is to go to the reject folder: a refused
 // overwrite, a failed encryption, a refused or impossible replacement in the done folder. A file that
 // changed while it was encrypted gives false with RejectFlag clear: it stays for the next pass.
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,

@@ -19,7 +19,7 @@ bool isRoot(const std::string& path) {
 }
 
 void tell(Context& ctx, const std::string& message) {
-    ctx.boxes.show({message, text::kFolderBrowserTitle, Buttons::Ok, Answer::Ok, Icon::Exclamation});
+    ctx.services.boxes.show({message, text::kFolderBrowserTitle, Buttons::Ok, Answer::Ok, Icon::Exclamation});
 }
 
 } // namespace
@@ -61,7 +61,8 @@ bool isSingleFolderName(const std::string& name) {
 }
 
 std::optional<std::string> CreateFolderClick(Context& ctx, const std::string& parent) {
-    const std::optional<std::string> name = ctx.boxes.input({text::kNewFolderPrompt, text::kNewFolderTitle, {}});
+    const std::optional<std::string> name =
+        ctx.services.boxes.input({text::kNewFolderPrompt, text::kNewFolderTitle, {}});
     if (!name || name->empty())
         return std::nullopt;
     if (!isSingleFolderName(*name)) {

@@ -32,7 +32,7 @@ std::string databaseIn(const std::string& folder) {
 }
 
 void tell(Context& ctx, const std::string& message) {
-    ctx.boxes.show({message, ctx.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    ctx.services.boxes.show({message, ctx.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
 }
 
 // "<number>  <description>" for an error that reached a backup or restore procedure.
@@ -50,15 +50,12 @@ bool isUsableCopy(const std::string& path, bool database) {
     return database ? isPasswordDatabase(path) : settingsFileReadsWhole(path);
 }
 
-// Copies a data file over its backup copy through the copy slots, atomically; the password database and
-// its copies are 0600 whatever the source's permission bits. A copy that is not a usable data file never
-// replaces the backup: the earlier backup stays and one log line says why.
-bool backUpThroughSlots(Context& ctx, const std::string& source, const std::string& target, bool database) {
-    ctx.SourceFilePath = source;
-    ctx.TargetFilePath = target;
+// Copies a data file over its backup copy, atomically; the password database and its copies are 0600
+// whatever the source's permission bits. A copy that is not a usable data file never replaces the backup:
+// the earlier backup stays and one log line says why.
+bool backUpCopy(Context& ctx, const std::string& source, const std::string& target, bool database) {
     bool unusable = false;
-    const bool copied = copyReplace(ctx.SourceFilePath, ctx.TargetFilePath,
-                                    database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt,
+    const bool copied = copyReplace(source, target, database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt,
                                     [&](const std::filesystem::path& copy) {
                                         unusable = !isUsableCopy(copy.string(), database);
                                         return !unusable;
@@ -73,9 +70,9 @@ void backUpOne(Context& ctx, const std::string& file, const std::string& folder,
     if (!IsFilePresent(file))
         return;
     const std::string copy = database ? databaseIn(folder) : settingsFileIn(folder);
-    if (!backUpThroughSlots(ctx, file, copy, database))
+    if (!backUpCopy(ctx, file, copy, database))
         tell(ctx, database ? text::kPasswordNotSavedToBackup : text::kConfigNotSavedToBackup);
-    else if (IsFilePresent(ctx.TargetFilePath))
+    else if (IsFilePresent(copy))
         tell(ctx, database ? text::kPasswordBackedUp : text::kConfigBackedUp);
     else
         tell(ctx, database ? text::kPasswordNotBackedUp : text::kConfigNotBackedUp);
@@ -97,14 +94,11 @@ bool keepBeforeRestore(const std::string& live, bool database) {
     return copyReplace(live, kept, database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt);
 }
 
-// Puts a backup copy in place of a live data file through the copy slots: the copy is made beside the live
-// file under a temporary name, and only when it is a usable data file, and the live file has been kept
-// beside as "<name>.before-restore", is it renamed over the live file.
-bool restoreThroughSlots(Context& ctx, const std::string& copy, const std::string& live, bool database) {
-    ctx.SourceFilePath = copy;
-    ctx.TargetFilePath = live;
-    return copyReplace(ctx.SourceFilePath, ctx.TargetFilePath,
-                       database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt,
+// Puts a backup copy in place of a live data file: the copy is made beside the live file under a temporary
+// name, and only when it is a usable data file, and the live file has been kept beside as
+// "<name>.before-restore", is it renamed over the live file.
+bool restoreCopy(const std::string& copy, const std::string& live, bool database) {
+    return copyReplace(copy, live, database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt,
                        [&](const std::filesystem::path& staged) {
                            if (!isUsableCopy(staged.string(), database) || !keepBeforeRestore(live, database))
                                return false;
@@ -119,11 +113,12 @@ void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copy
         const std::string copy = settingsFileIn(folder);
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
-        if (!restoreThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kSettingsFileName, false)) {
+        const std::string live = ctx.paths.DataFolder + "/" + text::kSettingsFileName;
+        if (!restoreCopy(copy, live, false)) {
             tell(ctx, copyFailedText);
             return;
         }
-        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kConfigRestored : text::kConfigNotRestored);
+        tell(ctx, IsFilePresent(live) ? text::kConfigRestored : text::kConfigNotRestored);
     } catch (const std::exception& e) {
         tell(ctx, errorText(e) + text::kConfigRestoreErrorSuffix);
     }
@@ -138,11 +133,12 @@ void restorePasswordFrom(Context& ctx, const std::string& folder, const std::fun
         const std::string copy = databaseIn(folder);
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
-        if (!restoreThroughSlots(ctx, copy, ctx.DataFolder + "/" + text::kPasswordFileName, true)) {
+        const std::string live = ctx.paths.DataFolder + "/" + text::kPasswordFileName;
+        if (!restoreCopy(copy, live, true)) {
             tell(ctx, text::kPasswordNotRestored);
             return;
         }
-        tell(ctx, IsFilePresent(ctx.TargetFilePath) ? text::kPasswordRestored : text::kPasswordNotRestored);
+        tell(ctx, IsFilePresent(live) ? text::kPasswordRestored : text::kPasswordNotRestored);
     } catch (const std::exception& e) {
         tell(ctx, errorText(e) + errorSuffix);
     }
@@ -151,11 +147,11 @@ void restorePasswordFrom(Context& ctx, const std::string& folder, const std::fun
 } // namespace
 
 std::string configBackupFolder(const Context& ctx) {
-    return ctx.DataFolder + "/" + text::kConfigBackupFolder;
+    return ctx.paths.DataFolder + "/" + text::kConfigBackupFolder;
 }
 
 std::string lastConfigBackupFolder(const Context& ctx) {
-    return ctx.DataFolder + "/" + text::kLastConfigBackupFolder;
+    return ctx.paths.DataFolder + "/" + text::kLastConfigBackupFolder;
 }
 
 void BackupConfig(Context& ctx) {
@@ -163,8 +159,8 @@ void BackupConfig(Context& ctx) {
         const std::string folder = configBackupFolder(ctx);
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
-        backUpOne(ctx, ctx.DataFolder + "/" + text::kSettingsFileName, folder, false);
-        backUpOne(ctx, ctx.DataFolder + "/" + text::kPasswordFileName, folder, true);
+        backUpOne(ctx, ctx.paths.DataFolder + "/" + text::kSettingsFileName, folder, false);
+        backUpOne(ctx, ctx.paths.DataFolder + "/" + text::kPasswordFileName, folder, true);
     } catch (const std::exception& e) {
         tell(ctx, errorText(e));
     }
@@ -176,7 +172,7 @@ void OnCloseConfigBackup(Context& ctx) {
         const std::string folder = lastConfigBackupFolder(ctx);
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
-        const std::string settings = ctx.DataFolder + "/" + text::kSettingsFileName;
+        const std::string settings = ctx.paths.DataFolder + "/" + text::kSettingsFileName;
         // Settings that took the place of a file that did not read whole, this run or an earlier one, are
         // no better a backup than the last one: it stays while the unreadable file lies beside the settings.
         const std::string unreadable = keptUnreadableSettings(settings);
@@ -184,13 +180,13 @@ void OnCloseConfigBackup(Context& ctx) {
         if (haveBackup && !unreadable.empty())
             logLine(ctx, text::kSettingsBackupKeptWhileUnreadable + unreadable + text::kSettingsBackupKeptUntilRemoved +
                              settingsFileIn(folder));
-        else if (haveBackup && ctx.UnreadableSettingsKept)
+        else if (haveBackup && ctx.flags.UnreadableSettingsKept)
             logLine(ctx, text::kSettingsBackupKept + settingsFileIn(folder));
         else if (IsFilePresent(settings))
-            backUpThroughSlots(ctx, settings, settingsFileIn(folder), false);
-        const std::string database = ctx.DataFolder + "/" + text::kPasswordFileName;
+            backUpCopy(ctx, settings, settingsFileIn(folder), false);
+        const std::string database = ctx.paths.DataFolder + "/" + text::kPasswordFileName;
         if (IsFilePresent(database))
-            backUpThroughSlots(ctx, database, databaseIn(folder), true);
+            backUpCopy(ctx, database, databaseIn(folder), true);
         // The exit steps have written the day's log already.
         if (ctx.runLog.size() > logged)
             ctx.writeLogUnlessOff();

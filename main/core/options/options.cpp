@@ -47,22 +47,22 @@ std::string intervalText(double n) {
 }
 
 bool OptionCommands::ask(const std::string& question, const std::string& title) {
-    return ctx_.boxes.show({question, title, Buttons::YesNo, Answer::Yes, Icon::None}) == Answer::Yes;
+    return ctx_.services.boxes.show({question, title, Buttons::YesNo, Answer::Yes, Icon::None}) == Answer::Yes;
 }
 
 void OptionCommands::tell(const std::string& message) {
-    ctx_.boxes.show({message, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    ctx_.services.boxes.show({message, ctx_.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
 }
 
 void OptionCommands::chkActivateSF_Click() {
-    if (ctx_.FormLoading)
+    if (ctx_.flags.FormLoading)
         return;
     ctx_.settings.IncludeSubfolders = view_.chkActivateSF();
     SaveConfig(ctx_);
 }
 
 void OptionCommands::mnuStartOnLoad_Click(bool wasChecked) {
-    if (ctx_.FormLoading) {
+    if (ctx_.flags.FormLoading) {
         view_.setChecked(OptionMark::mnuStartOnLoad, wasChecked);
         return;
     }
@@ -87,7 +87,7 @@ void OptionCommands::mnuStartOnLoad_Click(bool wasChecked) {
 }
 
 void OptionCommands::mnmax_Click(bool wasChecked) {
-    if (ctx_.FormLoading) {
+    if (ctx_.flags.FormLoading) {
         view_.setChecked(OptionMark::mnmax, wasChecked);
         return;
     }
@@ -114,7 +114,7 @@ void OptionCommands::mnmax_Click(bool wasChecked) {
 }
 
 void OptionCommands::mnOW_Click(bool wasChecked) {
-    if (ctx_.FormLoading) {
+    if (ctx_.flags.FormLoading) {
         view_.setChecked(OptionMark::mnOW, wasChecked);
         return;
     }
@@ -136,7 +136,7 @@ void OptionCommands::mnOW_Click(bool wasChecked) {
 }
 
 void OptionCommands::mnLogOffOn_Click(bool wasChecked) {
-    if (ctx_.FormLoading) {
+    if (ctx_.flags.FormLoading) {
         view_.setChecked(OptionMark::mnLogOffOn, wasChecked);
         return;
     }
@@ -144,8 +144,8 @@ void OptionCommands::mnLogOffOn_Click(bool wasChecked) {
         view_.setChecked(OptionMark::mnLogOffOn, false);
         ctx_.settings.LoggingOff = false;
         statusLine(ctx_, StatusDisplay::None, text::kUserTurnedOnLogging);
-        if (ctx_.logWriter)
-            ctx_.logWriter->writetofile();
+        if (ctx_.services.logWriter)
+            ctx_.services.logWriter->writetofile();
         SaveConfig(ctx_);
         return;
     }
@@ -159,8 +159,8 @@ void OptionCommands::mnLogOffOn_Click(bool wasChecked) {
     ctx_.settings.LoggingOff = true;
     // The last line of the day's file says that logging stops.
     statusLine(ctx_, StatusDisplay::None, text::kUserTurnedOffLogging);
-    if (ctx_.logWriter)
-        ctx_.logWriter->writetofile();
+    if (ctx_.services.logWriter)
+        ctx_.services.logWriter->writetofile();
     SaveConfig(ctx_);
 }
 
@@ -204,7 +204,7 @@ void OptionCommands::applyInterval() {
 }
 
 void OptionCommands::mnAddtoStartup_Click() {
-    if (ctx_.InPass) {
+    if (ctx_.flags.InPass) {
         tell(text::kStartupRefusedInPass);
         return;
     }
@@ -212,7 +212,7 @@ void OptionCommands::mnAddtoStartup_Click() {
 }
 
 void OptionCommands::mnuRemoveFromStartup_Click() {
-    if (ctx_.InPass) {
+    if (ctx_.flags.InPass) {
         tell(text::kStartupRefusedInPass);
         return;
     }

@@ -8,7 +8,7 @@
 namespace orvex {
 
 std::string startupProgramPath(const Context& ctx) {
-    return ctx.env.programFolder() + "/" + text::kStartupProgramName;
+    return ctx.services.env.programFolder() + "/" + text::kStartupProgramName;
 }
 
 bool AddToStartup(const Context& ctx, Registry& registry) {

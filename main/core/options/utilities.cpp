@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 void MainUtilities::WaitForConversion(const std::string& fileName) {
     nPercent = 0;
-    const QDateTime start = ctx_.clock.now();
+    const QDateTime start = ctx_.services.clock.now();
     // Wakes the wait now and then so the time-out is seen when nothing else happens.
     QTimer wake;
     wake.start(kConversionWakeMs);
@@ -47,7 +47,7 @@ void MainUtilities::WaitForConversion(const std::string& fileName) {
             return;
         }
         view_.setProgressConvert(nPercent);
-        if (nPercent == 0 && start.secsTo(ctx_.clock.now()) > kConversionTimeoutSecs) {
+        if (nPercent == 0 && start.secsTo(ctx_.services.clock.now()) > kConversionTimeoutSecs) {
             const std::string message = text::kConversionTimeOut + fileName;
             statusLine(ctx_, StatusDisplay::Label2, message);
             ErrorCode = 0;
@@ -127,7 +127,7 @@ void MainUtilities::ShellFileOperation(const std::string& source, const std::str
     }
     view_.setBusyPointer(false);
     if (ok)
-        ctx_.boxes.show(
+        ctx_.services.boxes.show(
             {text::kOperationComplete, text::kFileOperationsTitle, Buttons::Ok, Answer::Ok, Icon::Information});
 }
 
@@ -138,12 +138,12 @@ void MainUtilities::DisableTimRun() {
 void MainUtilities::GetPersonalFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty()) {
-        ctx_.boxes.show({text::kFolderNotValidOnOs, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+        ctx_.services.boxes.show({text::kFolderNotValidOnOs, ctx_.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
         return;
     }
     const QByteArray path = QFile::encodeName(documents);
     if (isFolder(path.toStdString()))
-        ctx_.PersonalFolder = path.toStdString();
+        ctx_.paths.PersonalFolder = path.toStdString();
 }
 
 void MainUtilities::MinimizeWindow() {
@@ -154,7 +154,7 @@ void MainUtilities::ResetPassState() {
     view_.setScanTimerEnabled(false);
     SaveConfig(ctx_);
     view_.setScanTimerEnabled(true);
-    ctx_.InPass = false;
+    ctx_.flags.InPass = false;
 }
 
 void MainUtilities::CallStoredObject() {
@@ -200,7 +200,7 @@ std::array<std::string, 3> MainUtilities::elapsedTimeTexts(int64_t seconds) {
 }
 
 void MainUtilities::FormatElapsedTime() const {
-    const int64_t now = ctx_.clock.now().time().msecsSinceStartOfDay() / 1000;
+    const int64_t now = ctx_.services.clock.now().time().msecsSinceStartOfDay() / 1000;
     (void)elapsedTimeTexts(now - StartTime);
 }
 

@@ -138,8 +138,8 @@ std::string SelectAllQuery(const std::string& table) {
 }
 
 void ShowDatabaseError(Context& ctx, const DbError& error) {
-    ctx.boxes.show(
-        {std::to_string(error.number) + "  " + error.description, ctx.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    ctx.services.boxes.show({std::to_string(error.number) + "  " + error.description, ctx.names.AppTitle, Buttons::Ok,
+                             Answer::Ok, Icon::None});
 }
 
 bool ActiveFromInteger(std::int64_t value) {

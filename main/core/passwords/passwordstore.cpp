@@ -33,7 +33,7 @@ PasswordStore::~PasswordStore() {
 }
 
 std::string PasswordStore::databasePath() const {
-    return ctx_.DataFolder + "/" + text::kPasswordFileName;
+    return ctx_.paths.DataFolder + "/" + text::kPasswordFileName;
 }
 
 void PasswordStore::report(const DbError& error) {
@@ -159,7 +159,7 @@ bool PasswordStore::OpenPasswordDatabase() {
         return true;
     }
     failed_ = true;
-    ctx_.boxes.show({text::kMissingDataBase, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    ctx_.services.boxes.show({text::kMissingDataBase, ctx_.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
     close();
     if (view_)
         view_->closeWindow();
@@ -216,7 +216,7 @@ bool PasswordStore::fillList(bool reinitialize) {
         if (view_)
             view_->showAddButton();
     } else {
-        ctx_.boxes.show({text::kNoPasswordsDefined, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+        ctx_.services.boxes.show({text::kNoPasswordsDefined, ctx_.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
     }
     return true;
 }

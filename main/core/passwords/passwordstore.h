@@ -64,7 +64,7 @@ public:
     // How long a statement waits for another process's lock (default kCommandTimeoutMs).
     void setCommandTimeoutMs(int ms) { commandTimeoutMs_ = ms; }
 
-    // ctx.DataFolder + "/ZIVavevazud.mdb"
+    // ctx.paths.DataFolder + "/ZIVavevazud.mdb"
     std::string databasePath() const;
 
     // ---- The shared objects of the data-access layer ----

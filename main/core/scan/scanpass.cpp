@@ -20,7 +20,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -39,35 +38,35 @@ std::string upper(std::string s) {
 
 ScanPass::ScanPass(Context& ctx, MainView& view, ArclabFileIOSystemToolbox& toolbox)
     : ctx_(ctx), view_(view), toolbox_(toolbox) {
-    if (!ctx_.view)
-        ctx_.view = &view_;
+    if (!ctx_.services.view)
+        ctx_.services.view = &view_;
     timRun_.setOnTick([this] { timRun_Timer(timRun_.interval()); });
 }
 
 std::string ScanPass::timeText() const {
-    return longTime(ctx_.clock.now()).toStdString();
+    return longTime(ctx_.services.clock.now()).toStdString();
 }
 
 void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
     const Settings& s = ctx_.settings;
 
     // Opening checks. They run even when a pass is already in progress further down the call stack.
-    if (ctx_.ContinuousStart) {
-        ctx_.ContinuousStart = false;
-        ctx_.StopRequested = false;
-        ctx_.OnePass = false;
+    if (ctx_.flags.ContinuousStart) {
+        ctx_.flags.ContinuousStart = false;
+        ctx_.flags.StopRequested = false;
+        ctx_.flags.OnePass = false;
     }
     if (FirstTick) {
         FirstTick = false;
         if (!s.RunAtStartup) {
             timRun_.setEnabled(false);
             tmchkTimer_Timer();
-            ctx_.StopRequested = true;
+            ctx_.flags.StopRequested = true;
             finish(endingFromFlags());
             return;
         }
     }
-    ctx_.ContinuousStart = false;
+    ctx_.flags.ContinuousStart = false;
     FirstTick = false;
     tmchkTimer_Timer();
 
@@ -80,23 +79,24 @@ void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
     }
 
     if (ctx_.CurrentPassword.empty()) {
-        ctx_.FormLoading = true;
+        ctx_.flags.FormLoading = true;
         FindCurrentPassword();
         if (ctx_.CurrentPassword.empty()) {
-            ctx_.boxes.show({text::kNoActivePasswordBox, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+            ctx_.services.boxes.show(
+                {text::kNoActivePasswordBox, ctx_.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
             showStatus(ctx_, StatusDisplay::Label2, text::kNoActivePasswordLabel);
             timRun_.setEnabled(false);
             tmchkTimer_Timer();
-            ctx_.FormLoading = false;
+            ctx_.flags.FormLoading = false;
             return;
         }
-        ctx_.FormLoading = false;
+        ctx_.flags.FormLoading = false;
     }
 
     timRun_.setEnabled(false);
     timRun_.setInterval(s.ScanInterval);
 
-    if (ctx_.InPass)
+    if (ctx_.flags.InPass)
         return;
 
     // The pass proper.
@@ -110,12 +110,8 @@ void ScanPass::timRun_Timer(int32_t /*Milliseconds*/) {
         }
         logFilesStillBeingWritten();
         finish(ending);
-    } catch (const std::exception& e) {
-        logLine(ctx_, text::kUnexpectedScanError + std::string(e.what()));
-        abandon();
-        tmchkTimer_Timer();
     } catch (...) {
-        logLine(ctx_, text::kUnexpectedScanError);
+        logCurrentException(ctx_, text::kUnexpectedScanError);
         abandon();
         tmchkTimer_Timer();
     }
@@ -128,7 +124,7 @@ bool ScanPass::passProper(Ending& ending) {
     view_.setCaption(text::kCaptionSearching);
     view_.mWait();
     statusLine(ctx_, StatusDisplay::Label2, text::kRunningAt + timeText());
-    ctx_.InPass = true;
+    ctx_.flags.InPass = true;
     statusLine(ctx_, StatusDisplay::Label2, text::kPleaseWaitSearching);
     view_.repaint();
 
@@ -177,14 +173,14 @@ bool ScanPass::passProper(Ending& ending) {
     // Keys for the listed files are derived ahead, on every core, while the loop runs.
     aes::KeyPool::shared().expect(ctx_.CurrentPassword, static_cast<size_t>(n));
     for (int32_t i = 1; i <= n; ++i) {
-        ctx_.PassRunning = true;
+        ctx_.flags.PassRunning = true;
         view_.repaint();
         view_.processEvents();
         // A real exit ran while the window's events ran: the program ends before another file is taken.
-        if (ctx_.EndRequested)
+        if (ctx_.flags.EndRequested)
             return false;
-        if (ctx_.StopRequested) {
-            ctx_.OnePass = false;
+        if (ctx_.flags.StopRequested) {
+            ctx_.flags.OnePass = false;
             StopProcess();
             ending = endingFromFlags();
             return true;
@@ -206,7 +202,7 @@ bool ScanPass::processFile(int32_t i) {
 
         if (upper(GetFileExtension(path)) != upper(text::kEncExtension)) {
             // A file still being written is left alone for a later pass: neither taken nor counted.
-            if (toolbox_.FileStillBeingWritten(path, ctx_.clock.now())) {
+            if (toolbox_.FileStillBeingWritten(path, ctx_.services.clock.now())) {
                 stillBeingWritten_.push_back(path);
                 return true;
             }
@@ -221,20 +217,17 @@ bool ScanPass::processFile(int32_t i) {
             EncryptFile(ctx_, path, std::string(ctx_.CurrentPassword), std::string(s.DestinationFolder),
                         std::string(s.DoneFolder), &outputsThisPass_);
 
-            if (ctx_.RejectFlag) {
+            if (ctx_.flags.RejectFlag) {
                 rejectFile(path);
-                if (ctx_.OnePass || ctx_.StopRequested) {
+                if (ctx_.flags.OnePass || ctx_.flags.StopRequested) {
                     StopProcess();
                     return false;
                 }
                 return true;
             }
         }
-    } catch (const std::exception& e) {
-        fileFailed(path, e.what());
-        return true;
     } catch (...) {
-        fileFailed(path, "");
+        fileFailed(path);
         return true;
     }
 
@@ -248,25 +241,24 @@ void ScanPass::rejectFile(const std::string& path) {
     if (IsFilePresent(path)) {
         const std::string& reject = ctx_.settings.RejectFolder;
         const std::string name = GetFileNameFromPath(path);
-        ctx_.SourceFilePath = path;
-        ctx_.TargetFilePath = reject + "/" + name;
+        std::string target = reject + "/" + name;
         bool renamed = false;
-        if (IsFilePresent(ctx_.TargetFilePath)) {
-            ctx_.TargetFilePath = timeStampedPath(ctx_, reject, name);
+        if (IsFilePresent(target)) {
+            target = timeStampedPath(ctx_, reject, name);
             statusLine(ctx_, StatusDisplay::Panel1,
-                       text::kFilePrefix + path + text::kFileExistsRenameTo + GetFileNameFromPath(ctx_.TargetFilePath));
-            renamed = toolbox_.ToolboxRenameFile(ctx_.SourceFilePath, ctx_.TargetFilePath);
+                       text::kFilePrefix + path + text::kFileExistsRenameTo + GetFileNameFromPath(target));
+            renamed = toolbox_.ToolboxRenameFile(path, target);
             if (!renamed)
                 statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotRename);
         }
         // After a rename into the reject folder the file is already there; moving it again could only fail.
-        if (!renamed && !toolbox_.ToolboxMoveFile(ctx_.SourceFilePath, ctx_.TargetFilePath)) {
+        if (!renamed && !toolbox_.ToolboxMoveFile(path, target)) {
             const int error = errno;
             statusLine(ctx_, StatusDisplay::Panel1,
                        text::kFilePrefix + path + text::kDidNotMoveToReject + " " + systemErrorText(error));
         }
     }
-    ctx_.RejectFlag = false;
+    ctx_.flags.RejectFlag = false;
     statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);
     ctx_.writeLogUnlessOff();
 }
@@ -281,15 +273,15 @@ void ScanPass::logFilesStillBeingWritten() {
     stillBeingWritten_.clear();
 }
 
-void ScanPass::fileFailed(const std::string& path, const std::string& reason) {
-    ctx_.RejectFlag = false;
-    logLine(ctx_, text::kUnexpectedErrorFor + path + ": " + reason);
+void ScanPass::fileFailed(const std::string& path) {
+    ctx_.flags.RejectFlag = false;
+    logCurrentException(ctx_, text::kUnexpectedErrorFor + path + ": ");
     statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotEncrypt);
     ctx_.writeLogUnlessOff();
 }
 
 ScanPass::Ending ScanPass::endingFromFlags() const {
-    return ctx_.StopRequested ? Ending::Stopped : Ending::Normal;
+    return ctx_.flags.StopRequested ? Ending::Stopped : Ending::Normal;
 }
 
 void ScanPass::finish(Ending ending) {
@@ -298,10 +290,10 @@ void ScanPass::finish(Ending ending) {
     case Ending::Normal: {
         showStatus(ctx_, StatusDisplay::Panel1, text::kPausedAt + timeText());
         view_.setCaption(text::kPausedAt + timeText());
-        ctx_.StopRequested = false;
-        ctx_.InPass = false;
-        if (ctx_.OnePass)
-            ctx_.OnePass = false;
+        ctx_.flags.StopRequested = false;
+        ctx_.flags.InPass = false;
+        if (ctx_.flags.OnePass)
+            ctx_.flags.OnePass = false;
         else
             timRun_.setEnabled(true);
         statusLine(ctx_, StatusDisplay::Label2, text::kPausedAt + timeText());
@@ -309,33 +301,33 @@ void ScanPass::finish(Ending ending) {
         ctx_.writeLogUnlessOff();
         tmchkTimer_Timer();
         view_.enableModeTimer();
-        ctx_.PassRunning = false;
+        ctx_.flags.PassRunning = false;
         view_.mOk();
         break;
     }
     case Ending::Stopped:
         showStatus(ctx_, StatusDisplay::Panel1, text::kUserStoppedEncrypting);
         view_.setCaption(text::kCaptionDoneEncrypting);
-        ctx_.StopRequested = false;
-        ctx_.InPass = false;
+        ctx_.flags.StopRequested = false;
+        ctx_.flags.InPass = false;
         statusLine(ctx_, StatusDisplay::Label2, text::kUserStoppedEncrypting);
         SaveConfig(ctx_);
         ctx_.writeLogUnlessOff();
-        ctx_.PassRunning = false;
+        ctx_.flags.PassRunning = false;
         view_.mOk();
         break;
     case Ending::FoldersMissing:
         showStatus(ctx_, StatusDisplay::Panel1, text::kFoldersMissingEnding);
         view_.setCaption(text::kCaptionProblem);
-        ctx_.StopRequested = false;
-        ctx_.InPass = false;
+        ctx_.flags.StopRequested = false;
+        ctx_.flags.InPass = false;
         statusLine(ctx_, StatusDisplay::Label2, text::kFoldersMissingEnding);
         SaveConfig(ctx_);
         ctx_.writeLogUnlessOff();
         tmchkTimer_Timer();
         view_.enableModeTimer();
         timRun_.setEnabled(false);
-        ctx_.PassRunning = false;
+        ctx_.flags.PassRunning = false;
         view_.mOk();
         break;
     }
@@ -345,9 +337,9 @@ void ScanPass::finish(Ending ending) {
 
 void ScanPass::abandon() {
     aes::KeyPool::shared().empty();
-    ctx_.InPass = false;
-    ctx_.PassRunning = false;
-    ctx_.StopRequested = false;
+    ctx_.flags.InPass = false;
+    ctx_.flags.PassRunning = false;
+    ctx_.flags.StopRequested = false;
     timRun_.setEnabled(false);
     view_.mOk();
 }
@@ -374,27 +366,27 @@ void ScanPass::cmdStartDir_Click() {
         showStatus(ctx_, StatusDisplay::Label2, text::kFolderParametersMissing);
         return;
     }
-    const Answer answer =
-        ctx_.boxes.show({text::kOnePassQuestion, text::kOnePassTitle, Buttons::YesNo, Answer::Yes, Icon::None});
+    const Answer answer = ctx_.services.boxes.show(
+        {text::kOnePassQuestion, text::kOnePassTitle, Buttons::YesNo, Answer::Yes, Icon::None});
     if (answer == Answer::Yes) {
-        ctx_.ContinuousStart = false;
+        ctx_.flags.ContinuousStart = false;
         timRun_.setEnabled(true);
         statusLine(ctx_, StatusDisplay::Label2, text::kStartedAt + timeText());
-        ctx_.OnePass = true;
+        ctx_.flags.OnePass = true;
     } else {
-        ctx_.OnePass = false;
-        ctx_.ContinuousStart = true;
+        ctx_.flags.OnePass = false;
+        ctx_.flags.ContinuousStart = true;
         timRun_.setEnabled(true);
         statusLine(ctx_, StatusDisplay::Label2, text::kStartedAt + timeText());
-        ctx_.StopRequested = false;
+        ctx_.flags.StopRequested = false;
     }
     timRun_Timer(ctx_.settings.ScanInterval);
 }
 
 void ScanPass::cmdStopDir_Click() {
-    if (ctx_.PassRunning) {
-        ctx_.OnePass = false;
-        ctx_.StopRequested = true;
+    if (ctx_.flags.PassRunning) {
+        ctx_.flags.OnePass = false;
+        ctx_.flags.StopRequested = true;
         return;
     }
     timRun_.setEnabled(false);
@@ -405,11 +397,11 @@ void ScanPass::tmchkTimer_Timer() {
     const bool on = timRun_.enabled();
     if (on)
         view_.setLblMode(text::kModeAuto);
-    if (!ctx_.PassRunning && !on)
+    if (!ctx_.flags.PassRunning && !on)
         view_.setLblMode(text::kModeStopped);
-    if (ctx_.PassRunning && !on)
+    if (ctx_.flags.PassRunning && !on)
         view_.setLblMode(text::kModeRunning);
-    const bool startVisible = !ctx_.PassRunning && !on;
+    const bool startVisible = !ctx_.flags.PassRunning && !on;
     view_.setCmdStartDirVisible(startVisible);
     view_.setCmdStopDirVisible(!startVisible);
 }

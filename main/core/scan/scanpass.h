@@ -25,7 +25,7 @@ class ArclabFileIOSystemToolbox;
 
 class ScanPass {
 public:
-    // `view` is the main window (ctx.view is set to it when empty); `toolbox` is the main window's
+    // `view` is the main window (ctx.services.view is set to it when empty); `toolbox` is the main window's
     // file-I/O control. Both must outlive this object.
     ScanPass(Context& ctx, MainView& view, ArclabFileIOSystemToolbox& toolbox);
     ScanPass(const ScanPass&) = delete;
@@ -80,7 +80,9 @@ private:
     void rejectFile(const std::string& path);
     // One log line naming the files of this pass that were left because they are still being written.
     void logFilesStillBeingWritten();
-    void fileFailed(const std::string& path, const std::string& reason);
+    // Inside a catch block: logs the file's failure with what the exception says and reports the file as not
+    // encrypted.
+    void fileFailed(const std::string& path);
     Ending endingFromFlags() const;
     void finish(Ending ending);
     void abandon();

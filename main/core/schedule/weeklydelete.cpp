@@ -46,7 +46,7 @@ WeeklyDelete::WeeklyDelete(Context& ctx, ScanPass& scan, ArclabFileIOSystemToolb
 }
 
 void WeeklyDelete::testSchedule() {
-    const QDateTime now = ctx_.clock.now();
+    const QDateTime now = ctx_.services.clock.now();
     if (!scheduleDue(ctx_.settings, now))
         return;
     const qint64 minute = minuteKey(now);
@@ -90,7 +90,7 @@ void WeeklyDelete::deleteIfOld(int dirFd, const std::string& folder, const std::
     const QDateTime created = toolbox_.ToolboxFileCreatedAt(dirFd, name);
     if (!created.isValid())
         return;
-    const QDate cutoff = ctx_.clock.now().date().addDays(-ctx_.settings.DeleteAgeDays);
+    const QDate cutoff = ctx_.services.clock.now().date().addDays(-ctx_.settings.DeleteAgeDays);
     if (created.date() >= cutoff)
         return;
     if (!deleteFileAt(dirFd, name))

@@ -20,7 +20,7 @@ namespace orvex {
 FolderDialog::FolderDialog(Context& ctx, const std::string& title, bool showCreate, QWidget* owner)
     : QDialog(owner), ctx_(ctx) {
     setObjectName("FolderDialog");
-    setWindowTitle(QString::fromStdString(ctx.AppTitle));
+    setWindowTitle(QString::fromStdString(ctx.names.AppTitle));
 
     auto* layout = new QVBoxLayout(this);
     auto* instruction = new QLabel(QString::fromStdString(title.empty() ? text::kPickerDefaultTitle : title), this);

@@ -91,10 +91,10 @@ void frmHistory::Form_Load() {
 }
 
 void frmHistory::LoadLogFileList() {
-    ctx_.LogFolder = dailyLogsFolder(ctx_);
+    ctx_.paths.LogFolder = dailyLogsFolder(ctx_);
     GridDetails_->setRowCount(0);
     ArclabFileIOSystemToolbox toolbox;
-    const int32_t count = toolbox.ToolboxListFiles(ctx_.LogFolder, "*.*", false); // -1: no folder to list
+    const int32_t count = toolbox.ToolboxListFiles(ctx_.paths.LogFolder, "*.*", false); // -1: no folder to list
     for (int32_t i = 1; i <= count; ++i)
         AddFilesToList(GetFileNameFromPath(toolbox.ToolboxListedFile(i)));
     LoadHistory_->setVisible(true);
@@ -146,7 +146,7 @@ void frmHistory::OpenHistoryFile() {
         return; // the header row is current: no file
     GridDetails_->setCurrentCell(row, kNameColumn);
     const std::string name = GridDetails_->item(row, kNameColumn)->data(kNameRole).toByteArray().toStdString();
-    if (IsFilePresent(ctx_.LogFolder + "/" + name) && openLog)
+    if (IsFilePresent(ctx_.paths.LogFolder + "/" + name) && openLog)
         openLog(name);
 }
 

@@ -61,11 +61,16 @@ QIcon programIcon() {
     return QIcon(pixmap);
 }
 
-// Runs one start-up step; a step that fails does not stop the next one.
-template <typename F> void step(F&& f) {
+// Runs one start-up, settings or exit step; a step that fails is logged and does not stop the next one.
+template <typename F> void step(Context& ctx, F&& f) {
     try {
         f();
     } catch (...) {
+        try {
+            logCurrentException(ctx, text::kUnexpectedStepError);
+        } catch (...) {
+            // A run log that cannot take the line does not stop the next step either.
+        }
     }
 }
 
@@ -119,7 +124,7 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
 
     tray_.onEvent = [this](int code) { Form_MouseMove(code); };
 
-    ctx_.view = this;
+    ctx_.services.view = this;
     // The log window is created, hidden, by the first line of the run.
     auto createServerLog = [this] {
         if (!serverLog_)
@@ -138,8 +143,8 @@ frmMain::frmMain(Context& ctx, TrayIcon& tray, QWidget* parent)
 
 frmMain::~frmMain() {
     delete weeklyDialog_;
-    if (ctx_.view == this)
-        ctx_.view = nullptr;
+    if (ctx_.services.view == this)
+        ctx_.services.view = nullptr;
     tray_.onEvent = nullptr;
     if (waitCursor_)
         QApplication::restoreOverrideCursor();
@@ -291,57 +296,57 @@ QAction* frmMain::action(const char* objectName) const {
 // Start-up
 
 frmMain::LoadResult frmMain::Form_Load() {
-    ctx_.FormLoading = true;
+    ctx_.flags.FormLoading = true;
     pass_->FirstTick = true;
 
-    step([&] {
+    step(ctx_, [&] {
         ReadEnvironmentFolder(ctx_, "ProgramFiles");
         ReadEnvironmentFolder(ctx_, "ALLUSERSPROFILE");
     });
-    step([&] {
-        ctx_.DataFolder = dataFolderPath(ctx_);
+    step(ctx_, [&] {
+        ctx_.paths.DataFolder = dataFolderPath(ctx_);
         createDataFolderLevels(ctx_);
     });
-    ctx_.Busy = true;
-    step([&] { logLine(ctx_, text::kLoading); });
-    step([&] {
-        ctx_.ConfigPath = ctx_.DataFolder + "/" + text::kSettingsFileName;
+    ctx_.flags.Busy = true;
+    step(ctx_, [&] { logLine(ctx_, text::kLoading); });
+    step(ctx_, [&] {
+        ctx_.paths.ConfigPath = ctx_.paths.DataFolder + "/" + text::kSettingsFileName;
         LoadConfig(ctx_); // the first run has no file: the record keeps what was read
     });
-    step([&] {
+    step(ctx_, [&] {
         ReadEnvironmentFolder(ctx_, "ProgramFiles");
         ReadEnvironmentFolder(ctx_, "ALLUSERSPROFILE");
     });
-    step([&] { FindOutWhoAmI(ctx_); });
-    ctx_.DataFolder = dataFolderPath(ctx_);
+    step(ctx_, [&] { FindOutWhoAmI(ctx_); });
+    ctx_.paths.DataFolder = dataFolderPath(ctx_);
     if (CreateAppDataFolder(ctx_) == StartupStatus::EndSilently)
         return LoadResult::EndSilently;
 
-    step([&] {
+    step(ctx_, [&] {
         ScanTimer& timer = pass_->timRun();
         timer.setInterval(ctx_.settings.ScanInterval);
         timer.setEnabled(ctx_.settings.allFoldersSet() && ctx_.settings.RunAtStartup);
     });
-    step([&] {
+    step(ctx_, [&] {
         show();
         repaint();
     });
-    step([&] {
+    step(ctx_, [&] {
         const std::string tip = std::string(text::kTrayTip).substr(0, text::kTrayTipField - 1);
         tray_.add(windowIcon(), tip);
     });
-    step([&] { showFolders(); });
+    step(ctx_, [&] { showFolders(); });
 
-    ctx_.Busy = false;
-    step([&] { logLine(ctx_, text::kLoaded); });
-    step([&] { SaveConfig(ctx_); });
-    step([&] { setCheckMarks(); });
-    step([&] {
-        ctx_.LogFolder = dailyLogsFolder(ctx_);
-        if (!IsFolderPresent(ctx_.LogFolder))
-            CreateFolderIfMissing(ctx_.LogFolder);
+    ctx_.flags.Busy = false;
+    step(ctx_, [&] { logLine(ctx_, text::kLoaded); });
+    step(ctx_, [&] { SaveConfig(ctx_); });
+    step(ctx_, [&] { setCheckMarks(); });
+    step(ctx_, [&] {
+        ctx_.paths.LogFolder = dailyLogsFolder(ctx_);
+        if (!IsFolderPresent(ctx_.paths.LogFolder))
+            CreateFolderIfMissing(ctx_.paths.LogFolder);
     });
-    ctx_.FormLoading = false;
+    ctx_.flags.FormLoading = false;
     timMax_->start();
     return LoadResult::Loaded;
 }
@@ -352,14 +357,14 @@ void frmMain::showFolders() {
     const Settings& s = ctx_.settings;
     const std::string* fields[4] = {&s.SourceFolder, &s.DestinationFolder, &s.DoneFolder, &s.RejectFolder};
     for (int i = 0; i < 4; ++i) {
-        step([&] {
+        step(ctx_, [&] {
             if (fields[i]->empty()) {
                 setWindowStateNormal();
                 if (!isMinimized())
                     resize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
                 SaveConfig(ctx_);
             }
-            pathBoxes_[i]->setText(QString::fromStdString(fields[i]->empty() ? ctx_.PersonalFolder : *fields[i]));
+            pathBoxes_[i]->setText(QString::fromStdString(fields[i]->empty() ? ctx_.paths.PersonalFolder : *fields[i]));
         });
     }
     setWindowTitle(text::kMainCaption);
@@ -372,11 +377,11 @@ void frmMain::showFolders() {
     if (missing) {
         pass_->timRun().setEnabled(false);
         statusLine(ctx_, StatusDisplay::Label2, text::kFolderParametersMissingTwoBlanks);
-        step([&] {
+        step(ctx_, [&] {
             setWindowStateNormal();
             show();
         });
-        step([&] {
+        step(ctx_, [&] {
             if (removeFromStartup)
                 removeFromStartup();
         });
@@ -409,13 +414,13 @@ void frmMain::timMax_Timer() {
 }
 
 void frmMain::ApplyConfiguration() {
-    ctx_.FormLoading = false;
+    ctx_.flags.FormLoading = false;
     ScanTimer& timer = pass_->timRun();
     timer.setInterval(ctx_.settings.ScanInterval);
     timer.setEnabled(ctx_.settings.allFoldersSet() && ctx_.settings.RunAtStartup);
     showFolders();
     setCheckMarks();
-    ctx_.FormLoading = false;
+    ctx_.flags.FormLoading = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -450,12 +455,12 @@ void frmMain::Form_MouseMove(int trayEvent) {
     case kTrayRightUp:
         raise();
         activateWindow();
-        ctx_.boxes.popup(*mPopupSys_, QCursor::pos());
+        ctx_.services.boxes.popup(*mPopupSys_, QCursor::pos());
         break;
     default:
         break;
     }
-    if (ctx_.EndRequested)
+    if (ctx_.flags.EndRequested)
         endNow();
 }
 
@@ -495,7 +500,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         minimizeToTray();
         return;
     }
-    ctx_.boxes.show({text::kWillNotMinimize, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+    ctx_.services.boxes.show({text::kWillNotMinimize, ctx_.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
 }
 
 // The steps every real exit runs, exactly once.
@@ -503,26 +508,26 @@ void frmMain::runExitSteps() {
     if (exitDone_)
         return;
     exitDone_ = true;
-    step([&] { SaveConfig(ctx_); });
-    step([&] { ctx_.writeLogUnlessOff(); });
-    step([&] {
+    step(ctx_, [&] { SaveConfig(ctx_); });
+    step(ctx_, [&] { ctx_.writeLogUnlessOff(); });
+    step(ctx_, [&] {
         if (onCloseConfigBackup)
             onCloseConfigBackup();
     });
-    step([&] {
+    step(ctx_, [&] {
         pass_->timRun().setEnabled(false);
         tmchkTimer_->stop();
     });
-    step([&] { tray_.remove(); });
-    step([] { aes::KeyPool::shared().empty(); });
-    ctx_.EndRequested = true;
+    step(ctx_, [&] { tray_.remove(); });
+    step(ctx_, [] { aes::KeyPool::shared().empty(); });
+    ctx_.flags.EndRequested = true;
 }
 
 void frmMain::Form_Unload() {
-    step([&] {
-        const std::string killer = ctx_.env.programFolder() + "/" + text::kKillOrvexExe;
+    step(ctx_, [&] {
+        const std::string killer = ctx_.services.env.programFolder() + "/" + text::kKillOrvexExe;
         if (IsFilePresent(killer))
-            ctx_.launcher.startDetached(killer);
+            ctx_.services.launcher.startDetached(killer);
     });
 }
 
@@ -547,7 +552,7 @@ void frmMain::cmdExit_Click() {
         return;
     runExitSteps();
     Form_Unload();
-    step([&] {
+    step(ctx_, [&] {
         if (closePasswordDatabase)
             closePasswordDatabase();
     });
@@ -574,8 +579,8 @@ void frmMain::mnviewCL_Click() {
 void frmMain::mnLog_Click() {
     QAction* item = action("mnLog");
     if (!item->isChecked()) {
-        if (ctx_.logWriter)
-            ctx_.logWriter->LoadTodaysLog(dayBuffer_);
+        if (ctx_.services.logWriter)
+            ctx_.services.logWriter->LoadTodaysLog(dayBuffer_);
         txtDebug_->setPlainText(QString::fromStdString(dayBuffer_) + txtDebug_->toPlainText());
         dayBuffer_.clear();
         if (!serverLog_)

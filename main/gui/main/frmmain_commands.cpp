@@ -83,7 +83,7 @@ void frmMain::connectCommands(Registry& registry, PasswordStore& store, Password
 // Weekly delete
 
 void frmMain::timCurTime_Timer() {
-    lblcurTime_->setText(longTime(ctx_.clock.now()));
+    lblcurTime_->setText(longTime(ctx_.services.clock.now()));
     if (const std::optional<std::string> schedule = scheduleText(ctx_.settings))
         lbSched_->setText(QString::fromStdString(*schedule));
     weekly_->testSchedule();
@@ -109,7 +109,7 @@ void frmMain::mnDeleteDone_Click() {
 // Folder picker
 
 void frmMain::cmdSelectSource_Click(int Index) {
-    if (ctx_.Busy) {
+    if (ctx_.flags.Busy) {
         mOk();
         return;
     }
@@ -119,7 +119,7 @@ void frmMain::cmdSelectSource_Click(int Index) {
     picker.ShowCreate = true;
     picker.Title = text::kPickerTitle;
     const std::string& current = folderSetting(ctx_.settings, Index);
-    picker.InitDir = current.empty() ? ctx_.PersonalFolder : current;
+    picker.InitDir = current.empty() ? ctx_.paths.PersonalFolder : current;
     const std::string path = picker.SaveBrowse();
     if (applyChosenFolder(ctx_, Index, path) == FolderChoice::Set)
         pathBox(Index)->setText(QString::fromStdString(path));

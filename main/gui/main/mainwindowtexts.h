@@ -12,6 +12,9 @@ inline constexpr char kFolderParametersMissingTwoBlanks[] =
 inline constexpr char kOrvexFolderPanel[] = "Orvex Folder = ";
 inline constexpr char kLoading[] = "Loading";
 inline constexpr char kLoaded[] = "Loaded";
+// The line logged when a step of start-up, of re-applying the settings or of the exit fails, then the reason
+// where there is one; the next step runs.
+inline constexpr char kUnexpectedStepError[] = "Unexpected error in the main window: ";
 inline constexpr char kTrayTip[] = " Corrin Engineering Inc - Orvex \r\n Double Click or Click Right Mouse Button ";
 inline constexpr int kTrayTipField = 64; // the tip field holds 63 characters and a NUL
 inline constexpr char kWillNotMinimize[] =

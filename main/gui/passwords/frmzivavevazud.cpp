@@ -131,7 +131,7 @@ void frmZIVavevazud::deleteWhenIdle() {
 
 void frmZIVavevazud::Form_Load() {
     Busy busy(*this);
-    if (ctx_.FormLoading)
+    if (ctx_.flags.FormLoading)
         setVisible(false); // a load by a hidden lookup never shows the window
     rememberedActive_ = false;
     store_.setView(this);
@@ -338,7 +338,7 @@ void frmZIVavevazud::chkActive_Click(bool checked) {
 bool frmZIVavevazud::addSteps() {
     // A typed text that is not stored: the box says why and the text box gets the focus back.
     const auto refuse = [this](const char* why) {
-        ctx_.boxes.show({why, ctx_.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
+        ctx_.services.boxes.show({why, ctx_.names.AppTitle, Buttons::Ok, Answer::Ok, Icon::None});
         if (!unloaded_)
             txtpassword_->setFocus();
         return false;
@@ -349,7 +349,7 @@ bool frmZIVavevazud::addSteps() {
     if (const KeyTextFault fault = keyTextFault(typedText()); fault != KeyTextFault::None)
         return refuse(fault == KeyTextFault::Nul ? text::kPwHoldsNul : text::kPwNotAscii);
     if (!activeChecked()) {
-        const Answer answer = ctx_.boxes.show(
+        const Answer answer = ctx_.services.boxes.show(
             {text::kPwNotActiveQuestion, text::kPwActiveTitle, Buttons::YesNo, Answer::Yes, Icon::None});
         if (unloaded_)
             return false;
@@ -401,7 +401,7 @@ void frmZIVavevazud::cmdDelete_Click() {
     if (unloaded_)
         return;
     if (activeChecked()) {
-        const Answer answer = ctx_.boxes.show(
+        const Answer answer = ctx_.services.boxes.show(
             {text::kPwDeleteActiveQuestion, text::kPwActiveTitle, Buttons::YesNo, Answer::Yes, Icon::None});
         if (unloaded_)
             return;

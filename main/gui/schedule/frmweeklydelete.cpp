@@ -155,11 +155,11 @@ void frmweeklyDelete::Command3_Click() {
 }
 
 void frmweeklyDelete::Command1_Click() {
-    Label1_->setText(QString::fromStdString(weekdayName(ctx_.clock.now().date().dayOfWeek())));
+    Label1_->setText(QString::fromStdString(weekdayName(ctx_.services.clock.now().date().dayOfWeek())));
 }
 
 void frmweeklyDelete::Timer1_Timer() {
-    Label3_->setText(generalDateTime(ctx_.clock.now()));
+    Label3_->setText(generalDateTime(ctx_.services.clock.now()));
 }
 
 void frmweeklyDelete::closeEvent(QCloseEvent* event) {

@@ -56,7 +56,7 @@ double growthFor(const QPushButton* button, const QString& caption) {
 }
 
 // A button caption too long for one line goes onto two, broken at the blank that makes the longer line
-// shortest, when the button then needs to grow less (as a button caption always has wrapped).
+// shortest, when the button then needs to grow less.
 void wrapButtonCaption(QPushButton* button) {
     const QString text = button->text();
     if (text.contains(QLatin1Char('\n')))

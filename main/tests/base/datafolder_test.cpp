@@ -40,9 +40,9 @@ TEST(Environment, PrefixWalkAndStandIns) {
         Context ctx(boxes, clock, env, sys, launcher);
         ReadEnvironmentFolder(ctx, "ProgramFiles");
         ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
-        EXPECT_EQ(ctx.ProgramFilesFolder, c.programFiles) << c.label;
-        EXPECT_EQ(ctx.AllUsersDataFolder, c.allUsers) << c.label;
-        EXPECT_EQ(ctx.OSShortName, c.os) << c.label;
+        EXPECT_EQ(ctx.paths.ProgramFilesFolder, c.programFiles) << c.label;
+        EXPECT_EQ(ctx.paths.AllUsersDataFolder, c.allUsers) << c.label;
+        EXPECT_EQ(ctx.names.OSShortName, c.os) << c.label;
     }
 }
 
@@ -57,10 +57,10 @@ TEST(DataFolder, LevelsBrandingAndSilentEnd) {
 
     ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
     FindOutWhoAmI(ctx);
-    EXPECT_EQ(ctx.CompanyName, "Corrin Engineering, Inc");
-    EXPECT_EQ(ctx.ProductName, "Pellmark Folvance");
-    EXPECT_EQ(ctx.AppTitle, "Pellmark Folvance");
-    EXPECT_EQ(ctx.ProgramFileName, "Orvex.exe");
+    EXPECT_EQ(ctx.names.CompanyName, "Corrin Engineering, Inc");
+    EXPECT_EQ(ctx.names.ProductName, "Pellmark Folvance");
+    EXPECT_EQ(ctx.names.AppTitle, "Pellmark Folvance");
+    EXPECT_EQ(ctx.names.ProgramFileName, "Orvex.exe");
     EXPECT_EQ(dataFolderPath(ctx), dir.path() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin");
 
     EXPECT_EQ(CreateAppDataFolder(ctx), StartupStatus::Continue);

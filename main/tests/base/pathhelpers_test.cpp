@@ -69,7 +69,7 @@ struct HelperContext : orvex::test::FakeServices, ::testing::Test {};
 
 TEST_F(HelperContext, KillFileDeletesOrSaysSo) {
     TempDir dir;
-    ctx.AppTitle = text::kProductName;
+    ctx.names.AppTitle = text::kProductName;
     orvex::test::writeFile(dir / "f", "x");
     KillFile(ctx, dir / "f");
     EXPECT_FALSE(orvex::test::exists(dir / "f"));

@@ -18,7 +18,7 @@ struct RunLogTest : orvex::test::FakeServices, ::testing::Test {
 } // namespace
 
 TEST_F(RunLogTest, StatusLineGoesToItsDisplayAndTheLog) {
-    ctx.view = &view;
+    ctx.services.view = &view;
     statusLine(ctx, StatusDisplay::Label2, "Orvex Is Running");
     statusLine(ctx, StatusDisplay::Panel1, "File x did not encrypt!");
     statusLine(ctx, StatusDisplay::None, "only logged");

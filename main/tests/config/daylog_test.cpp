@@ -24,8 +24,8 @@ const QDate kDay(2026, 3, 14);
 // One run of the program: its own context, run log and day log, over a shared data folder and clock.
 struct ProgramRun {
     ProgramRun(const std::string& dataFolder, FakeClock& clock) : ctx(boxes, clock, env, sys, launcher), log(ctx) {
-        ctx.DataFolder = dataFolder;
-        ctx.logWriter = &log;
+        ctx.paths.DataFolder = dataFolder;
+        ctx.services.logWriter = &log;
     }
     void line(const std::string& text) { logLine(ctx, text); }
 
@@ -203,7 +203,7 @@ struct StatusPanel : StatusView {
 // reason once the file can be written again.
 TEST_F(DayLogTest, AnUnwritableFolderSkipsTheWriteAndKeepsTheLinesPending) {
     StatusPanel view;
-    run->ctx.view = &view;
+    run->ctx.services.view = &view;
     run->line("a");
     run->log.writetofile();
     fs::remove_all(folder);
@@ -242,7 +242,7 @@ TEST_F(DayLogTest, LinesTheFileCannotTakeGoToTheJournalAtExit) {
         return std::string(text, size);
     };
     DayLog log(run->ctx, journal);
-    run->ctx.logWriter = &log;
+    run->ctx.services.logWriter = &log;
 
     run->line("a");
     log.writetofile();
@@ -338,7 +338,7 @@ TEST_F(DayLogTest, LoadTodaysLogAppendsTheFilesLines) {
 }
 
 TEST_F(DayLogTest, WithoutADataFolderNothingIsWritten) {
-    run->ctx.DataFolder.clear();
+    run->ctx.paths.DataFolder.clear();
     run->line("a");
     run->log.writetofile();
     std::string buffer;

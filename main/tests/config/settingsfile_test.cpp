@@ -88,7 +88,7 @@ Settings firstFields(const Settings& from, Settings rest, int n) {
 struct SettingsFileTest : orvex::test::FakeServices, ::testing::Test {
     TempDir dir;
 
-    SettingsFileTest() { ctx.ConfigPath = dir / text::kSettingsFileName; }
+    SettingsFileTest() { ctx.paths.ConfigPath = dir / text::kSettingsFileName; }
 };
 
 } // namespace
@@ -98,7 +98,7 @@ TEST_F(SettingsFileTest, FirstRunLoadsNothingAndSavesTheEmptyRecord) {
     EXPECT_EQ(ctx.settings, Settings{});
 
     SaveConfig(ctx);
-    const std::string bytes = readFile(ctx.ConfigPath);
+    const std::string bytes = readFile(ctx.paths.ConfigPath);
     EXPECT_EQ(bytes, kEmptyRecord);
     EXPECT_EQ(bytes.size(), 66u);
     EXPECT_EQ(folderListing(dir.path()).size(), 1u); // no temporary file left behind
@@ -130,7 +130,7 @@ TEST_F(SettingsFileTest, WritesEachFieldInItsForm) {
         EXPECT_EQ(formatSettingsLine(c.settings), c.line);
         ctx.settings = c.settings;
         SaveConfig(ctx);
-        EXPECT_EQ(readFile(ctx.ConfigPath), c.line + "\r\n");
+        EXPECT_EQ(readFile(ctx.paths.ConfigPath), c.line + "\r\n");
     }
 }
 
@@ -215,7 +215,7 @@ TEST(SettingsLine, ReadsFieldByFieldAndStopsAtTheFirstBadOne) {
 }
 
 TEST_F(SettingsFileTest, AShortFileKeepsWhatWasReadAndReportsTheFailure) {
-    writeFile(ctx.ConfigPath, "\"/a\",#TRUE#,\"/b\",\"/c\"\r\n");
+    writeFile(ctx.paths.ConfigPath, "\"/a\",#TRUE#,\"/b\",\"/c\"\r\n");
     ctx.settings = previousRecord();
     EXPECT_FALSE(LoadConfig(ctx));
     Settings expected = previousRecord();
@@ -230,8 +230,8 @@ TEST_F(SettingsFileTest, AHugeFileIsReadOnlyAsFarAsTheLineNeeds) {
     // A 1 GB file with a good first line: only its beginning is read.
     {
         std::string content = std::string(kFileLine) + "\r\n";
-        writeFile(ctx.ConfigPath, content);
-        ASSERT_EQ(::truncate(ctx.ConfigPath.c_str(), 1LL << 30), 0);
+        writeFile(ctx.paths.ConfigPath, content);
+        ASSERT_EQ(::truncate(ctx.paths.ConfigPath.c_str(), 1LL << 30), 0);
     }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(LoadConfig(ctx));
@@ -239,7 +239,7 @@ TEST_F(SettingsFileTest, AHugeFileIsReadOnlyAsFarAsTheLineNeeds) {
     EXPECT_EQ(ctx.settings, fileRecord());
 
     // A first text that never closes within the limit.
-    writeFile(ctx.ConfigPath, "\"" + std::string(3 * kSettingsReadLimit, 'x') + "\",#TRUE#\r\n");
+    writeFile(ctx.paths.ConfigPath, "\"" + std::string(3 * kSettingsReadLimit, 'x') + "\",#TRUE#\r\n");
     ctx.settings = previousRecord();
     EXPECT_FALSE(LoadConfig(ctx));
     EXPECT_EQ(ctx.settings, previousRecord());
@@ -247,24 +247,24 @@ TEST_F(SettingsFileTest, AHugeFileIsReadOnlyAsFarAsTheLineNeeds) {
     // A field cut by the limit is not taken as complete: the flag "#TRUE#" straddles it.
     const std::string text = "\"" + std::string(kSettingsReadLimit - 5, 'y') + "\",";
     ASSERT_EQ(text.size(), kSettingsReadLimit - 2);
-    writeFile(ctx.ConfigPath, text + "#TRUE#,\"more\"\r\n");
+    writeFile(ctx.paths.ConfigPath, text + "#TRUE#,\"more\"\r\n");
     EXPECT_FALSE(LoadConfig(ctx));
     EXPECT_EQ(ctx.settings.SourceFolder, std::string(kSettingsReadLimit - 5, 'y'));
     EXPECT_FALSE(ctx.settings.IncludeSubfolders);
 }
 
 TEST_F(SettingsFileTest, SomethingOtherThanAFileIsAFailure) {
-    ASSERT_EQ(::mkfifo(ctx.ConfigPath.c_str(), 0600), 0); // must not block
+    ASSERT_EQ(::mkfifo(ctx.paths.ConfigPath.c_str(), 0600), 0); // must not block
     EXPECT_FALSE(LoadConfig(ctx));
-    ASSERT_EQ(::unlink(ctx.ConfigPath.c_str()), 0);
+    ASSERT_EQ(::unlink(ctx.paths.ConfigPath.c_str()), 0);
 
-    orvex::test::makeDir(ctx.ConfigPath);
+    orvex::test::makeDir(ctx.paths.ConfigPath);
     EXPECT_FALSE(LoadConfig(ctx));
     SaveConfig(ctx); // cannot replace a folder; says nothing
-    EXPECT_TRUE(std::filesystem::is_directory(ctx.ConfigPath));
+    EXPECT_TRUE(std::filesystem::is_directory(ctx.paths.ConfigPath));
     EXPECT_EQ(ctx.settings, Settings{});
 
-    ctx.ConfigPath.clear();
+    ctx.paths.ConfigPath.clear();
     EXPECT_FALSE(LoadConfig(ctx));
     SaveConfig(ctx);
 }
@@ -277,15 +277,15 @@ TEST_F(SettingsFileTest, AFailedSaveLeavesTheOldFileWhole) {
     for (const char* bad : {"/a\"b", "/a\rb", "/a\nb"}) {
         ctx.settings.RejectFolder = bad;
         SaveConfig(ctx);
-        EXPECT_EQ(readFile(ctx.ConfigPath), std::string(kFileLine) + "\r\n");
+        EXPECT_EQ(readFile(ctx.paths.ConfigPath), std::string(kFileLine) + "\r\n");
         EXPECT_FALSE(formatSettingsLine(ctx.settings));
     }
 
     // A missing data folder: nothing is written and nothing is reported.
     ctx.settings = fileRecord();
-    ctx.ConfigPath = dir / "gone/Orvex.cfg";
+    ctx.paths.ConfigPath = dir / "gone/Orvex.cfg";
     SaveConfig(ctx);
-    EXPECT_FALSE(orvex::test::exists(ctx.ConfigPath));
+    EXPECT_FALSE(orvex::test::exists(ctx.paths.ConfigPath));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -315,21 +315,21 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptBeforeItIsWrittenOver) {
     const std::string unquoted = std::string(kFileLine).replace(0, 14, "/srv/in") + "\r\n";
     const std::string lowerCase =
         "\"/srv/in\",#true#,\"\",\"\",#FALSE#,0,0,0,0,\"\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n";
-    writeFile(ctx.ConfigPath, unquoted);
+    writeFile(ctx.paths.ConfigPath, unquoted);
     EXPECT_FALSE(LoadConfig(ctx));
     SaveConfig(ctx);
-    EXPECT_TRUE(ctx.UnreadableSettingsKept);
-    EXPECT_EQ(readFile(ctx.ConfigPath + ".unreadable"), unquoted);
-    EXPECT_EQ(readFile(ctx.ConfigPath), kEmptyRecord);
+    EXPECT_TRUE(ctx.flags.UnreadableSettingsKept);
+    EXPECT_EQ(readFile(ctx.paths.ConfigPath + ".unreadable"), unquoted);
+    EXPECT_EQ(readFile(ctx.paths.ConfigPath), kEmptyRecord);
     ASSERT_EQ(ctx.runLog.size(), 1u);
     EXPECT_EQ(ctx.runLog.lines()[0], "2026-03-14 09:30:00 The settings file did not read whole; it is kept as " +
-                                         ctx.ConfigPath + ".unreadable");
+                                         ctx.paths.ConfigPath + ".unreadable");
 
     SaveConfig(ctx); // reads whole now: replaced, nothing more kept
-    writeFile(ctx.ConfigPath, lowerCase);
+    writeFile(ctx.paths.ConfigPath, lowerCase);
     SaveConfig(ctx);
-    EXPECT_EQ(readFile(ctx.ConfigPath + ".unreadable"), unquoted);
-    EXPECT_EQ(readFile(ctx.ConfigPath + ".unreadable.2"), lowerCase);
+    EXPECT_EQ(readFile(ctx.paths.ConfigPath + ".unreadable"), unquoted);
+    EXPECT_EQ(readFile(ctx.paths.ConfigPath + ".unreadable.2"), lowerCase);
     EXPECT_EQ(ctx.runLog.size(), 2u);
     EXPECT_EQ(folderListing(dir.path()).size(), 3u);
 }

@@ -37,13 +37,13 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
     void SetUp() override {
         for (const auto& f : {src, dst, done, reject})
             orvex::test::makeDir(f);
-        ctx.view = &view;
-        ctx.logWriter = &writer;
+        ctx.services.view = &view;
+        ctx.services.logWriter = &writer;
         ctx.settings.SourceFolder = src;
         ctx.settings.DestinationFolder = dst;
         ctx.settings.DoneFolder = done;
         ctx.settings.RejectFolder = reject;
-        ctx.RejectFlag = true; // cleared on entry
+        ctx.flags.RejectFlag = true; // cleared on entry
     }
 
     bool encrypt(const std::string& name, const std::string& password = kPassword) {
@@ -125,15 +125,13 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
 TEST_F(EncryptStep, EncryptsAndMovesThePlainFileIntoTheDoneFolder) {
     writeFile(src + "/a.txt", "alpha");
     EXPECT_TRUE(encrypt("a.txt"));
-    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_FALSE(ctx.flags.RejectFlag);
     EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "alpha");
     EXPECT_EQ(readFile(done + "/a.txt"), "alpha");
     EXPECT_FALSE(exists(src + "/a.txt"));
     EXPECT_EQ(logged(), std::vector<std::string>{successLine("a.txt")});
     EXPECT_EQ(writer.writes, 1);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(ctx.SourceFilePath, src + "/a.txt");
-    EXPECT_EQ(ctx.TargetFilePath, done + "/a.txt");
 
     ctx.settings.LoggingOff = true;
     writeFile(src + "/b", "beta");
@@ -147,7 +145,7 @@ TEST_F(EncryptStep, ExistingOutputAnsweredNoGoesToRejectAndKeepsTheOldOutput) {
     writeFile(dst + "/a.txt.enc", "earlier output");
     boxes.answer(Answer::No);
     EXPECT_FALSE(encrypt("a.txt"));
-    EXPECT_TRUE(ctx.RejectFlag);
+    EXPECT_TRUE(ctx.flags.RejectFlag);
     expectOverwriteBox(0, outputQuestion("a.txt"));
     EXPECT_EQ(view.panel, outputExistsPanel("a.txt"));
     EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt")}));
@@ -165,7 +163,7 @@ TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceTheOutputAndKeepBothOriginals
     boxes.answer(Answer::Yes);
     boxes.answer(Answer::Yes);
     EXPECT_TRUE(encrypt("a.txt"));
-    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_FALSE(ctx.flags.RejectFlag);
     expectBothQuestions("a.txt");
     EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
                                                   doneExistsPanel("a.txt"), failedLine("a.txt"),
@@ -182,7 +180,7 @@ TEST_F(EncryptStep, DoneFileAnsweredNoKeepsTheOutputAndRejectsThePlainFile) {
     writeFile(done + "/a.txt", "earlier original");
     boxes.answer(Answer::No);
     EXPECT_TRUE(encrypt("a.txt"));
-    EXPECT_TRUE(ctx.RejectFlag);
+    EXPECT_TRUE(ctx.flags.RejectFlag);
     expectOverwriteBox(0, doneQuestion("a.txt"));
     EXPECT_EQ(view.panel, doneExistsPanel("a.txt"));
     EXPECT_EQ(logged(),
@@ -201,7 +199,7 @@ TEST_F(EncryptStep, OverwriteOnReplacesTheOutputAndKeepsBothOriginals) {
         orvex::test::makeDir(src + "/" + project);
         writeFile(src + "/" + project + "/report.txt", project);
         EXPECT_TRUE(encrypt(std::string(project) + "/report.txt"));
-        EXPECT_FALSE(ctx.RejectFlag);
+        EXPECT_FALSE(ctx.flags.RejectFlag);
         EXPECT_FALSE(exists(src + "/" + project + "/report.txt"));
     }
     EXPECT_TRUE(boxes.shown.empty());
@@ -228,7 +226,7 @@ TEST_F(EncryptStep, KeepingBothOriginalsOnAnotherFileSystem) {
     writeFile(src + "/a.txt", "new");
     writeFile(otherDone + "/a.txt", "earlier original");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, otherDone));
-    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_FALSE(ctx.flags.RejectFlag);
     EXPECT_EQ(readFile(otherDone + "/a.txt"), "earlier original");
     EXPECT_EQ(readFile(otherDone + "/" + kStamped + "a.txt"), "new");
     EXPECT_FALSE(exists(src + "/a.txt"));
@@ -246,7 +244,7 @@ TEST_F(EncryptStep, AFailedMoveKeepsEveryFile) {
     const bool result = encrypt("a.txt");
     orvex::test::runCommand({"chattr", "-i", done});
     EXPECT_TRUE(result);
-    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_FALSE(ctx.flags.RejectFlag);
     EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
     const std::string panel =
@@ -259,7 +257,7 @@ TEST_F(EncryptStep, AFailedMoveKeepsEveryFile) {
 TEST_F(EncryptStep, AFailedMoveIntoTheDoneFolderLeavesTheRejectFlagClear) {
     writeFile(src + "/a.txt", "new");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, dir / "no-such-folder"));
-    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_FALSE(ctx.flags.RejectFlag);
     // The line gives the system's reason.
     const std::string panel =
         std::string("File ") + src + "/a.txt did not move to done folder! No such file or directory.";
@@ -285,7 +283,7 @@ TEST_F(EncryptStep, FailedEncryptionsAreRejectedAndKeepEveryFile) {
         writer.writes = 0;
         writeFile(src + "/" + c.name, "plain");
         EXPECT_FALSE(encrypt(c.name, c.password));
-        EXPECT_TRUE(ctx.RejectFlag);
+        EXPECT_TRUE(ctx.flags.RejectFlag);
         EXPECT_EQ(logged(), std::vector<std::string>{failedLine(c.name, c.error)});
         EXPECT_EQ(writer.writes, 1);
         EXPECT_EQ(readFile(src + "/" + c.name), "plain");
@@ -303,7 +301,7 @@ TEST_F(EncryptStep, AnAgreedOverwriteThatFailsKeepsTheOldOutput) {
     writeFile(dst + "/a.txt.enc", "earlier output");
     boxes.answer(Answer::Yes);
     EXPECT_FALSE(encrypt("a.txt", ""));
-    EXPECT_TRUE(ctx.RejectFlag);
+    EXPECT_TRUE(ctx.flags.RejectFlag);
     EXPECT_EQ(logged().back(), failedLine("a.txt", text::kAesErrEmptyKey));
     EXPECT_EQ(readFile(dst + "/a.txt.enc"), "earlier output");
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
@@ -316,7 +314,7 @@ TEST_F(EncryptStep, ADoneFolderThatIsTheSourceFolderNeverLosesTheFile) {
         ctx.runLog = RunLog();
         writeFile(src + "/a.txt", "only copy");
         EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, src));
-        EXPECT_TRUE(ctx.RejectFlag) << "the file goes to the reject folder instead";
+        EXPECT_TRUE(ctx.flags.RejectFlag) << "the file goes to the reject folder instead";
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_EQ(readFile(src + "/a.txt"), "only copy");
         EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "only copy");
@@ -331,7 +329,7 @@ TEST_F(EncryptStep, AnOutputThatIsAHardLinkOfThePlainFileIsLeftAlone) {
     writeFile(src + "/a.txt", "plain");
     ASSERT_EQ(::link((src + "/a.txt").c_str(), (dst + "/a.txt.enc").c_str()), 0);
     EXPECT_FALSE(encrypt("a.txt"));
-    EXPECT_TRUE(ctx.RejectFlag);
+    EXPECT_TRUE(ctx.flags.RejectFlag);
     EXPECT_EQ(logged(), std::vector<std::string>{failedLine("a.txt", text::kEncryptOutputIsTheFile)});
     EXPECT_EQ(readFile(src + "/a.txt"), "plain");
     EXPECT_EQ(readFile(dst + "/a.txt.enc"), "plain");
@@ -367,7 +365,7 @@ TEST_F(EncryptStep, AFileChangedBeforeItsMoveGoesBackForTheNextPass) {
         boxes.duringNextBox(change);
         boxes.answer(Answer::Yes);
         EXPECT_FALSE(encrypt("a.txt"));
-        EXPECT_FALSE(ctx.RejectFlag);
+        EXPECT_FALSE(ctx.flags.RejectFlag);
         EXPECT_EQ(logged().back(), failedLine("a.txt", text::kEncryptChangedWentBack + path + text::kEncryptForNextPass));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(done), {}), 1);
         EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
@@ -395,7 +393,7 @@ TEST_F(EncryptStep, WithinOnePassAnOutputOfThePassIsNeverReplaced) {
         orvex::test::makeDir(src + "/" + project);
         writeFile(src + "/" + project + "/report.txt", project);
         EXPECT_TRUE(encryptInPass(std::string(project) + "/report.txt"));
-        EXPECT_FALSE(ctx.RejectFlag);
+        EXPECT_FALSE(ctx.flags.RejectFlag);
     }
     EXPECT_TRUE(boxes.shown.empty());
     const std::string b = std::string(kStamped) + "report.txt", c = std::string(kStamped) + "2_report.txt";
@@ -423,7 +421,7 @@ TEST_F(EncryptStep, WithinOnePassAnAgreedOverwriteStillKeepsBothOutputs) {
     boxes.answer(Answer::Yes);
     boxes.answer(Answer::Yes);
     EXPECT_TRUE(encryptInPass("cam2/IMG_0001.JPG"));
-    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_FALSE(ctx.flags.RejectFlag);
     expectBothQuestions("cam2/IMG_0001.JPG");
     const std::string stamped = std::string(kStamped) + "IMG_0001.JPG";
     EXPECT_EQ(decrypted(dst + "/IMG_0001.JPG.enc"), "cam1");

@@ -16,12 +16,12 @@ namespace {
 
 struct FolderChoiceTest : FakeServices, ::testing::Test {
     FolderChoiceTest() {
-        ctx.view = &view;
-        ctx.ConfigPath = dir / "Orvex.cfg";
+        ctx.services.view = &view;
+        ctx.paths.ConfigPath = dir / "Orvex.cfg";
         for (int i = 1; i <= kFolderSlots; ++i)
             folderSetting(ctx.settings, i) = "/old/" + std::to_string(i);
         SaveConfig(ctx);
-        saved = readFile(ctx.ConfigPath);
+        saved = readFile(ctx.paths.ConfigPath);
     }
 
     size_t entries(const std::string& folder) const {
@@ -40,7 +40,7 @@ TEST_F(FolderChoiceTest, AChosenFolderIsSetAndOnlyTheRejectFolderIsSavedAtOnce) 
         EXPECT_EQ(applyChosenFolder(ctx, i, "/new/" + std::to_string(i)), FolderChoice::Set);
         EXPECT_EQ(folderSetting(ctx.settings, i), "/new/" + std::to_string(i));
         Settings onDisk;
-        ASSERT_TRUE(readSettingsFile(ctx.ConfigPath, onDisk));
+        ASSERT_TRUE(readSettingsFile(ctx.paths.ConfigPath, onDisk));
         EXPECT_EQ(onDisk.RejectFolder, i == 4 ? "/new/4" : "/old/4") << i;
         EXPECT_EQ(onDisk.SourceFolder, i == 4 ? "/new/1" : "/old/1") << i;
     }
@@ -54,7 +54,7 @@ TEST_F(FolderChoiceTest, CancelChangesNothingAndShowsNothing) {
     EXPECT_EQ(folderSetting(ctx.settings, 3), "/old/3");
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(view.label2History.empty());
-    EXPECT_EQ(readFile(ctx.ConfigPath), saved);
+    EXPECT_EQ(readFile(ctx.paths.ConfigPath), saved);
 }
 
 TEST_F(FolderChoiceTest, TheRootIsRefusedAndEmptiesTheSetting) {
@@ -65,7 +65,7 @@ TEST_F(FolderChoiceTest, TheRootIsRefusedAndEmptiesTheSetting) {
         EXPECT_EQ(view.label2(), text::kRootRefused);
     }
     EXPECT_TRUE(ctx.runLog.lines().empty()); // shown, not logged
-    EXPECT_EQ(readFile(ctx.ConfigPath), saved);
+    EXPECT_EQ(readFile(ctx.paths.ConfigPath), saved);
     // Short folders are ordinary folders here.
     EXPECT_EQ(applyChosenFolder(ctx, 2, "/a"), FolderChoice::Set);
     EXPECT_EQ(ctx.settings.DestinationFolder, "/a");
@@ -80,7 +80,7 @@ TEST_F(FolderChoiceTest, APathTheSettingsFileCannotHoldIsRefused) {
         EXPECT_EQ(boxes.shown[0].text, text::kFolderNotStorable);
         EXPECT_EQ(boxes.shown[0].icon, Icon::Exclamation);
     }
-    EXPECT_EQ(readFile(ctx.ConfigPath), saved);
+    EXPECT_EQ(readFile(ctx.paths.ConfigPath), saved);
 }
 
 TEST_F(FolderChoiceTest, FolderNames) {

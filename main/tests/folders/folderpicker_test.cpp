@@ -103,7 +103,7 @@ TEST_F(FolderPickerTest, AnEmptySlotOpensAtTheRootAndNothingRunsWhileLoading) {
     window->folderButton(1)->click();
     EXPECT_EQ(opened.back(), "/");
 
-    ctx.Busy = true;
+    ctx.flags.Busy = true;
     window->folderButton(1)->click();
     EXPECT_EQ(dialogs, 1);
 }

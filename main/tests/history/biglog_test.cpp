@@ -70,7 +70,7 @@ size_t residentBytes() {
 class BigLogTest : public ::testing::Test, public FakeServices {
 protected:
     BigLogTest() {
-        ctx.DataFolder = dir.path();
+        ctx.paths.DataFolder = dir.path();
         logs = dir / text::kDailyLogsFolder;
         makeDir(logs);
     }

@@ -26,7 +26,7 @@ namespace {
 class HistoryViewerTest : public ::testing::Test, public FakeServices {
 protected:
     HistoryViewerTest() {
-        ctx.DataFolder = dir.path();
+        ctx.paths.DataFolder = dir.path();
         logs = dir / text::kDailyLogsFolder;
         makeDir(logs);
         mainWindow.resize(300, 200);
@@ -87,7 +87,7 @@ TEST_F(HistoryViewerTest, ListsEveryFileOfTheFolderInNameOrder) {
     EXPECT_EQ(list->windowTitle().toStdString(), text::kHistoryCaption);
     EXPECT_TRUE(list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(list->pos(), mainWindow.pos());
-    EXPECT_EQ(ctx.LogFolder, logs);
+    EXPECT_EQ(ctx.paths.LogFolder, logs);
     EXPECT_EQ(names(), (std::vector<std::string>{"20260301 Activity.Log", "20260302 Activity.Log", "notes.txt"}));
     EXPECT_EQ(grid()->horizontalHeaderItem(0)->text().toStdString(), text::kHistoryFilesHeader);
     EXPECT_FALSE(grid()->horizontalHeaderItem(1)->icon().isNull());

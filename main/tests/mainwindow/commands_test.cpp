@@ -49,7 +49,7 @@ struct CommandsTest : FakeServices, ::testing::Test {
     std::string cfg() const { return readFile(data() + "/Orvex.cfg"); }
 
     void SetUp() override {
-        ctx.logWriter = &dayLog;
+        ctx.services.logWriter = &dayLog;
         seedConfiguredDataFolder(dir.path(), data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
         seedPasswordDb(db(), {{"pw-one", 1}});
 

@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace orvex;
 using namespace orvex::test;
@@ -40,7 +42,7 @@ struct MainWindowTest : FakeServices, ::testing::Test {
     std::unique_ptr<frmMain> window;
     int ended = 0;
 
-    void SetUp() override { ctx.logWriter = &dayLog; }
+    void SetUp() override { ctx.services.logWriter = &dayLog; }
 
     std::string dataFolder() const { return dir.path() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"; }
 
@@ -79,13 +81,42 @@ TEST_F(MainWindowTest, FirstRunShowsTheMissingFolderTextsAndLogsFourLines) {
     EXPECT_TRUE(tray.added);
     EXPECT_EQ(tray.tip.size(), 63u);
     EXPECT_TRUE(isDirectory(dataFolder() + "/Daily Activity Logs"));
-    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(ctx.flags.FormLoading);
     EXPECT_TRUE(w.action("mnmax")->isChecked()); // left to the start-up tick
 
     // The start-up tick: RunNormalAtStartup is off, so the window goes to the tray.
     w.timMax_Timer();
     EXPECT_FALSE(w.action("mnmax")->isChecked());
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, AStartUpStepThatFailsIsLoggedAndTheNextStepsRun) {
+    // On the first run the folders are missing, so start-up takes the program out of the login start; that
+    // step fails here.
+    struct Case {
+        const char* label;
+        std::function<void()> fail;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("autostart entry locked"); },
+         std::string(text::kUnexpectedStepError) + "autostart entry locked"},
+        {"anything else thrown", [] { throw 7; }, text::kUnexpectedStepError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        window.reset();
+        const auto before = static_cast<std::ptrdiff_t>(ctx.runLog.size());
+        window = std::make_unique<frmMain>(ctx, tray);
+        window->removeFromStartup = c.fail;
+        EXPECT_EQ(window->Form_Load(), frmMain::LoadResult::Loaded);
+        const std::string stamp = "2026-05-04 10:00:00 ";
+        EXPECT_EQ(std::vector<std::string>(ctx.runLog.lines().begin() + before, ctx.runLog.lines().end()),
+                  (std::vector<std::string>{stamp + "Loading", stamp + text::kFoldersMissing,
+                                            stamp + text::kFolderParametersMissingTwoBlanks, stamp + c.logged,
+                                            stamp + "Loaded"}));
+        EXPECT_FALSE(ctx.flags.FormLoading);
+    }
 }
 
 TEST_F(MainWindowTest, StartupWithFoldersArmsTheTimerAndTheTickRunsThePass) {
@@ -133,7 +164,7 @@ TEST_F(MainWindowTest, TrayEvents) {
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(w.exitStepsDone());
     EXPECT_FALSE(tray.added);
-    EXPECT_TRUE(ctx.EndRequested);
+    EXPECT_TRUE(ctx.flags.EndRequested);
     EXPECT_FALSE(w.scanPass().timRun().enabled());
 }
 
@@ -202,7 +233,7 @@ TEST_F(MainWindowTest, ApplyConfigurationFollowsTheRestoredSettings) {
     ctx.settings.RejectFolder = dir / "rej";
     w.ApplyConfiguration();
     EXPECT_TRUE(w.scanPass().timRun().enabled());
-    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(ctx.flags.FormLoading);
 }
 
 TEST_F(MainWindowTest, ViewCurrentLogTogglesTheBox) {

@@ -62,8 +62,6 @@ TEST_F(BackupTest, ManualBackupCopiesBothFilesAndSaysSo) {
     EXPECT_EQ(rowsOf(backup + "/ZIVavevazud.mdb"), "alpha|1\n");
     EXPECT_EQ(modeOf(backup + "/ZIVavevazud.mdb"), 0600u);
     EXPECT_EQ(modeOf(backup), 0700u);
-    EXPECT_EQ(ctx.SourceFilePath, db);
-    EXPECT_EQ(ctx.TargetFilePath, backup + "/ZIVavevazud.mdb");
 
     // A second backup replaces the copies.
     seedPasswordDb(data + "/new.mdb", {{"beta", 1}});
@@ -155,11 +153,11 @@ TEST_F(BackupTest, ADamagedFileNeverReplacesItsBackup) {
     // Settings that took the place of an unreadable file are not backed up at exit either: not in the run
     // that kept that file aside, nor in a later run while it lies beside the settings file.
     saveNow(); // keeps the garbled file as Orvex.cfg.unreadable
-    ASSERT_TRUE(ctx.UnreadableSettingsKept);
+    ASSERT_TRUE(ctx.flags.UnreadableSettingsKept);
     const std::string keptWhile = stamp + text::kSettingsBackupKeptWhileUnreadable + settings + ".unreadable" +
                                   text::kSettingsBackupKeptUntilRemoved + lastBackup + "/Orvex.cfg";
     for (const bool thisRun : {true, false}) {
-        ctx.UnreadableSettingsKept = thisRun;
+        ctx.flags.UnreadableSettingsKept = thisRun;
         OnCloseConfigBackup(ctx);
         EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
         EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], keptWhile);
@@ -174,12 +172,12 @@ TEST_F(BackupTest, ADamagedFileNeverReplacesItsBackup) {
                                                              lastBackup + "/Orvex.cfg");
     // Removed by the operator during the run that kept it: that run's settings are still not a backup.
     std::filesystem::remove(settings + ".unreadable.2");
-    ctx.UnreadableSettingsKept = true;
+    ctx.flags.UnreadableSettingsKept = true;
     OnCloseConfigBackup(ctx);
     EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
     EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], stamp + text::kSettingsBackupKept + lastBackup + "/Orvex.cfg");
     // The next run, with the file gone, backs the settings up again.
-    ctx.UnreadableSettingsKept = false;
+    ctx.flags.UnreadableSettingsKept = false;
     OnCloseConfigBackup(ctx);
     EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), readFile(settings));
 }
@@ -306,8 +304,6 @@ TEST_F(PasswordRestoreTest, RestoresWhileTheProgramHoldsTheDatabaseOpen) {
         EXPECT_EQ(modeOf(db), 0600u);
         EXPECT_FALSE(exists(db + "-journal"));
         EXPECT_EQ(ctx.CurrentPassword, "from " + c.folder);
-        EXPECT_EQ(ctx.SourceFilePath, c.folder + "/ZIVavevazud.mdb");
-        EXPECT_EQ(ctx.TargetFilePath, db);
         // The database is usable afterwards, through the program and through the sqlite3 command.
         EXPECT_TRUE(store.SavePasswordRecord("new", false));
         EXPECT_EQ(sqlite(db, "PRAGMA integrity_check;").out, "ok\n");

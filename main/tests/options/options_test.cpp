@@ -158,7 +158,7 @@ TEST_F(OptionCommandsTest, WhileTheFormLoadsNoOptionCommandChangesAnything) {
     ctx.settings.OverwriteFiles = true;
     const Settings before = ctx.settings;
     const auto marksBefore = view.marks;
-    ctx.FormLoading = true;
+    ctx.flags.FormLoading = true;
 
     view.checkBox = true;
     commands.chkActivateSF_Click();
@@ -350,7 +350,7 @@ TEST_F(OptionCommandsTest, IntervalSpinButton) {
 }
 
 TEST_F(OptionCommandsTest, IntervalEditorIgnoresFormLoading) {
-    ctx.FormLoading = true;
+    ctx.flags.FormLoading = true;
     view.editor = "2";
     commands.ApplyIntervalOnKey();
     EXPECT_EQ(ctx.settings.ScanInterval, 131070);
@@ -406,7 +406,7 @@ TEST_F(StartAtLoginTest, AnAwkwardProgramFolderIsQuotedAndEscaped) {
 
 TEST_F(StartAtLoginTest, DuringAPassBothCommandsAreRefused) {
     commands.mnAddtoStartup_Click(); // an entry exists
-    ctx.InPass = true;
+    ctx.flags.InPass = true;
     boxes.clear();
     env.setProgramFolder("/elsewhere");
     commands.mnAddtoStartup_Click();

@@ -13,10 +13,10 @@ OptionsFixture::OptionsFixture() {
     config = tmp / "config";
     env.set({"HOME=" + tmp.path(), "XDG_CONFIG_HOME=" + config});
     env.setProgramFolder(tmp / "program");
-    ctx.DataFolder = data;
-    ctx.ConfigPath = data + "/" + text::kSettingsFileName;
-    ctx.AppTitle = text::kProductName;
-    ctx.logWriter = &logWriter;
+    ctx.paths.DataFolder = data;
+    ctx.paths.ConfigPath = data + "/" + text::kSettingsFileName;
+    ctx.names.AppTitle = text::kProductName;
+    ctx.services.logWriter = &logWriter;
 }
 
 std::string OptionsFixture::lineOf(const Settings& s) const {

@@ -42,7 +42,7 @@ protected:
     OptionsFixture();
 
     // The settings file as it is on disk ("" when it does not exist).
-    std::string settingsFile() const { return readFile(ctx.ConfigPath); }
+    std::string settingsFile() const { return readFile(ctx.paths.ConfigPath); }
     // The settings line of the record as it is now, with its CR LF.
     std::string lineOf(const Settings& s) const;
     // Writes the record to the settings file as the program would.

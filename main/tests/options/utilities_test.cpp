@@ -79,7 +79,7 @@ private:
 
 class UtilitiesTest : public OptionsFixture {
 protected:
-    UtilitiesTest() { ctx.view = &label; }
+    UtilitiesTest() { ctx.services.view = &label; }
 
     // Runs `f` from the event loop once the wait has started.
     void during(int afterMs, std::function<void()> f) { QTimer::singleShot(afterMs, std::move(f)); }
@@ -192,10 +192,10 @@ TEST_F(UtilitiesTest, PersonalFolderIsTheDocumentsFolderWhenItExists) {
     qputenv("HOME", QByteArray::fromStdString(tmp.path()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tmp / "config"));
     util.GetPersonalFolder();
-    EXPECT_EQ(ctx.PersonalFolder, ""); // no such folder: nothing set
+    EXPECT_EQ(ctx.paths.PersonalFolder, ""); // no such folder: nothing set
     makeDir(tmp / "Documents");
     util.GetPersonalFolder();
-    EXPECT_EQ(ctx.PersonalFolder, tmp / "Documents");
+    EXPECT_EQ(ctx.paths.PersonalFolder, tmp / "Documents");
     EXPECT_TRUE(boxes.shown.empty());
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", xdg);
@@ -208,10 +208,10 @@ TEST_F(UtilitiesTest, TimerAndWindowShortcuts) {
     EXPECT_EQ(view.minimized, 1);
 
     view.timer.clear();
-    ctx.InPass = true;
+    ctx.flags.InPass = true;
     util.ResetPassState();
     EXPECT_EQ(view.timer, (std::vector<bool>{false, true}));
-    EXPECT_FALSE(ctx.InPass);
+    EXPECT_FALSE(ctx.flags.InPass);
     EXPECT_EQ(settingsFile(), lineOf(ctx.settings));
 }
 

@@ -317,7 +317,7 @@ TEST_F(PasswordDb, DatabaseAndJournalAreOwnerOnly) {
 
 TEST_F(PasswordDb, OpenConnectionReportsFailuresInItsBox) {
     create();
-    ctx.AppTitle = "Title";
+    ctx.names.AppTitle = "Title";
     Connection ok = OpenConnection(ctx, "MSACCESS", db, "", "");
     EXPECT_EQ(ok.state(), 1);
     EXPECT_TRUE(boxes.shown.empty());

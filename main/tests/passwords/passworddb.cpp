@@ -8,8 +8,8 @@
 namespace orvex::test {
 
 PasswordDb::PasswordDb() : db(dir / text::kPasswordFileName) {
-    ctx.DataFolder = dir.path();
-    ctx.AppTitle = text::kProductName;
+    ctx.paths.DataFolder = dir.path();
+    ctx.names.AppTitle = text::kProductName;
     store.setView(&view);
     store.setCommandTimeoutMs(200);
 }

@@ -58,7 +58,7 @@ const std::vector<std::string> kSecrets = {"alpha", "Alpha", "beta", "gamma", "i
 class PasswordWindowTest : public PasswordDb {
 protected:
     void SetUp() override {
-        ctx.view = &status;
+        ctx.services.view = &status;
         create();
         qApp->installEventFilter(&showSpy);
     }
@@ -539,9 +539,9 @@ TEST_F(PasswordWindowTest, LookupClosesAnEditorTheOperatorHasOpen) {
     // The lookup leaves FormLoading to its caller, and never shows the window.
     const int shows = showSpy.shows;
     ctx.CurrentPassword.clear();
-    ctx.FormLoading = true;
+    ctx.flags.FormLoading = true;
     window.FindCurrentPassword();
-    EXPECT_TRUE(ctx.FormLoading);
+    EXPECT_TRUE(ctx.flags.FormLoading);
     EXPECT_EQ(ctx.CurrentPassword, "beta");
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_EQ(showSpy.shows, shows);
@@ -605,7 +605,7 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordShowsTheActivePassword) {
     EXPECT_EQ(timerOff, 0);
     EXPECT_TRUE(status.label2History.empty());
     EXPECT_TRUE(status.panel1History.empty());
-    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(ctx.flags.FormLoading);
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(ctx.runLog.lines().empty());
     EXPECT_EQ(table(), (std::vector<std::string>{"alpha|0", "beta|1"}));
@@ -616,7 +616,7 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordWithoutAnActivePassword) {
     ctx.CurrentPassword = "stale";
     int timerOff = 0;
     bool loadingDuringBox = false;
-    boxes.duringNextBox([&] { loadingDuringBox = ctx.FormLoading; });
+    boxes.duringNextBox([&] { loadingDuringBox = ctx.flags.FormLoading; });
     mnuCurrentPass_Click(ctx, window, [&] {
         ++timerOff;
         EXPECT_EQ(status.label, text::kNoActivePasswordLabel); // the label first, then the timer
@@ -627,7 +627,7 @@ TEST_F(PasswordWindowTest, ViewCurrentPasswordWithoutAnActivePassword) {
     EXPECT_EQ(status.label, text::kNoActivePasswordLabel);
     EXPECT_EQ(timerOff, 1);
     EXPECT_EQ(ctx.CurrentPassword, "");
-    EXPECT_FALSE(ctx.FormLoading);
+    EXPECT_FALSE(ctx.flags.FormLoading);
     EXPECT_FALSE(window.IsFormLoaded());
     EXPECT_TRUE(ctx.runLog.lines().empty()); // not logged
     EXPECT_EQ(showSpy.shows, 0);

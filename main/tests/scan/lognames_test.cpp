@@ -1,5 +1,5 @@
 // A file name that is not UTF-8 in the texts that name a file: the status displays and the log show it the
-// way the "Encryped:" line always has, its stray bytes escaped (r\xE9sum\xE9.txt), whichever step names it.
+// way the "Encryped:" line does, its stray bytes escaped (r\xE9sum\xE9.txt), whichever step names it.
 #include "tests/scan/scanfixture.h"
 
 #include "core/files/encryptstep.h"
@@ -31,7 +31,7 @@ struct LabelStatusView final : StatusView {
 };
 
 struct NamesInLines : ScanPassTest {
-    NamesInLines() { ctx.view = &labels; }
+    NamesInLines() { ctx.services.view = &labels; }
     LabelStatusView labels;
     WeeklyDelete weekly{ctx, *pass, toolbox};
 };

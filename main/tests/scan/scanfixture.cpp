@@ -50,12 +50,12 @@ ScanPassTest::ScanPassTest() {
     dbPath = data + "/ZIVavevazud.mdb";
     setPasswordRecord(kPassword, true);
 
-    ctx.DataFolder = data;
-    ctx.LogFolder = data + "/Daily Activity Logs";
-    ctx.ConfigPath = data + "/Orvex.cfg";
-    ctx.AppTitle = text::kProductName;
-    ctx.logWriter = &dayLog;
-    ctx.view = &view;
+    ctx.paths.DataFolder = data;
+    ctx.paths.LogFolder = data + "/Daily Activity Logs";
+    ctx.paths.ConfigPath = data + "/Orvex.cfg";
+    ctx.names.AppTitle = text::kProductName;
+    ctx.services.logWriter = &dayLog;
+    ctx.services.view = &view;
     ctx.settings.SourceFolder = src;
     ctx.settings.DestinationFolder = dst;
     ctx.settings.DoneFolder = done;
@@ -66,10 +66,10 @@ ScanPassTest::ScanPassTest() {
 }
 
 void ScanPassTest::TearDown() {
-    EXPECT_FALSE(ctx.InPass);
-    EXPECT_FALSE(ctx.PassRunning);
-    EXPECT_FALSE(ctx.FormLoading);
-    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_FALSE(ctx.flags.InPass);
+    EXPECT_FALSE(ctx.flags.PassRunning);
+    EXPECT_FALSE(ctx.flags.FormLoading);
+    EXPECT_FALSE(ctx.flags.RejectFlag);
     // However the pass ended, no key derived ahead and no deriving thread outlives it.
     EXPECT_EQ(aes::KeyPool::shared().keysHeld(), 0u);
     EXPECT_EQ(aes::KeyPool::shared().workersRunning(), 0u);

@@ -71,7 +71,7 @@ TEST_F(ScanPassTest, NormalPassEncryptsEveryFileAndMovesTheOriginals) {
     EXPECT_GE(view.modeTimerEnables, 1);
 
     // The settings were saved and the day's log file holds the run log.
-    EXPECT_TRUE(exists(ctx.ConfigPath));
+    EXPECT_TRUE(exists(ctx.paths.ConfigPath));
     const std::string day = readFile(data + "/Daily Activity Logs/20260314 Activity.Log");
     EXPECT_NE(day.find("2026-03-14 09:30:00 " + paused() + "\r\n"), std::string::npos);
 
@@ -195,7 +195,7 @@ TEST_F(ScanPassTest, AFolderMissingOnDiskTakesTheFoldersMissingEnding) {
         EXPECT_FALSE(pass->timRun().enabled());
         EXPECT_FALSE(view.waitPointer);
         EXPECT_EQ(view.lblMode, text::kModeStopped);
-        EXPECT_TRUE(exists(ctx.ConfigPath));
+        EXPECT_TRUE(exists(ctx.paths.ConfigPath));
         ctx.settings.*c.field = saved;
     }
     EXPECT_EQ(whereIs("a.txt"), "source");
@@ -248,7 +248,7 @@ TEST_F(ScanPassTest, NoActivePasswordStopsWithItsMessage) {
 TEST_F(ScanPassTest, ThePasswordLookupRunsWithFormLoadingSet) {
     bool loadingSeen = false;
     pass->setFindCurrentPassword([&] {
-        loadingSeen = ctx.FormLoading;
+        loadingSeen = ctx.flags.FormLoading;
         ctx.CurrentPassword = kPassword;
     });
     addPlain("a.txt", "a");
@@ -282,7 +282,7 @@ TEST_F(ScanPassTest, ARejectedFileGoesToTheRejectFolder) {
         EXPECT_EQ(line.find(text::kDidNotMoveToReject), std::string::npos) << line;
         EXPECT_EQ(line.find(text::kFileExistsRenameTo), std::string::npos) << line;
     }
-    EXPECT_FALSE(ctx.RejectFlag);
+    EXPECT_FALSE(ctx.flags.RejectFlag);
     EXPECT_TRUE(pass->timRun().enabled());
 }
 
@@ -382,7 +382,7 @@ TEST_F(ScanPassTest, ManualStopDuringThePassFinishesTheFileInHand) {
     EXPECT_EQ(view.panel1(), text::kUserStoppedEncrypting);
     EXPECT_EQ(view.caption(), text::kCaptionDoneEncrypting);
     EXPECT_FALSE(pass->timRun().enabled());
-    EXPECT_FALSE(ctx.StopRequested);
+    EXPECT_FALSE(ctx.flags.StopRequested);
     EXPECT_EQ(pass->TotalProcessThisSession, 2);
     pass->tmchkTimer_Timer();
     EXPECT_TRUE(view.startVisible) << "Manual Start reappears";
@@ -435,7 +435,7 @@ TEST_F(ScanPassTest, ManualStartYesRunsOneFullPassThenStops) {
     EXPECT_TRUE(loggedInOrder({std::string(text::kStartedAt) + "09:30:00", std::string(text::kRunningAt) + "09:30:00",
                                encrypted("b.txt"), paused()}));
     EXPECT_FALSE(pass->timRun().enabled());
-    EXPECT_FALSE(ctx.OnePass);
+    EXPECT_FALSE(ctx.flags.OnePass);
     pass->tmchkTimer_Timer();
     EXPECT_EQ(view.lblMode, text::kModeStopped);
 }
@@ -452,19 +452,19 @@ TEST_F(ScanPassTest, AOnePassRunEndsAtItsFirstReject) {
     EXPECT_EQ(whereIs("b.txt"), "source");
     EXPECT_TRUE(loggedInOrder({didNotEncrypt(src + "/a.txt"), text::kUserStoppedProcess, paused()}));
     EXPECT_FALSE(pass->timRun().enabled());
-    EXPECT_FALSE(ctx.OnePass);
+    EXPECT_FALSE(ctx.flags.OnePass);
 }
 
 TEST_F(ScanPassTest, ManualStartNoRunsContinuously) {
     addPlain("a.txt", "a");
-    ctx.StopRequested = true; // a pending stop is cancelled
+    ctx.flags.StopRequested = true; // a pending stop is cancelled
     boxes.answer(Answer::No);
 
     pass->cmdStartDir_Click();
 
     EXPECT_EQ(whereIs("a.txt"), "done");
     EXPECT_TRUE(pass->timRun().enabled());
-    EXPECT_FALSE(ctx.ContinuousStart);
+    EXPECT_FALSE(ctx.flags.ContinuousStart);
     EXPECT_EQ(view.label2(), paused());
 }
 
@@ -489,11 +489,11 @@ TEST_F(ScanPassTest, TheStartUpPassWithRunAtStartupOffStopsAtOnce) {
     EXPECT_EQ(view.label2(), text::kUserStoppedEncrypting);
     EXPECT_EQ(view.caption(), text::kCaptionDoneEncrypting);
     EXPECT_EQ(logged(), std::vector<std::string>{text::kUserStoppedEncrypting});
-    EXPECT_TRUE(exists(ctx.ConfigPath)) << "the settings are saved";
+    EXPECT_TRUE(exists(ctx.paths.ConfigPath)) << "the settings are saved";
     EXPECT_FALSE(pass->timRun().enabled());
     EXPECT_EQ(view.lblMode, text::kModeStopped);
     EXPECT_FALSE(pass->FirstTick);
-    EXPECT_FALSE(ctx.StopRequested);
+    EXPECT_FALSE(ctx.flags.StopRequested);
     EXPECT_EQ(whereIs("a.txt"), "source");
 
     // The next start works normally.
@@ -525,7 +525,7 @@ TEST_F(ScanPassTest, ASecondEntryDuringAPassReturnsAfterItsOpeningChecks) {
             EXPECT_EQ(ctx.runLog.size(), linesBefore) << "the second entry logs nothing";
             EXPECT_FALSE(pass->timRun().enabled()) << "it switched the timer off";
             EXPECT_EQ(pass->timRun().interval(), 2 * 65535);
-            EXPECT_TRUE(ctx.InPass);
+            EXPECT_TRUE(ctx.flags.InPass);
         }
     };
     pass->timRun_Timer();
@@ -557,7 +557,7 @@ TEST_F(ScanPassTest, AnExitWhileThePassYieldsEndsItBeforeTheNextFile) {
     addPlain("b.txt", "b");
     view.onProcessEvents = [&](int call) {
         if (call == 2)
-            ctx.EndRequested = true;
+            ctx.flags.EndRequested = true;
     };
     pass->timRun_Timer();
     EXPECT_EQ(whereIs("a.txt"), "done");
@@ -620,7 +620,7 @@ TEST_F(ScanPassTest, AnUnexpectedErrorOutsideAFileLeavesNoFlagSet) {
     pass->timRun_Timer();
     EXPECT_TRUE(wasLogged(std::string(text::kUnexpectedScanError) + "handler failed"));
     EXPECT_EQ(whereIs("a.txt"), "source");
-    EXPECT_FALSE(ctx.StopRequested);
+    EXPECT_FALSE(ctx.flags.StopRequested);
     EXPECT_FALSE(view.waitPointer);
 }
 
@@ -654,7 +654,7 @@ TEST_F(ScanPassTest, WhileTheDayLogCannotBeWrittenEveryPassEndsBySayingSo) {
     pass->timRun_Timer();
     EXPECT_EQ(view.panel1History, (std::vector<std::string>{text::kNoRecordsThisPass, paused(), failure}));
     addPlain("b.txt", "b");
-    ctx.StopRequested = true;
+    ctx.flags.StopRequested = true;
     pass->timRun_Timer();
     EXPECT_EQ(whereIs("b.txt"), "source");
     EXPECT_EQ(view.panel1History.back(), failure);
@@ -683,14 +683,14 @@ TEST_F(ScanPassTest, ModeDisplayAndTheTimerSwitches) {
     for (const Case& c : {Case{true, false, text::kModeAuto, false}, Case{true, true, text::kModeAuto, false},
                           Case{false, false, text::kModeStopped, true}, Case{false, true, text::kModeRunning, false}}) {
         pass->timRun().setEnabled(c.timerOn);
-        ctx.PassRunning = c.passRunning;
+        ctx.flags.PassRunning = c.passRunning;
         view.lblMode = "SCANNING";
         pass->tmchkTimer_Timer();
         EXPECT_EQ(view.lblMode, c.mode);
         EXPECT_EQ(view.startVisible, c.startVisible);
         EXPECT_EQ(view.stopVisible, !c.startVisible);
     }
-    ctx.PassRunning = false;
+    ctx.flags.PassRunning = false;
     pass->TurnOnTimRun();
     EXPECT_TRUE(pass->timRun().enabled());
     EXPECT_EQ(view.lblMode, text::kModeAuto);

@@ -106,10 +106,11 @@ TEST(ScheduleRules, WeeklySaveConfigFillsAnEmptyAmPmAndWritesTheFile) {
     FakeServices services;
     TempDir dir;
     Context& ctx = services.ctx;
-    ctx.ConfigPath = dir / "Orvex.cfg";
+    ctx.paths.ConfigPath = dir / "Orvex.cfg";
     WeeklySaveConfig(ctx);
     EXPECT_EQ(ctx.settings.DeleteAmPm, "PM");
-    EXPECT_EQ(readFile(ctx.ConfigPath), "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"PM\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n");
+    EXPECT_EQ(readFile(ctx.paths.ConfigPath),
+              "\"\",#FALSE#,\"\",\"\",#FALSE#,0,0,0,0,\"PM\",0,#FALSE#,\"\",#FALSE#,#FALSE#\r\n");
     ctx.settings.DeleteAmPm = "AM";
     WeeklySaveConfig(ctx);
     EXPECT_EQ(ctx.settings.DeleteAmPm, "AM");

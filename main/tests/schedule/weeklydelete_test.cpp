@@ -27,8 +27,8 @@ namespace {
 struct WeeklyDeleteTest : FakeServices, ::testing::Test {
     WeeklyDeleteTest() {
         daysLater(0);
-        ctx.AppTitle = text::kProductName;
-        ctx.view = &view;
+        ctx.names.AppTitle = text::kProductName;
+        ctx.services.view = &view;
         ctx.settings.DoneFolder = done;
         ctx.settings.DeleteAgeDays = 7;
         makeDir(done);

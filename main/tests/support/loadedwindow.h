@@ -23,7 +23,7 @@ struct LoadedWindow : FakeServices, ::testing::Test {
         env.set({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path()});
         env.setProgramFolder(dir.path());
         seedConfiguredDataFolder(dir.path(), data(), /*runAtStartup=*/true, /*runNormalAtStartup=*/true);
-        ctx.logWriter = &dayLog;
+        ctx.services.logWriter = &dayLog;
         window = std::make_unique<frmMain>(ctx, tray);
         EXPECT_EQ(window->Form_Load(), frmMain::LoadResult::Loaded);
     }
