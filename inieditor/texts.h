@@ -1,5 +1,5 @@
 #pragma once
-// Every text the INI editor and its INI-file class show, exactly as they have always been worded.
+// Every text the INI editor and its INI-file class show, word for word as the user sees it.
 // Tests compare against these constants.
 
 namespace orvex::initext {
