@@ -88,8 +88,8 @@ inline bool sameContent(const std::string& a, const std::string& b) {
 // from the environment variable `passVar`.
 inline std::vector<std::string> opensslEnc(bool encrypt, const std::string& passVar, const std::string& in,
                                            const std::string& out) {
-    return {"openssl", "enc", encrypt ? "-e" : "-d", "-aes-256-ecb", "-pbkdf2", "-iter", "100000", "-md", "sha256",
-            "-pass", "env:" + passVar, "-in", in, "-out", out};
+    return {"openssl", "enc",   encrypt ? "-e" : "-d", "-aes-256-ecb", "-pbkdf2", "-iter", "100000", "-md",
+            "sha256",  "-pass", "env:" + passVar,      "-in",          in,        "-out",  out};
 }
 
 } // namespace bench

@@ -4,9 +4,9 @@
 // Usage: daylog_bench [count...]   (default: 5000 10000 20000)
 
 #include "core/base/context.h"
+#include "core/base/runlog.h"
 #include "core/config/daylog.h"
 #include "platform/fakes/fakes.h"
-#include "core/base/runlog.h"
 
 #include <chrono>
 #include <cstdio>

@@ -40,9 +40,8 @@ int main(int argc, char** argv) {
     std::printf("%8s %8s %12s %16s\n", "MB", "lines", "shown in ms", "longest stall ms");
     for (const int mb : sizes) {
         const std::string name = std::to_string(mb) + "MB Activity.Log";
-        const std::string line =
-            "2026-03-14 09:30:00 File /home/operator/inbox/quarterly report 2026.pdf encrypted to "
-            "/home/operator/encrypted/quarterly report 2026.pdf.enc\r\n";
+        const std::string line = "2026-03-14 09:30:00 File /home/operator/inbox/quarterly report 2026.pdf encrypted to "
+                                 "/home/operator/encrypted/quarterly report 2026.pdf.enc\r\n";
         const long count = long(mb) * 1024 * 1024 / long(line.size());
         {
             std::ofstream out(logs + "/" + name, std::ios::binary);

@@ -15,8 +15,12 @@ namespace {
 
 constexpr int kKeysPerSection = 100;
 
-std::string sectionOf(int key) { return "Section" + std::to_string(key / kKeysPerSection); }
-std::string keyOf(int key) { return "Key" + std::to_string(key); }
+std::string sectionOf(int key) {
+    return "Section" + std::to_string(key / kKeysPerSection);
+}
+std::string keyOf(int key) {
+    return "Key" + std::to_string(key);
+}
 
 void writeIni(const std::string& path, int keys) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -46,7 +50,10 @@ int main(int argc, char** argv) {
     std::printf("%10s %12s %14s %14s %14s\n", "keys", "file bytes", "reads", "us/read", "us/write");
     for (const int keys : sizes) {
         writeIni(file, keys);
-        const long bytes = [&] { std::ifstream in(file, std::ios::binary | std::ios::ate); return static_cast<long>(in.tellg()); }();
+        const long bytes = [&] {
+            std::ifstream in(file, std::ios::binary | std::ios::ate);
+            return static_cast<long>(in.tellg());
+        }();
         // Every key, or 10,000 of them spread over the file when it holds more.
         const int reads = std::min(keys, 10000);
         char buffer[256];

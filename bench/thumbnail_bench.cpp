@@ -23,8 +23,7 @@ constexpr int kHeight = 3000;
 constexpr int kBox = 160;
 
 // A photograph-like image: smooth gradients, waves and some noise, different for each seed.
-QImage photo(int seed)
-{
+QImage photo(int seed) {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     QRandomGenerator random(static_cast<quint32>(seed));
     for (int y = 0; y < kHeight; ++y) {
@@ -32,15 +31,15 @@ QImage photo(int seed)
         for (int x = 0; x < kWidth; ++x) {
             const int wave = static_cast<int>(40 * std::sin((x + seed * 37) / 90.0) * std::cos(y / 70.0));
             const int noise = static_cast<int>(random.bounded(24));
-            line[x] = qRgb(std::clamp(x * 255 / kWidth + wave + noise, 0, 255),
-                           std::clamp(y * 255 / kHeight - wave + noise, 0, 255), std::clamp(128 + wave + noise, 0, 255));
+            line[x] =
+                qRgb(std::clamp(x * 255 / kWidth + wave + noise, 0, 255),
+                     std::clamp(y * 255 / kHeight - wave + noise, 0, 255), std::clamp(128 + wave + noise, 0, 255));
         }
     }
     return image;
 }
 
-int generate(const char* folder, int count)
-{
+int generate(const char* folder, int count) {
     QDir().mkpath(folder);
     for (int i = 0; i < count; ++i) {
         const QString file = QDir(folder).filePath(QString("photo%1.jpg").arg(i, 3, 10, QChar('0')));
@@ -52,15 +51,14 @@ int generate(const char* folder, int count)
     return 0;
 }
 
-int run(const char* outFolder, int count, char** files)
-{
+int run(const char* outFolder, int count, char** files) {
     for (int i = 0; i < count; ++i) {
         imbrelle::ImageMetadata object;
         int32_t w = 0, h = 0;
         const std::string target = std::string(outFolder) + "/" + QFileInfo(files[i]).fileName().toStdString();
-        if (object.LoadFile(files[i]) != comlite::S_OK || object.ResizeToFit(kBox, kBox) != comlite::S_OK
-            || object.GetWidthThumb(&w) != comlite::S_OK || object.GetHeightThumb(&h) != comlite::S_OK
-            || object.SaveThumbnailJpeg(w, h, target) != comlite::S_OK) {
+        if (object.LoadFile(files[i]) != comlite::S_OK || object.ResizeToFit(kBox, kBox) != comlite::S_OK ||
+            object.GetWidthThumb(&w) != comlite::S_OK || object.GetHeightThumb(&h) != comlite::S_OK ||
+            object.SaveThumbnailJpeg(w, h, target) != comlite::S_OK) {
             std::fprintf(stderr, "no thumbnail of %s\n", files[i]);
             return 1;
         }
@@ -69,10 +67,9 @@ int run(const char* outFolder, int count, char** files)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "generate") == 0)
         return generate(argv[2], std::atoi(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0)

@@ -17,7 +17,11 @@ public:
 };
 
 // Date and time texts, independent of the locale.
-inline QString generalDateTime(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
-inline QString longTime(const QDateTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+inline QString generalDateTime(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+inline QString longTime(const QDateTime& t) {
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
 
 } // namespace orvex

@@ -51,9 +51,13 @@ std::string xdgHome(const Environment& env, std::string_view var, std::string_vi
 
 } // namespace
 
-std::string xdgDataHome(const Environment& env) { return xdgHome(env, "XDG_DATA_HOME", "/.local/share"); }
+std::string xdgDataHome(const Environment& env) {
+    return xdgHome(env, "XDG_DATA_HOME", "/.local/share");
+}
 
-std::string xdgConfigHome(const Environment& env) { return xdgHome(env, "XDG_CONFIG_HOME", "/.config"); }
+std::string xdgConfigHome(const Environment& env) {
+    return xdgHome(env, "XDG_CONFIG_HOME", "/.config");
+}
 
 std::string standIn(const Environment& env, std::string_view name) {
     if (name == "ProgramFiles")

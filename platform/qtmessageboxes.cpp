@@ -120,6 +120,8 @@ std::optional<std::string> QtMessageBoxes::input(const InputBoxRequest& request)
     return dialog.textValue().toStdString();
 }
 
-void QtMessageBoxes::popup(QMenu& menu, const QPoint& globalPos) { menu.exec(globalPos); }
+void QtMessageBoxes::popup(QMenu& menu, const QPoint& globalPos) {
+    menu.exec(globalPos);
+}
 
 } // namespace orvex

@@ -84,11 +84,12 @@ void checkWidget(const QWidget* w, QStringList& cut) {
         check(w, text, need, room.size(), cut);
     } else if (qobject_cast<const QPushButton*>(w)) {
         const auto* b = static_cast<const QAbstractButton*>(w);
-        check(w, b->text(), textSize(fm, withoutMnemonic(b->text())), buttonRoom(b, QStyle::SE_PushButtonContents).size(),
-              cut);
+        check(w, b->text(), textSize(fm, withoutMnemonic(b->text())),
+              buttonRoom(b, QStyle::SE_PushButtonContents).size(), cut);
     } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
         const auto* b = static_cast<const QAbstractButton*>(w);
-        const auto element = qobject_cast<const QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        const auto element =
+            qobject_cast<const QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
         check(w, b->text(), textSize(fm, withoutMnemonic(b->text())), buttonRoom(b, element).size(), cut);
     } else if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
         QStyleOptionGroupBox opt;
@@ -96,8 +97,8 @@ void checkWidget(const QWidget* w, QStringList& cut) {
         opt.text = group->title();
         opt.subControls = QStyle::SC_GroupBoxLabel;
         const QRect room = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
-        check(w, group->title(), textSize(fm, withoutMnemonic(group->title())),
-              room.intersected(group->rect()).size(), cut);
+        check(w, group->title(), textSize(fm, withoutMnemonic(group->title())), room.intersected(group->rect()).size(),
+              cut);
     } else if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
         if (header->orientation() != Qt::Horizontal || header->isHidden() || !header->model())
             return;

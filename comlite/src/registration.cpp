@@ -187,7 +187,8 @@ ClassLocation FindClass(const std::string& progIdOrClsid, const fs::path& storeF
     if (!path || path->empty())
         refuse(REGDB_E_CLASSNOTREG, "Class not registered: " + progIdOrClsid);
     if (!fs::path(*path).is_absolute())
-        refuse(E_ACCESSDENIED, "The library of " + progIdOrClsid + " is not registered with an absolute path: " + *path);
+        refuse(E_ACCESSDENIED,
+               "The library of " + progIdOrClsid + " is not registered with an absolute path: " + *path);
     location.libraryPath = *path;
     location.threadingModel = trustedDefault(registry, serverKey, "ThreadingModel").value_or("");
     return location;

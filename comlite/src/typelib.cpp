@@ -7,8 +7,7 @@
 namespace comlite {
 
 namespace {
-template <class Range, class Pred>
-auto findIn(const Range& range, Pred pred) -> decltype(&*range.begin()) {
+template <class Range, class Pred> auto findIn(const Range& range, Pred pred) -> decltype(&*range.begin()) {
     const auto it = std::find_if(range.begin(), range.end(), pred);
     return it == range.end() ? nullptr : &*it;
 }

@@ -66,8 +66,7 @@ std::string formatNumber(double value) {
     return buffer;
 }
 
-template <class Int>
-Int roundToInteger(double value) {
+template <class Int> Int roundToInteger(double value) {
     if (std::isnan(value))
         overflow();
     const double rounded = std::nearbyint(value); // the default rounding: half to even
@@ -164,8 +163,7 @@ VARTYPE Variant::vt() const {
     return kCodes[value_.index()];
 }
 
-template <class T>
-const T& Variant::get() const {
+template <class T> const T& Variant::get() const {
     const T* value = std::get_if<T>(&value_);
     if (!value)
         typeMismatch();

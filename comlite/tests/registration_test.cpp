@@ -29,10 +29,7 @@ namespace {
 // The test component, loaded as any client would load it.
 struct TestServer {
     TestServer() : handle(::dlopen(COMLITE_TESTSERVER, RTLD_NOW | RTLD_LOCAL)) {}
-    template <class F>
-    F entry(const char* name) const {
-        return reinterpret_cast<F>(::dlsym(handle, name));
-    }
+    template <class F> F entry(const char* name) const { return reinterpret_cast<F>(::dlsym(handle, name)); }
     HRESULT registerServer() const { return entry<RegisterServerFunction>(kRegisterServerSymbol)(); }
     HRESULT unregisterServer() const { return entry<RegisterServerFunction>(kUnregisterServerSymbol)(); }
     const TypeLibrary& typeLibrary() const { return *entry<GetTypeLibraryFunction>(kGetTypeLibrarySymbol)(); }
@@ -92,7 +89,8 @@ TEST_F(ComliteRegistration, WritesTheClassProgIdsAndTypeLibraryAndRemovesExactly
 
 TEST_F(ComliteRegistration, CreatesTheRegisteredClassAndCallsItLateBound) {
     ASSERT_EQ(server.registerServer(), S_OK);
-    for (const std::string& name : {std::string("Comlite.Counter"), std::string("Comlite.Counter.1"), testserver::kClsid.toString()}) {
+    for (const std::string& name :
+         {std::string("Comlite.Counter"), std::string("Comlite.Counter.1"), testserver::kClsid.toString()}) {
         const ClassLocation location = FindClass(name);
         EXPECT_EQ(location.clsid, testserver::kClsid);
         EXPECT_EQ(location.libraryPath, fs::canonical(COMLITE_TESTSERVER).string());

@@ -13,8 +13,7 @@ using namespace comlite;
 namespace {
 
 // The number of the AutomationError that `f` throws; 0 when it throws none.
-template <class F>
-HRESULT errorOf(F f) {
+template <class F> HRESULT errorOf(F f) {
     try {
         f();
     } catch (const AutomationError& e) {
@@ -119,10 +118,8 @@ TEST(ComliteVariant, ChangeTypeConvertsAsAutomationDoes) {
         EXPECT_EQ(c.from.changeType(c.to), c.expected);
     }
     const std::pair<Variant, VARTYPE> overflows[] = {
-        {Variant(int32_t{32768}), VT_I2},
-        {Variant(int32_t{256}), VT_UI1},
-        {Variant(int32_t{-1}), VT_UI1},
-        {Variant(3e9), VT_I4},
+        {Variant(int32_t{32768}), VT_I2}, {Variant(int32_t{256}), VT_UI1},
+        {Variant(int32_t{-1}), VT_UI1},   {Variant(3e9), VT_I4},
         {Variant("1e400"), VT_R8},
     };
     for (const auto& [from, to] : overflows)
@@ -165,7 +162,9 @@ TEST(ComliteSafeArray, KeepsItsLowerBoundAndElementType) {
 
     EXPECT_EQ(errorOf([] { (void)SafeArray(VT_BOOL); }), E_INVALIDARG);
     EXPECT_EQ(errorOf([] { (void)SafeArray(VT_I4, {Variant("x")}); }), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(errorOf([] { (void)SafeArray(VT_I4, {int32_t{1}, int32_t{2}}, std::numeric_limits<int32_t>::max()); }),
+    EXPECT_EQ(errorOf([] {
+                  (void)SafeArray(VT_I4, {int32_t{1}, int32_t{2}}, std::numeric_limits<int32_t>::max());
+              }),
               DISP_E_OVERFLOW);
 }
 

@@ -93,20 +93,45 @@ protected:
     HRESULT callMember(DISPID dispid, InvokeKind kind, std::span<Variant> args, Variant& result) override {
         const bool get = kind == InvokeKind::PropertyGet;
         switch (dispid) {
-        case errorId::Description: if (!get) break; result = Variant(error_->Description()); return comlite::S_OK;
-        case errorId::HelpContextID: if (!get) break; result = Variant(error_->HelpContextID()); return comlite::S_OK;
-        case errorId::HelpFile: if (!get) break; result = Variant(error_->HelpFile()); return comlite::S_OK;
+        case errorId::Description:
+            if (!get)
+                break;
+            result = Variant(error_->Description());
+            return comlite::S_OK;
+        case errorId::HelpContextID:
+            if (!get)
+                break;
+            result = Variant(error_->HelpContextID());
+            return comlite::S_OK;
+        case errorId::HelpFile:
+            if (!get)
+                break;
+            result = Variant(error_->HelpFile());
+            return comlite::S_OK;
         case errorId::ErrorType:
             if (get)
                 result = Variant(static_cast<int32_t>(error_->ErrorType()));
             else
                 error_->ErrorType(static_cast<ERROR_TYPE_CONSTANTS>(argument(args, 0, comlite::VT_I4).asInt32()));
             return comlite::S_OK;
-        case errorId::Number: if (!get) break; result = Variant(error_->Number()); return comlite::S_OK;
-        case errorId::Source: if (!get) break; result = Variant(error_->Source()); return comlite::S_OK;
-        case errorId::RaiseCurrent: error_->RaiseCurrent(); return comlite::S_OK;
-        case errorId::Clear: result = Variant(error_->Clear()); return comlite::S_OK;
-        default: break;
+        case errorId::Number:
+            if (!get)
+                break;
+            result = Variant(error_->Number());
+            return comlite::S_OK;
+        case errorId::Source:
+            if (!get)
+                break;
+            result = Variant(error_->Source());
+            return comlite::S_OK;
+        case errorId::RaiseCurrent:
+            error_->RaiseCurrent();
+            return comlite::S_OK;
+        case errorId::Clear:
+            result = Variant(error_->Clear());
+            return comlite::S_OK;
+        default:
+            break;
         }
         return comlite::DISP_E_MEMBERNOTFOUND;
     }
@@ -142,25 +167,54 @@ protected:
         }
         Duplix& d = *object_;
         switch (dispid) {
-        case duplixId::DuplixError: result = Variant(errorObject(d.DuplixError())); break;
-        case duplixId::CancelledCopy: result = Variant(d.CancelledCopy()); break;
-        case duplixId::UseGUI: result = Variant(d.UseGUI()); break;
-        case duplixId::CurrentDuplixing: result = Variant(d.CurrentDuplixing()); break;
-        case duplixId::GetSourceFileName: result = Variant(d.GetSourceFileName(integer(args, 0))); break;
-        case duplixId::GetTargetFileName: result = Variant(d.GetTargetFileName(integer(args, 0))); break;
-        case duplixId::FileCount: result = Variant(d.FileCount()); break;
-        case duplixId::CancelCopying: result = Variant(d.CancelCopying()); break;
-        case duplixId::ResumeCopying: result = Variant(d.ResumeCopying()); break;
+        case duplixId::DuplixError:
+            result = Variant(errorObject(d.DuplixError()));
+            break;
+        case duplixId::CancelledCopy:
+            result = Variant(d.CancelledCopy());
+            break;
+        case duplixId::UseGUI:
+            result = Variant(d.UseGUI());
+            break;
+        case duplixId::CurrentDuplixing:
+            result = Variant(d.CurrentDuplixing());
+            break;
+        case duplixId::GetSourceFileName:
+            result = Variant(d.GetSourceFileName(integer(args, 0)));
+            break;
+        case duplixId::GetTargetFileName:
+            result = Variant(d.GetTargetFileName(integer(args, 0)));
+            break;
+        case duplixId::FileCount:
+            result = Variant(d.FileCount());
+            break;
+        case duplixId::CancelCopying:
+            result = Variant(d.CancelCopying());
+            break;
+        case duplixId::ResumeCopying:
+            result = Variant(d.ResumeCopying());
+            break;
         case duplixId::CopyFile:
             result = Variant(d.CopyFile(text(args, 0), text(args, 1), boolean(args, 2, false), boolean(args, 3, true),
                                         boolean(args, 4, true)));
             break;
-        case duplixId::ClearAllFiles: result = Variant(d.ClearAllFiles()); break;
-        case duplixId::RemoveFile: result = Variant(d.RemoveFile(given(args, 0))); break;
-        case duplixId::AddFileToCopy: result = Variant(d.AddFileToCopy(text(args, 0), text(args, 1))); break;
-        case duplixId::CopyAllFiles: result = Variant(d.CopyAllFiles(boolean(args, 0, false))); break;
-        case duplixId::CloseDown: result = Variant(d.CloseDown()); break;
-        default: return comlite::DISP_E_MEMBERNOTFOUND;
+        case duplixId::ClearAllFiles:
+            result = Variant(d.ClearAllFiles());
+            break;
+        case duplixId::RemoveFile:
+            result = Variant(d.RemoveFile(given(args, 0)));
+            break;
+        case duplixId::AddFileToCopy:
+            result = Variant(d.AddFileToCopy(text(args, 0), text(args, 1)));
+            break;
+        case duplixId::CopyAllFiles:
+            result = Variant(d.CopyAllFiles(boolean(args, 0, false)));
+            break;
+        case duplixId::CloseDown:
+            result = Variant(d.CloseDown());
+            break;
+        default:
+            return comlite::DISP_E_MEMBERNOTFOUND;
         }
         return comlite::S_OK;
     }

@@ -14,8 +14,7 @@ namespace duplixor {
 namespace {
 
 // Runs a member's body; a runtime failure inside it is recorded and the member returns `fallback`.
-template <typename Result, typename Body>
-Result guarded(Result fallback, Body&& body) {
+template <typename Result, typename Body> Result guarded(Result fallback, Body&& body) {
     try {
         return body();
     } catch (...) {
@@ -68,15 +67,13 @@ std::string Duplix::CurrentDuplixing() {
 }
 
 std::string Duplix::GetSourceFileName(int16_t Index) {
-    return guarded(std::string(), [&] {
-        return detail::listEntry(d_->sourceFiles, Index, texts::kGetSourceFileNameProc);
-    });
+    return guarded(std::string(),
+                   [&] { return detail::listEntry(d_->sourceFiles, Index, texts::kGetSourceFileNameProc); });
 }
 
 std::string Duplix::GetTargetFileName(int16_t Index) {
-    return guarded(std::string(), [&] {
-        return detail::listEntry(d_->targetFiles, Index, texts::kGetTargetFileNameProc);
-    });
+    return guarded(std::string(),
+                   [&] { return detail::listEntry(d_->targetFiles, Index, texts::kGetTargetFileNameProc); });
 }
 
 int16_t Duplix::FileCount() {

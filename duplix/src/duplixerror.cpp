@@ -36,22 +36,27 @@ std::optional<std::string> systemPrefix() {
         return std::nullopt;
     const char* family = nullptr;
     switch (version->platformId) {
-    case 0: family = texts::kWin32sPrefix; break;
-    case 1: family = texts::kWin9xPrefix; break;
-    case 2: family = texts::kWinNtPrefix; break;
-    default: return std::string();
+    case 0:
+        family = texts::kWin32sPrefix;
+        break;
+    case 1:
+        family = texts::kWin9xPrefix;
+        break;
+    case 2:
+        family = texts::kWinNtPrefix;
+        break;
+    default:
+        return std::string();
     }
     return family + std::to_string(version->major) + "." + std::to_string(version->minor) + texts::kVersionEnd;
 }
 
-template <typename T>
-T readLocked(std::mutex& mutex, const T& field) {
+template <typename T> T readLocked(std::mutex& mutex, const T& field) {
     std::lock_guard lock(mutex);
     return field;
 }
 
-template <typename T>
-void setOnce(std::mutex& mutex, T& field, const T& value) {
+template <typename T> void setOnce(std::mutex& mutex, T& field, const T& value) {
     std::lock_guard lock(mutex);
     if (field == T{})
         field = value;
@@ -141,7 +146,9 @@ void DuplixError::RaiseCurrent() {
         prefix = texts::kNoErrorPrefix;
         break;
     }
-    case INTERNAL_DLL_ERROR: prefix = texts::kInternalPrefix; break;
+    case INTERNAL_DLL_ERROR:
+        prefix = texts::kInternalPrefix;
+        break;
     case WINDOWS_ERROR: {
         errno = 0;
         const auto system = systemPrefix();

@@ -36,8 +36,7 @@ bool removeAt(PathList& sources, PathList& targets, int index) {
 }
 
 void recordRemoveFailure(const std::string& ref) {
-    recordError(componentError(7), texts::kRemoveFailedStart + ref + texts::kRemoveFailedEnd,
-                texts::kRemoveFileProc);
+    recordError(componentError(7), texts::kRemoveFailedStart + ref + texts::kRemoveFailedEnd, texts::kRemoveFileProc);
 }
 
 std::optional<double> numberIn(std::string_view text) {
@@ -73,18 +72,30 @@ int16_t toInteger(double number) {
 FileRef fileRefOf(const comlite::Variant& value) {
     FileRef ref;
     switch (value.vt()) {
-    case comlite::VT_I2: ref.index = value.asInt16(); break;
-    case comlite::VT_I4: ref.index = toInteger(value.asInt32()); break;
-    case comlite::VT_R8: ref.index = toInteger(value.asDouble()); break;
-    case comlite::VT_UI1: ref.index = value.asByte(); break;
-    case comlite::VT_BOOL: ref.index = value.asBool() ? -1 : 0; break;
+    case comlite::VT_I2:
+        ref.index = value.asInt16();
+        break;
+    case comlite::VT_I4:
+        ref.index = toInteger(value.asInt32());
+        break;
+    case comlite::VT_R8:
+        ref.index = toInteger(value.asDouble());
+        break;
+    case comlite::VT_UI1:
+        ref.index = value.asByte();
+        break;
+    case comlite::VT_BOOL:
+        ref.index = value.asBool() ? -1 : 0;
+        break;
     case comlite::VT_BSTR:
         ref.text = value.asString();
         if (const auto number = numberIn(ref.text))
             ref.index = toInteger(*number);
         break;
-    case comlite::VT_EMPTY: break; // the empty name
-    default: throw RuntimeException{kErrTypeMismatch};
+    case comlite::VT_EMPTY:
+        break; // the empty name
+    default:
+        throw RuntimeException{kErrTypeMismatch};
     }
     return ref;
 }

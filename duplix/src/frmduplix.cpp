@@ -12,8 +12,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QEventLoop>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -44,8 +44,7 @@ void waitWithEvents(int seconds) {
     loop.exec();
 }
 
-template <typename Widget>
-Widget* place(QWidget* parent, const char* name, int left, int top, int width, int height) {
+template <typename Widget> Widget* place(QWidget* parent, const char* name, int left, int top, int width, int height) {
     auto* widget = new Widget(parent);
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
@@ -66,8 +65,7 @@ protected:
     }
 };
 
-QLabel* placeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-                   int height) {
+QLabel* placeLabel(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height) {
     auto* label = place<PathLabel>(parent, name, left, top, width, height);
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(caption));

@@ -59,7 +59,7 @@ private:
     QProgressBar* prgProgress;
     AnimationControl* aniCopy;
 
-    int running_ = 0;      // handlers and waits of this window on the stack
+    int running_ = 0; // handlers and waits of this window on the stack
     bool unloaded_ = false;
 };
 

@@ -31,13 +31,20 @@ Shared& shared() {
 
 std::string_view runtimeText(RuntimeError number) {
     switch (number) {
-    case kErrOverflow: return texts::kOverflow;
-    case kErrOutOfMemory: return texts::kOutOfMemory;
-    case kErrSubscript: return texts::kSubscriptOutOfRange;
-    case kErrTypeMismatch: return texts::kTypeMismatch;
-    case kErrFileNotFound: return texts::kFileNotFound;
-    case kErrObjectNotSet: return texts::kObjectNotSet;
-    case kErrAutomation: break;
+    case kErrOverflow:
+        return texts::kOverflow;
+    case kErrOutOfMemory:
+        return texts::kOutOfMemory;
+    case kErrSubscript:
+        return texts::kSubscriptOutOfRange;
+    case kErrTypeMismatch:
+        return texts::kTypeMismatch;
+    case kErrFileNotFound:
+        return texts::kFileNotFound;
+    case kErrObjectNotSet:
+        return texts::kObjectNotSet;
+    case kErrAutomation:
+        break;
     }
     return texts::kAutomationError;
 }

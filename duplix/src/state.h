@@ -26,13 +26,11 @@ struct Duplix::State {
 
     // Calls `event` on every sink connected now, in the order connected, skipping a sink disconnected
     // meanwhile. A handler's exception is recorded and does not stop the others.
-    template <typename Event>
-    void raise(Event&& event);
+    template <typename Event> void raise(Event&& event);
     bool connected(uint32_t cookie) const;
 };
 
-template <typename Event>
-void Duplix::State::raise(Event&& event) {
+template <typename Event> void Duplix::State::raise(Event&& event) {
     const auto snapshot = sinks;
     for (const auto& [cookie, sink] : snapshot) {
         if (!connected(cookie))

@@ -13,9 +13,9 @@ namespace duplixor::detail {
 
 // What the library lends the window.
 struct WindowServices {
-    std::atomic<bool>* cancel;   // the library's cancel flag
-    void (*cancelClicked)();     // what the window's Cancel button does; records its failures, never throws
-    std::string animationFile;   // the clip the window plays
+    std::atomic<bool>* cancel; // the library's cancel flag
+    void (*cancelClicked)();   // what the window's Cancel button does; records its failures, never throws
+    std::string animationFile; // the clip the window plays
 };
 
 // What the module offers the library.

@@ -45,10 +45,10 @@ TEST_F(DuplixAutomation, MembersAreCalledByTheirDispatchIds) {
     call(*object, 0x68030002, {Variant(false)}, InvokeKind::PropertyPut); // UseGUI
     EXPECT_EQ(lastResult, comlite::S_OK);
     EXPECT_FALSE(call(*object, 0x68030002, {}, InvokeKind::PropertyGet).asBool());
-    EXPECT_EQ(call(*object, 0x6003000E, {Variant("a"), Variant("b")}).asInt16(), -1);          // AddFileToCopy
-    EXPECT_EQ(call(*object, 0x68030000, {}, InvokeKind::PropertyGet).asInt16(), 1);            // FileCount
-    EXPECT_EQ(call(*object, 0x60030007, {Variant(int32_t{0})}).asString(), "a");              // GetSourceFileName
-    EXPECT_TRUE(call(*object, 0x6003000D, {Variant("0")}).asBool());                          // RemoveFile
+    EXPECT_EQ(call(*object, 0x6003000E, {Variant("a"), Variant("b")}).asInt16(), -1); // AddFileToCopy
+    EXPECT_EQ(call(*object, 0x68030000, {}, InvokeKind::PropertyGet).asInt16(), 1);   // FileCount
+    EXPECT_EQ(call(*object, 0x60030007, {Variant(int32_t{0})}).asString(), "a");      // GetSourceFileName
+    EXPECT_TRUE(call(*object, 0x6003000D, {Variant("0")}).asBool());                  // RemoveFile
     call(*object, 0x68030000, {}, InvokeKind::PropertyPut);
     EXPECT_EQ(lastResult, comlite::DISP_E_MEMBERNOTFOUND);
     call(*object, 0x60030007, {Variant("not a number")});

@@ -6,10 +6,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#define CHECK(condition)                                                                                          \
-    do {                                                                                                          \
-        if (!(condition))                                                                                         \
-            return #condition;                                                                                    \
+#define CHECK(condition)                                                                                               \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            return #condition;                                                                                         \
     } while (0)
 
 static int text_is(char* text, const char* expected) {

@@ -73,9 +73,8 @@ TEST_F(DuplixClientWindow, ShowsTheWindowWithTheClipBesideTheLibrary) {
 }
 
 TEST_F(DuplixClientWindow, AClickOnCancelStopsTheCopy) {
-    EXPECT_TRUE(atFirstBlock([](QWidget* window) {
-        QTest::mouseClick(window->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
-    }));
+    EXPECT_TRUE(atFirstBlock(
+        [](QWidget* window) { QTest::mouseClick(window->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton); }));
     EXPECT_TRUE(d->CancelledCopy());
     EXPECT_EQ(orvex::test::folderListing(tmp.path()), std::vector<std::string>{"source.bin"});
     EXPECT_EQ(progressWindow(), nullptr);

@@ -21,7 +21,7 @@ public:
     int createError = 0;
     bool refuseReplace = false; // the target may not be written
     int replaceError = 0;
-    int transferError = 0; // the kernel copies nothing and fails with this
+    int transferError = 0;               // the kernel copies nothing and fails with this
     std::optional<int64_t> sourceLength; // what status reports for every file
     std::string appearing;               // a path not seen taken until the copy takes its name
 
@@ -37,9 +37,7 @@ public:
     Moved transfer(int from, int to, size_t size) override {
         return transferError ? Moved{0, transferError} : PosixFileSystem::transfer(from, to, size);
     }
-    bool mayReplace(const std::string& path) override {
-        return !refuseReplace && PosixFileSystem::mayReplace(path);
-    }
+    bool mayReplace(const std::string& path) override { return !refuseReplace && PosixFileSystem::mayReplace(path); }
     bool replace(const std::string& from, const std::string& to) override {
         return replaceError ? fail(replaceError, false) : PosixFileSystem::replace(from, to);
     }
@@ -51,8 +49,7 @@ public:
     }
 
 private:
-    template <typename T>
-    T fail(int code, T result) {
+    template <typename T> T fail(int code, T result) {
         errno = code;
         return result;
     }

@@ -114,8 +114,7 @@ TEST_P(DuplixRemoveFile, RemovesThePairItNames) {
     EXPECT_EQ(errorOf(*d).description, c.description);
 }
 
-const std::string kNotInList =
-    " from the collection of files to copy because it could not be found in the collection.";
+const std::string kNotInList = " from the collection of files to copy because it could not be found in the collection.";
 
 INSTANTIATE_TEST_SUITE_P(
     Refs, DuplixRemoveFile,
@@ -126,12 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveCase{"TextIsAnIndex", comlite::Variant(std::string("1")), true, {"s0>t0", "s0>t2"}, 0, ""},
         RemoveCase{"HalfRoundsToEven", comlite::Variant(0.5), true, {"1>t1", "s0>t2"}, 0, ""},
         RemoveCase{"NameRemovesTheFirst", comlite::Variant(std::string("s0")), true, {"1>t1", "s0>t2"}, 0, ""},
-        RemoveCase{"UnknownName", comlite::Variant(std::string("nope")), false, {"s0>t0", "1>t1", "s0>t2"},
-                   kRemoveError, "Could not remove the file nope" + kNotInList},
-        RemoveCase{"IndexOutOfRange", comlite::Variant(int16_t{3}), false, {"s0>t0", "1>t1", "s0>t2"},
-                   kIndexError, "The index suppplied is invalid."},
-        RemoveCase{"IndexOverflow", comlite::Variant(40000.0), false, {"s0>t0", "1>t1", "s0>t2"}, 6,
-                   "Overflow"}),
+        RemoveCase{"UnknownName",
+                   comlite::Variant(std::string("nope")),
+                   false,
+                   {"s0>t0", "1>t1", "s0>t2"},
+                   kRemoveError,
+                   "Could not remove the file nope" + kNotInList},
+        RemoveCase{"IndexOutOfRange",
+                   comlite::Variant(int16_t{3}),
+                   false,
+                   {"s0>t0", "1>t1", "s0>t2"},
+                   kIndexError,
+                   "The index suppplied is invalid."},
+        RemoveCase{"IndexOverflow", comlite::Variant(40000.0), false, {"s0>t0", "1>t1", "s0>t2"}, 6, "Overflow"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DuplixTest, RemovingTheLastPairEmptiesTheList) {
@@ -295,18 +301,19 @@ TEST_P(DuplixRaiseCurrent, RaisesTheRecordedError) {
     EXPECT_EQ(error->Number(), c.type == NO_ERROR ? 0 : c.number); // nothing else changes
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prefixes, DuplixRaiseCurrent,
-    ::testing::Values(
-        RaiseCase{"Empty", NO_ERROR, 0, std::nullopt, 1, "No Error : "},
-        RaiseCase{"Internal", INTERNAL_DLL_ERROR, kMissingError, std::nullopt, kMissingError + 1,
-                  "Sonaret Error : recorded"},
-        RaiseCase{"WindowsNt", WINDOWS_ERROR, 5, OsVersion{2, 5, 1}, 6, "Windows NT (Version 5.1) Error : recorded"},
-        RaiseCase{"Windows9x", WINDOWS_ERROR, 5, OsVersion{1, 4, 10}, 6,
-                  "Windows 95/98 (Version 4.10) Error : recorded"},
-        RaiseCase{"Win32s", WINDOWS_ERROR, 5, OsVersion{0, 3, 1}, 6, "Windows 32S (Version 3.1) Error : recorded"},
-        RaiseCase{"OtherPlatform", WINDOWS_ERROR, 5, OsVersion{6, 6, 1}, 6, "recorded"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Prefixes, DuplixRaiseCurrent,
+                         ::testing::Values(RaiseCase{"Empty", NO_ERROR, 0, std::nullopt, 1, "No Error : "},
+                                           RaiseCase{"Internal", INTERNAL_DLL_ERROR, kMissingError, std::nullopt,
+                                                     kMissingError + 1, "Sonaret Error : recorded"},
+                                           RaiseCase{"WindowsNt", WINDOWS_ERROR, 5, OsVersion{2, 5, 1}, 6,
+                                                     "Windows NT (Version 5.1) Error : recorded"},
+                                           RaiseCase{"Windows9x", WINDOWS_ERROR, 5, OsVersion{1, 4, 10}, 6,
+                                                     "Windows 95/98 (Version 4.10) Error : recorded"},
+                                           RaiseCase{"Win32s", WINDOWS_ERROR, 5, OsVersion{0, 3, 1}, 6,
+                                                     "Windows 32S (Version 3.1) Error : recorded"},
+                                           RaiseCase{"OtherPlatform", WINDOWS_ERROR, 5, OsVersion{6, 6, 1}, 6,
+                                                     "recorded"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DuplixTest, TheDefaultVersionNamesNoPlatform) {
     auto error = d->DuplixError();

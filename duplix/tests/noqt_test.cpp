@@ -18,7 +18,8 @@ std::vector<std::string> loaded(const std::string& part) {
     std::ifstream maps("/proc/self/maps");
     std::vector<std::string> found;
     for (std::string line; std::getline(maps, line);)
-        if (const auto slash = line.find('/'); slash != std::string::npos && line.find(part, slash) != std::string::npos)
+        if (const auto slash = line.find('/');
+            slash != std::string::npos && line.find(part, slash) != std::string::npos)
             found.push_back(line.substr(slash));
     return found;
 }

@@ -57,8 +57,11 @@ protected:
             QWidget* window = progressWindow();
             if (line.rfind("BlockRead", 0) != 0 || !window || seen.maximum >= 0)
                 return;
-            seen = {window->isVisible(), window->windowTitle(), labelText(window, "lblDuplixing"),
-                    labelText(window, "lblFromTo"), labelText(window, "lblCountdown"),
+            seen = {window->isVisible(),
+                    window->windowTitle(),
+                    labelText(window, "lblDuplixing"),
+                    labelText(window, "lblFromTo"),
+                    labelText(window, "lblCountdown"),
                     window->findChild<QProgressBar*>("prgProgress")->maximum()};
         };
     }

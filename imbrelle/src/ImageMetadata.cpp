@@ -32,8 +32,7 @@ struct WorkingImage {
     PropertyItems items;
 };
 
-MetadataArgument argumentOf(const Variant& value)
-{
+MetadataArgument argumentOf(const Variant& value) {
     if (value.vt() == comlite::VT_BSTR)
         return {MetadataArgument::Kind::Text, value.asString(), {0}};
     if (!value.isArray())
@@ -54,9 +53,7 @@ MetadataArgument argumentOf(const Variant& value)
     }
 }
 
-template <typename Element>
-Variant arrayOf(const std::vector<int32_t>& numbers)
-{
+template <typename Element> Variant arrayOf(const std::vector<int32_t>& numbers) {
     SafeArray array(comlite::VT_VARIANT);
     for (const int32_t number : numbers)
         array.append(Variant(static_cast<Element>(number)));
@@ -64,8 +61,7 @@ Variant arrayOf(const std::vector<int32_t>& numbers)
 }
 
 // The value as GetMetadata gives it; nothing for a value it does not write.
-std::optional<Variant> variantOf(const MetadataValue& value)
-{
+std::optional<Variant> variantOf(const MetadataValue& value) {
     switch (value.kind) {
     case MetadataValue::Kind::Text:
         return Variant(value.text);
@@ -85,8 +81,7 @@ std::optional<Variant> variantOf(const MetadataValue& value)
     return std::nullopt;
 }
 
-Variant idListOf(const PropertyItems& items)
-{
+Variant idListOf(const PropertyItems& items) {
     SafeArray list(comlite::VT_VARIANT);
     for (const PropertyItem& item : items)
         list.append(Variant(static_cast<int32_t>(item.id)));
@@ -94,8 +89,7 @@ Variant idListOf(const PropertyItems& items)
 }
 
 // The error a thumbnail save reports, if any.
-std::optional<int> errorOf(SaveOutcome outcome)
-{
+std::optional<int> errorOf(SaveOutcome outcome) {
     switch (outcome) {
     case SaveOutcome::Saved:
         return std::nullopt;
@@ -109,15 +103,14 @@ std::optional<int> errorOf(SaveOutcome outcome)
     return kIdsInitError;
 }
 
-HRESULT give(int32_t value, int32_t* out)
-{
+HRESULT give(int32_t value, int32_t* out) {
     if (!out)
         return E_POINTER;
     *out = value;
     return S_OK;
 }
 
-}  // namespace
+} // namespace
 
 // The object's state, in the order the interface documents it.
 struct ImageMetadata::State {
@@ -125,15 +118,14 @@ struct ImageMetadata::State {
     int32_t thumbHeight = 0;
     int32_t thumbWidth = 0;
     int32_t keepMetadata = 0;
-    std::optional<WorkingImage> working;  // held from a load until Destroy; the methods that need an image test it
+    std::optional<WorkingImage> working; // held from a load until Destroy; the methods that need an image test it
     PropertyItems loadedItems;
     int32_t imageHeight = 0;
     int32_t imageWidth = 0;
 
     int32_t propertyCount() const { return static_cast<int32_t>(loadedItems.size()); }
 
-    void install(LoadedImage loaded)
-    {
+    void install(LoadedImage loaded) {
         imageWidth = loaded.image.width();
         imageHeight = loaded.image.height();
         thumbWidth = imageWidth;
@@ -142,8 +134,7 @@ struct ImageMetadata::State {
         working = WorkingImage{std::move(loaded.image), std::move(loaded.items)};
     }
 
-    SaveOutcome save(ThumbnailFormat format, int32_t w, int32_t h, const std::string& filename) const
-    {
+    SaveOutcome save(ThumbnailFormat format, int32_t w, int32_t h, const std::string& filename) const {
         return saveThumbnail(working->image, working->items, {w, h}, format, jpegQuality, filename);
     }
 };
@@ -152,15 +143,13 @@ ImageMetadata::ImageMetadata() : state_(std::make_unique<State>()) {}
 
 ImageMetadata::~ImageMetadata() = default;
 
-HRESULT ImageMetadata::ReportError(int stringId)
-{
+HRESULT ImageMetadata::ReportError(int stringId) {
     comlite::SetErrorInfo({comlite::IID_IUnknown, kComponentName, loadString(stringId), {}, 0});
     Destroy();
     return E_FAIL;
 }
 
-HRESULT ImageMetadata::LoadFile(const std::string& filename)
-{
+HRESULT ImageMetadata::LoadFile(const std::string& filename) {
     std::optional<LoadedImage> loaded = loadImageFile(filename);
     if (!loaded)
         return ReportError(kIdsLoadError);
@@ -170,8 +159,7 @@ HRESULT ImageMetadata::LoadFile(const std::string& filename)
     return S_OK;
 }
 
-HRESULT ImageMetadata::LoadHTTP(const std::string& url)
-{
+HRESULT ImageMetadata::LoadHTTP(const std::string& url) {
     const std::optional<std::string> ansiUrl = toAnsi(url);
     if (!ansiUrl)
         return S_FALSE;
@@ -183,44 +171,38 @@ HRESULT ImageMetadata::LoadHTTP(const std::string& url)
     return S_OK;
 }
 
-HRESULT ImageMetadata::Destroy()
-{
+HRESULT ImageMetadata::Destroy() {
     state_->loadedItems.clear();
     state_->working.reset();
     return S_OK;
 }
 
-HRESULT ImageMetadata::GetWidth(int32_t* width)
-{
+HRESULT ImageMetadata::GetWidth(int32_t* width) {
     if (!state_->working)
         return ReportError(kIdsInitError);
     return give(state_->imageWidth, width);
 }
 
-HRESULT ImageMetadata::GetHeight(int32_t* height)
-{
+HRESULT ImageMetadata::GetHeight(int32_t* height) {
     if (!state_->working)
         return ReportError(kIdsInitError);
     return give(state_->imageHeight, height);
 }
 
-HRESULT ImageMetadata::GetMetadataList(Variant* pVariant)
-{
+HRESULT ImageMetadata::GetMetadataList(Variant* pVariant) {
     if (!pVariant)
         return E_POINTER;
     *pVariant = state_->working ? idListOf(state_->loadedItems) : Variant();
     return S_OK;
 }
 
-HRESULT ImageMetadata::GetMetadataCount(int32_t* pVal)
-{
+HRESULT ImageMetadata::GetMetadataCount(int32_t* pVal) {
     if (!state_->working)
         return ReportError(kIdsInitError);
     return give(state_->propertyCount(), pVal);
 }
 
-HRESULT ImageMetadata::findLoadedItem(int32_t id, const void* out, const PropertyItem** item)
-{
+HRESULT ImageMetadata::findLoadedItem(int32_t id, const void* out, const PropertyItem** item) {
     if (!out)
         return E_POINTER;
     if (!state_->working)
@@ -231,8 +213,7 @@ HRESULT ImageMetadata::findLoadedItem(int32_t id, const void* out, const Propert
     return S_OK;
 }
 
-HRESULT ImageMetadata::GetMetadata(int32_t id, Variant* pVariant)
-{
+HRESULT ImageMetadata::GetMetadata(int32_t id, Variant* pVariant) {
     const PropertyItem* item = nullptr;
     if (const HRESULT hr = findLoadedItem(id, pVariant, &item); hr != S_OK)
         return hr;
@@ -245,8 +226,7 @@ HRESULT ImageMetadata::GetMetadata(int32_t id, Variant* pVariant)
     return S_OK;
 }
 
-HRESULT ImageMetadata::GetMetadataType(int32_t id, int32_t* pVal)
-{
+HRESULT ImageMetadata::GetMetadataType(int32_t id, int32_t* pVal) {
     const PropertyItem* item = nullptr;
     if (const HRESULT hr = findLoadedItem(id, pVal, &item); hr != S_OK)
         return hr;
@@ -254,8 +234,7 @@ HRESULT ImageMetadata::GetMetadataType(int32_t id, int32_t* pVal)
     return S_OK;
 }
 
-HRESULT ImageMetadata::GetMetadataLength(int32_t id, int32_t* pVal)
-{
+HRESULT ImageMetadata::GetMetadataLength(int32_t id, int32_t* pVal) {
     const PropertyItem* item = nullptr;
     if (const HRESULT hr = findLoadedItem(id, pVal, &item); hr != S_OK)
         return hr;
@@ -263,8 +242,7 @@ HRESULT ImageMetadata::GetMetadataLength(int32_t id, int32_t* pVal)
     return S_OK;
 }
 
-HRESULT ImageMetadata::GetMetadataName(int32_t id, std::string* metadataName)
-{
+HRESULT ImageMetadata::GetMetadataName(int32_t id, std::string* metadataName) {
     if (!metadataName)
         return E_POINTER;
     const std::optional<int> stringId = tagNameStringId(static_cast<uint32_t>(id));
@@ -274,8 +252,7 @@ HRESULT ImageMetadata::GetMetadataName(int32_t id, std::string* metadataName)
     return S_OK;
 }
 
-HRESULT ImageMetadata::SetMetadata(int32_t id, const Variant& metadata, int32_t typeMetadata, int32_t lengthMetadata)
-{
+HRESULT ImageMetadata::SetMetadata(int32_t id, const Variant& metadata, int32_t typeMetadata, int32_t lengthMetadata) {
     if (!state_->working)
         return ReportError(kIdsNoMetadata);
     BuiltItem built = buildItem(id, argumentOf(metadata), typeMetadata, lengthMetadata);
@@ -286,30 +263,26 @@ HRESULT ImageMetadata::SetMetadata(int32_t id, const Variant& metadata, int32_t 
     return S_OK;
 }
 
-HRESULT ImageMetadata::RemoveMetadata(int32_t id)
-{
+HRESULT ImageMetadata::RemoveMetadata(int32_t id) {
     if (!state_->working || state_->propertyCount() == 0)
         return ReportError(kIdsNoMetadata);
     removeItem(state_->working->items, static_cast<uint32_t>(id));
     return S_OK;
 }
 
-HRESULT ImageMetadata::RemoveAll()
-{
+HRESULT ImageMetadata::RemoveAll() {
     if (!state_->working)
         return ReportError(kIdsNoMetadata);
     removeCopiedItems(state_->working->items);
     return S_OK;
 }
 
-HRESULT ImageMetadata::CopyMetadata(int32_t CopyMetadata)
-{
+HRESULT ImageMetadata::CopyMetadata(int32_t CopyMetadata) {
     state_->keepMetadata = CopyMetadata > 0 ? 1 : 0;
     return S_OK;
 }
 
-HRESULT ImageMetadata::SaveThumbnailPNG(int32_t w, int32_t h, const std::string& filename)
-{
+HRESULT ImageMetadata::SaveThumbnailPNG(int32_t w, int32_t h, const std::string& filename) {
     if (!hasEncoder(ThumbnailFormat::Png) || !state_->working)
         return ReportError(kIdsInitError);
     if (const std::optional<int> error = errorOf(state_->save(ThumbnailFormat::Png, w, h, filename)))
@@ -317,8 +290,7 @@ HRESULT ImageMetadata::SaveThumbnailPNG(int32_t w, int32_t h, const std::string&
     return S_OK;
 }
 
-HRESULT ImageMetadata::SaveThumbnailJpeg(int32_t w, int32_t h, const std::string& filename)
-{
+HRESULT ImageMetadata::SaveThumbnailJpeg(int32_t w, int32_t h, const std::string& filename) {
     if (!hasEncoder(ThumbnailFormat::Jpeg))
         return ReportError(kIdsInitError);
     if (w == 0 || h == 0)
@@ -330,8 +302,7 @@ HRESULT ImageMetadata::SaveThumbnailJpeg(int32_t w, int32_t h, const std::string
     return S_OK;
 }
 
-HRESULT ImageMetadata::ResizeToFit(int32_t w, int32_t h)
-{
+HRESULT ImageMetadata::ResizeToFit(int32_t w, int32_t h) {
     if (state_->imageWidth <= 0 || state_->imageHeight <= 0)
         return S_OK;
     const Size fitted = resizeToFit({state_->imageWidth, state_->imageHeight}, {w, h});
@@ -340,25 +311,21 @@ HRESULT ImageMetadata::ResizeToFit(int32_t w, int32_t h)
     return S_OK;
 }
 
-HRESULT ImageMetadata::GetWidthThumb(int32_t* width)
-{
+HRESULT ImageMetadata::GetWidthThumb(int32_t* width) {
     return give(state_->thumbWidth, width);
 }
 
-HRESULT ImageMetadata::GetHeightThumb(int32_t* height)
-{
+HRESULT ImageMetadata::GetHeightThumb(int32_t* height) {
     return give(state_->thumbHeight, height);
 }
 
-HRESULT ImageMetadata::SetJpegQuality(int32_t quality)
-{
+HRESULT ImageMetadata::SetJpegQuality(int32_t quality) {
     state_->jpegQuality = quality >= 1 && quality <= 100 ? quality : kDefaultJpegQuality;
     return S_OK;
 }
 
-HRESULT ImageMetadata::InterfaceSupportsErrorInfo(const comlite::Guid& riid) const
-{
+HRESULT ImageMetadata::InterfaceSupportsErrorInfo(const comlite::Guid& riid) const {
     return riid == IID_IImageMetadata ? S_OK : S_FALSE;
 }
 
-}  // namespace imbrelle
+} // namespace imbrelle

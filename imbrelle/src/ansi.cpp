@@ -21,8 +21,8 @@ struct Substitute {
 };
 using OnInvalid = std::function<std::optional<Substitute>(const char* at, size_t left)>;
 
-std::optional<std::string> convert(const char* from, const char* to, const std::string& input, const OnInvalid& onInvalid)
-{
+std::optional<std::string> convert(const char* from, const char* to, const std::string& input,
+                                   const OnInvalid& onInvalid) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
@@ -53,29 +53,31 @@ std::optional<std::string> convert(const char* from, const char* to, const std::
     return result;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::string> toAnsi(const std::string& utf8)
-{
+std::optional<std::string> toAnsi(const std::string& utf8) {
     return convert(kUtf8, kAnsi, utf8, [](const char*, size_t) { return std::optional<Substitute>(); });
 }
 
-std::string toAnsiReplacing(const std::string& utf8)
-{
-    return convert(kUtf8, kAnsi, utf8, [](const char* at, size_t left) {
-               // A character with no form in the code page, or one byte that begins no UTF-8 character.
-               const size_t length = orvex::utf8SequenceLength(std::string_view(at, left), 0);
-               return std::optional<Substitute>(Substitute{"?", length > 0 ? length : 1});
-           }).value_or(std::string());
+std::string toAnsiReplacing(const std::string& utf8) {
+    return convert(kUtf8, kAnsi, utf8,
+                   [](const char* at, size_t left) {
+                       // A character with no form in the code page, or one byte that begins no UTF-8 character.
+                       const size_t length = orvex::utf8SequenceLength(std::string_view(at, left), 0);
+                       return std::optional<Substitute>(Substitute{"?", length > 0 ? length : 1});
+                   })
+        .value_or(std::string());
 }
 
-std::string fromAnsi(const std::string& ansi)
-{
-    return convert(kAnsi, kUtf8, ansi, [](const char* at, size_t) {
-               const auto byte = static_cast<unsigned char>(*at);
-               const std::string utf8{static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
-               return std::optional<Substitute>(Substitute{utf8, 1});
-           }).value_or(std::string());
+std::string fromAnsi(const std::string& ansi) {
+    return convert(kAnsi, kUtf8, ansi,
+                   [](const char* at, size_t) {
+                       const auto byte = static_cast<unsigned char>(*at);
+                       const std::string utf8{static_cast<char>(0xC0 | (byte >> 6)),
+                                              static_cast<char>(0x80 | (byte & 0x3F))};
+                       return std::optional<Substitute>(Substitute{utf8, 1});
+                   })
+        .value_or(std::string());
 }
 
-}  // namespace imbrelle
+} // namespace imbrelle

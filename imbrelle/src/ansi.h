@@ -13,4 +13,4 @@ std::string toAnsiReplacing(const std::string& utf8);
 // Windows-1252 bytes as UTF-8; the five unassigned bytes become the control characters of their value.
 std::string fromAnsi(const std::string& ansi);
 
-}  // namespace imbrelle
+} // namespace imbrelle

@@ -25,4 +25,4 @@ private:
     ImageMetadata object_;
 };
 
-}  // namespace imbrelle
+} // namespace imbrelle

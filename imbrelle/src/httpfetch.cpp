@@ -22,12 +22,11 @@ struct Download {
     Clock::time_point lastMoved = Clock::now();
 };
 
-size_t append(char* data, size_t size, size_t count, void* context)
-{
+size_t append(char* data, size_t size, size_t count, void* context) {
     auto* download = static_cast<Download*>(context);
     const size_t bytes = size * count;
     if (download->body.size() + bytes > download->maxBytes)
-        return 0;  // ends the transfer with an error
+        return 0; // ends the transfer with an error
     download->body.insert(download->body.end(), data, data + bytes);
     return bytes;
 }
@@ -44,16 +43,14 @@ int watchForStall(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, 
     return now - download->lastMoved > download->stallTimeout ? 1 : 0; // non-zero aborts the transfer
 }
 
-void initialiseCurl()
-{
+void initialiseCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::vector<uint8_t>> fetchUrl(const std::string& url, const FetchLimits& limits)
-{
+std::optional<std::vector<uint8_t>> fetchUrl(const std::string& url, const FetchLimits& limits) {
     initialiseCurl();
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl)
@@ -77,10 +74,10 @@ std::optional<std::vector<uint8_t>> fetchUrl(const std::string& url, const Fetch
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &append);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &download);
     long status = 0;
-    if (curl_easy_perform(handle) != CURLE_OK || curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK
-        || status < 200 || status > 299)
+    if (curl_easy_perform(handle) != CURLE_OK ||
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status < 200 || status > 299)
         return std::nullopt;
     return std::move(download.body);
 }
 
-}  // namespace imbrelle
+} // namespace imbrelle

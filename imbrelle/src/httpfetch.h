@@ -22,4 +22,4 @@ struct FetchLimits {
 // body over the size cap. Agent "Mozilla", no proxy, nothing cached.
 std::optional<std::vector<uint8_t>> fetchUrl(const std::string& url, const FetchLimits& limits = {});
 
-}  // namespace imbrelle
+} // namespace imbrelle

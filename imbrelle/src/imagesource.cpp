@@ -41,20 +41,18 @@ std::optional<LoadedImage> loadImage(ImageBytes& bytes) {
     return LoadedImage{std::move(image), readItems(bytes)};
 }
 
-}  // namespace
+} // namespace
 
-std::optional<LoadedImage> loadImageFile(const std::string& path)
-{
+std::optional<LoadedImage> loadImageFile(const std::string& path) {
     std::optional<ImageBytes> bytes = ImageBytes::openFile(path);
     if (!bytes)
         return std::nullopt;
     return loadImage(*bytes);
 }
 
-std::optional<LoadedImage> loadImageData(const std::vector<uint8_t>& data)
-{
+std::optional<LoadedImage> loadImageData(const std::vector<uint8_t>& data) {
     ImageBytes bytes(data);
     return loadImage(bytes);
 }
 
-}  // namespace imbrelle
+} // namespace imbrelle

@@ -28,4 +28,4 @@ struct LoadedImage {
 std::optional<LoadedImage> loadImageFile(const std::string& path);
 std::optional<LoadedImage> loadImageData(const std::vector<uint8_t>& data);
 
-}  // namespace imbrelle
+} // namespace imbrelle

@@ -16,13 +16,13 @@ namespace imbrelle {
 // An item's value as GetMetadata gives it.
 struct MetadataValue {
     enum class Kind {
-        None,        // nothing is written
-        Text,        // `text`
-        Short,       // one 16-bit integer, numbers[0]
-        Long,        // one 32-bit integer, numbers[0]
-        ByteArray,   // `numbers`, each an 8-bit unsigned integer
-        ShortArray,  // `numbers`, each a 16-bit integer
-        LongArray,   // `numbers`, each a 32-bit integer
+        None,       // nothing is written
+        Text,       // `text`
+        Short,      // one 16-bit integer, numbers[0]
+        Long,       // one 32-bit integer, numbers[0]
+        ByteArray,  // `numbers`, each an 8-bit unsigned integer
+        ShortArray, // `numbers`, each a 16-bit integer
+        LongArray,  // `numbers`, each a 32-bit integer
     };
     Kind kind = Kind::None;
     std::string text;
@@ -36,10 +36,10 @@ int32_t metadataLength(const PropertyItem& item);
 // A value a client passes to SetMetadata.
 struct MetadataArgument {
     enum class Kind {
-        Text,     // `text`; as a number it counts 0
-        Scalar,   // numbers[0]: a 16-bit integer sign-extended, a 32-bit integer, a byte; 0 for any other value
-        Array,    // `numbers`, each element read by its own type as a scalar is
-        Refused,  // an array that cannot be taken: its elements are not numbers
+        Text,    // `text`; as a number it counts 0
+        Scalar,  // numbers[0]: a 16-bit integer sign-extended, a 32-bit integer, a byte; 0 for any other value
+        Array,   // `numbers`, each element read by its own type as a scalar is
+        Refused, // an array that cannot be taken: its elements are not numbers
     };
     Kind kind = Kind::Scalar;
     std::string text;
@@ -58,4 +58,4 @@ struct BuiltItem {
 
 BuiltItem buildItem(int32_t id, const MetadataArgument& argument, int32_t type, int32_t length);
 
-}  // namespace imbrelle
+} // namespace imbrelle

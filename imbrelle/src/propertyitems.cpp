@@ -31,12 +31,11 @@ struct ThumbnailTag {
 };
 
 constexpr ThumbnailTag kThumbnailTags[] = {
-    {0x5020, 0x0100}, {0x5021, 0x0101}, {0x5022, 0x0102}, {0x5023, 0x0103}, {0x5024, 0x0106},
-    {0x5025, 0x010E}, {0x5026, 0x010F}, {0x5027, 0x0110}, {0x5028, 0x0111}, {0x5029, 0x0112},
-    {0x502A, 0x0115}, {0x502B, 0x0116}, {0x502C, 0x0117}, {0x502D, 0x011A}, {0x502E, 0x011B},
-    {0x502F, 0x011C}, {0x5030, 0x0128}, {0x5031, 0x012D}, {0x5032, 0x0131}, {0x5033, 0x0132},
-    {0x5034, 0x013B}, {0x5035, 0x013E}, {0x5036, 0x013F}, {0x5037, 0x0211}, {0x5038, 0x0212},
-    {0x5039, 0x0213}, {0x503A, 0x0214}, {0x503B, 0x8298},
+    {0x5020, 0x0100}, {0x5021, 0x0101}, {0x5022, 0x0102}, {0x5023, 0x0103}, {0x5024, 0x0106}, {0x5025, 0x010E},
+    {0x5026, 0x010F}, {0x5027, 0x0110}, {0x5028, 0x0111}, {0x5029, 0x0112}, {0x502A, 0x0115}, {0x502B, 0x0116},
+    {0x502C, 0x0117}, {0x502D, 0x011A}, {0x502E, 0x011B}, {0x502F, 0x011C}, {0x5030, 0x0128}, {0x5031, 0x012D},
+    {0x5032, 0x0131}, {0x5033, 0x0132}, {0x5034, 0x013B}, {0x5035, 0x013E}, {0x5036, 0x013F}, {0x5037, 0x0211},
+    {0x5038, 0x0212}, {0x5039, 0x0213}, {0x503A, 0x0214}, {0x503B, 0x8298},
 };
 
 constexpr uint32_t kPointerIds[] = {0x8769, 0x8825, 0xA005};
@@ -58,8 +57,7 @@ const char* const kThumbnailGroup = "Thumbnail";
 const char* const kExifGroup = "Photo";
 const char* const kImageGroup = "Image";
 
-bool isPointer(uint32_t id)
-{
+bool isPointer(uint32_t id) {
     return std::ranges::find(kPointerIds, id) != std::end(kPointerIds);
 }
 
@@ -67,8 +65,7 @@ bool isThumbnailTag(uint32_t id) {
     return std::ranges::find(kThumbnailTags, id, &ThumbnailTag::itemId) != std::end(kThumbnailTags);
 }
 
-bool knownInExifIfd(uint16_t tag)
-{
+bool knownInExifIfd(uint16_t tag) {
     for (const Exiv2::TagInfo* info = Exiv2::ExifTags::tagList(kExifGroup); info->tag_ != 0xFFFF; ++info) {
         if (info->tag_ == tag)
             return true;
@@ -77,8 +74,7 @@ bool knownInExifIfd(uint16_t tag)
 }
 
 // The item id of a tag read from `group`, or nothing when the model leaves that tag out.
-std::optional<uint32_t> itemIdOf(const std::string& group, uint16_t tag)
-{
+std::optional<uint32_t> itemIdOf(const std::string& group, uint16_t tag) {
     if (group == kImageGroup || group == kExifGroup || group == kGpsGroup)
         return tag;
     if (group == kThumbnailGroup) {
@@ -91,8 +87,7 @@ std::optional<uint32_t> itemIdOf(const std::string& group, uint16_t tag)
 }
 
 // The exiv2 key an item is written under, or nothing when no tag of the file can hold it.
-std::optional<Exiv2::ExifKey> fileKeyOf(uint32_t id)
-{
+std::optional<Exiv2::ExifKey> fileKeyOf(uint32_t id) {
     if (id > 0xFFFF)
         return std::nullopt;
     const auto tag = static_cast<uint16_t>(id);
@@ -105,8 +100,7 @@ std::optional<Exiv2::ExifKey> fileKeyOf(uint32_t id)
     return Exiv2::ExifKey(tag, knownInExifIfd(tag) ? kExifGroup : kImageGroup);
 }
 
-std::optional<uint16_t> itemTypeOf(Exiv2::TypeId type)
-{
+std::optional<uint16_t> itemTypeOf(Exiv2::TypeId type) {
     if (type == Exiv2::tiffIfd)
         return kTypeLong;
     if (type >= Exiv2::unsignedByte && type <= Exiv2::signedRational)
@@ -114,8 +108,7 @@ std::optional<uint16_t> itemTypeOf(Exiv2::TypeId type)
     return std::nullopt;
 }
 
-PropertyItems itemsOf(Exiv2::Image& image)
-{
+PropertyItems itemsOf(Exiv2::Image& image) {
     image.readMetadata();
     PropertyItems items;
     for (const Exiv2::Exifdatum& datum : image.exifData()) {
@@ -132,8 +125,7 @@ PropertyItems itemsOf(Exiv2::Image& image)
 }
 
 // exiv2 parses XMP packets while it reads an image; its XMP toolkit is set up once, before any thread uses it.
-void initialiseExiv2()
-{
+void initialiseExiv2() {
     static std::once_flag once;
     std::call_once(once, [] { Exiv2::XmpParser::initialize(); });
 }
@@ -213,8 +205,7 @@ private:
     bool error_ = false;
 };
 
-bool addItem(Exiv2::ExifData& exif, const PropertyItem& item)
-{
+bool addItem(Exiv2::ExifData& exif, const PropertyItem& item) {
     const std::optional<Exiv2::ExifKey> key = fileKeyOf(item.id);
     if (!key || item.type < Exiv2::unsignedByte || item.type > Exiv2::signedRational)
         return false;
@@ -226,23 +217,20 @@ bool addItem(Exiv2::ExifData& exif, const PropertyItem& item)
     return true;
 }
 
-bool sameValues(const PropertyItems& written, const PropertyItems& reread)
-{
+bool sameValues(const PropertyItems& written, const PropertyItems& reread) {
     return std::ranges::all_of(written, [&](const PropertyItem& item) {
         return isPointer(item.id) || std::ranges::find(reread, item) != reread.end();
     });
 }
 
-}  // namespace
+} // namespace
 
-const PropertyItem* findItem(const PropertyItems& items, uint32_t id)
-{
+const PropertyItem* findItem(const PropertyItems& items, uint32_t id) {
     const auto found = std::ranges::find(items, id, &PropertyItem::id);
     return found == items.end() ? nullptr : &*found;
 }
 
-void setItem(PropertyItems& items, PropertyItem item)
-{
+void setItem(PropertyItems& items, PropertyItem item) {
     const auto first = std::ranges::find(items, item.id, &PropertyItem::id);
     if (first == items.end()) {
         items.push_back(std::move(item));
@@ -254,13 +242,11 @@ void setItem(PropertyItems& items, PropertyItem item)
                 items.end());
 }
 
-void removeItem(PropertyItems& items, uint32_t id)
-{
+void removeItem(PropertyItems& items, uint32_t id) {
     std::erase_if(items, [id](const PropertyItem& item) { return item.id == id; });
 }
 
-void removeCopiedItems(PropertyItems& items)
-{
+void removeCopiedItems(PropertyItems& items) {
     std::erase_if(items, [](const PropertyItem& item) { return item.id < kFirstKeptId; });
 }
 
@@ -284,8 +270,7 @@ PropertyItems readItems(ImageBytes& encoded) {
     }
 }
 
-bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items)
-{
+bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items) {
     if (items.empty())
         return true;
     initialiseExiv2();
@@ -296,8 +281,7 @@ bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items)
             if (!isPointer(item.id) && !addItem(exif, item))
                 return false;
         }
-        Exiv2::Image::AutoPtr image =
-            Exiv2::ImageFactory::open(encoded.data(), static_cast<long>(encoded.size()));
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(encoded.data(), static_cast<long>(encoded.size()));
         image->setExifData(exif);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
@@ -310,9 +294,9 @@ bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items)
             return false;
         encoded = std::move(written);
         return true;
-    } catch (const std::exception&) {  // exiv2's errors among them
+    } catch (const std::exception&) { // exiv2's errors among them
         return false;
     }
 }
 
-}  // namespace imbrelle
+} // namespace imbrelle

@@ -56,4 +56,4 @@ PropertyItems readItems(ImageBytes& encoded);
 // reads them back. False when an item could not be written exactly as given.
 bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items);
 
-}  // namespace imbrelle
+} // namespace imbrelle

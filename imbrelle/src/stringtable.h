@@ -35,4 +35,4 @@ std::optional<int> tagNameStringId(uint32_t tagId);
 int tagNameCount();
 uint32_t tagIdOfName(int stringId);
 
-}  // namespace imbrelle
+} // namespace imbrelle

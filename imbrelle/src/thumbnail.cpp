@@ -13,23 +13,20 @@
 namespace imbrelle {
 namespace {
 
-int32_t truncateToInt(double value)
-{
+int32_t truncateToInt(double value) {
     if (std::isnan(value))
         return 0;
-    const double limited = std::clamp(value, double{std::numeric_limits<int32_t>::min()},
-                                      double{std::numeric_limits<int32_t>::max()});
+    const double limited =
+        std::clamp(value, double{std::numeric_limits<int32_t>::min()}, double{std::numeric_limits<int32_t>::max()});
     return static_cast<int32_t>(limited);
 }
 
-const char* mimeTypeOf(ThumbnailFormat format)
-{
+const char* mimeTypeOf(ThumbnailFormat format) {
     return format == ThumbnailFormat::Png ? "image/png" : "image/jpeg";
 }
 
 // The writer's format name for the MIME type, matched exactly.
-std::optional<QByteArray> encoderFor(ThumbnailFormat format)
-{
+std::optional<QByteArray> encoderFor(ThumbnailFormat format) {
     const QByteArray mimeType = mimeTypeOf(format);
     if (!QImageWriter::supportedMimeTypes().contains(mimeType))
         return std::nullopt;
@@ -40,8 +37,7 @@ std::optional<QByteArray> encoderFor(ThumbnailFormat format)
 }
 
 std::optional<std::vector<uint8_t>> encode(const QImage& thumbnail, const QByteArray& encoder, ThumbnailFormat format,
-                                           int quality)
-{
+                                           int quality) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -53,15 +49,13 @@ std::optional<std::vector<uint8_t>> encode(const QImage& thumbnail, const QByteA
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-}  // namespace
+} // namespace
 
-bool hasEncoder(ThumbnailFormat format)
-{
+bool hasEncoder(ThumbnailFormat format) {
     return encoderFor(format).has_value();
 }
 
-Size resizeToFit(Size image, Size box)
-{
+Size resizeToFit(Size image, Size box) {
     const double W = image.width;
     const double H = image.height;
     const double w = box.width;
@@ -92,8 +86,7 @@ Size resizeToFit(Size image, Size box)
 }
 
 SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size size, ThumbnailFormat format,
-                          int quality, const std::string& path)
-{
+                          int quality, const std::string& path) {
     const std::optional<QByteArray> encoder = encoderFor(format);
     if (!encoder)
         return SaveOutcome::NoEncoder;
@@ -111,4 +104,4 @@ SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size 
     return replaceFile(path, *bytes) ? SaveOutcome::Saved : SaveOutcome::NotSaved;
 }
 
-}  // namespace imbrelle
+} // namespace imbrelle

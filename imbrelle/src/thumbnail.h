@@ -23,10 +23,10 @@ enum class ThumbnailFormat { Png, Jpeg };
 
 enum class SaveOutcome {
     Saved,
-    NoEncoder,        // no encoder for the format's MIME type
-    NotMade,          // no thumbnail of that size can be made
-    ItemsNotWritten,  // an item could not be written into the file
-    NotSaved,         // the file could not be written
+    NoEncoder,       // no encoder for the format's MIME type
+    NotMade,         // no thumbnail of that size can be made
+    ItemsNotWritten, // an item could not be written into the file
+    NotSaved,        // the file could not be written
 };
 
 // Whether an encoder answers to the format's MIME type exactly.
@@ -39,4 +39,4 @@ bool hasEncoder(ThumbnailFormat format);
 SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size size, ThumbnailFormat format,
                           int quality, const std::string& path);
 
-}  // namespace imbrelle
+} // namespace imbrelle

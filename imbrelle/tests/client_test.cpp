@@ -17,15 +17,13 @@ struct Released {
 };
 using Object = std::unique_ptr<ImbrelleImageMetadata, Released>;
 
-std::string takeText(char* text)
-{
+std::string takeText(char* text) {
     const std::string copy = text ? text : "(null)";
     imbrelle_free_string(text);
     return copy;
 }
 
-TEST(ClientOfTheLibrary, UsesTheCInterface)
-{
+TEST(ClientOfTheLibrary, UsesTheCInterface) {
     Fixtures fixtures;
     const Object object(imbrelle_create());
     ASSERT_EQ(imbrelle_CopyMetadata(object.get(), 1), 0);
@@ -67,8 +65,7 @@ TEST(ClientOfTheLibrary, UsesTheCInterface)
     EXPECT_EQ(imbrelle_GetErrorInfo(nullptr, nullptr), 0);
 }
 
-TEST(ClientOfTheLibrary, ReadsAFailedCallsErrorInformationFromTheRuntime)
-{
+TEST(ClientOfTheLibrary, ReadsAFailedCallsErrorInformationFromTheRuntime) {
     imbrelle::ImageMetadata object;
     int32_t width = 0;
     EXPECT_EQ(object.GetWidth(&width), comlite::E_FAIL);
@@ -78,4 +75,4 @@ TEST(ClientOfTheLibrary, ReadsAFailedCallsErrorInformationFromTheRuntime)
     EXPECT_FALSE(comlite::GetErrorInfo());
 }
 
-}  // namespace
+} // namespace

@@ -11,13 +11,11 @@ namespace {
 
 using test::LoopbackServer;
 
-std::string text(const std::optional<std::vector<uint8_t>>& body)
-{
+std::string text(const std::optional<std::vector<uint8_t>>& body) {
     return body ? std::string(body->begin(), body->end()) : "(nothing)";
 }
 
-TEST(FetchUrl, ReturnsTheBodyOfASuccessfulAnswerAndFollowsRedirects)
-{
+TEST(FetchUrl, ReturnsTheBodyOfASuccessfulAnswerAndFollowsRedirects) {
     LoopbackServer server;
     server.route("/image", {200, "pixels", {}, false});
     server.route("/moved", {302, {}, "/image", false});
@@ -26,15 +24,14 @@ TEST(FetchUrl, ReturnsTheBodyOfASuccessfulAnswerAndFollowsRedirects)
     EXPECT_EQ(server.agents(), (std::vector<std::string>{"Mozilla", "Mozilla", "Mozilla"}));
 }
 
-TEST(FetchUrl, GivesNothingForErrorsLoopsAndOtherSchemes)
-{
+TEST(FetchUrl, GivesNothingForErrorsLoopsAndOtherSchemes) {
     LoopbackServer server;
     server.route("/gone", {404, "missing", {}, false});
     server.route("/failing", {500, "broken", {}, false});
     server.route("/loop", {302, {}, "/loop", false});
-    for (const std::string& url : {server.url("/gone"), server.url("/failing"), server.url("/loop"),
-                                   std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/x"),
-                                   std::string("http://127.0.0.1:1/closed-port"), std::string("not a url")})
+    for (const std::string& url :
+         {server.url("/gone"), server.url("/failing"), server.url("/loop"), std::string("file:///etc/hostname"),
+          std::string("ftp://127.0.0.1/x"), std::string("http://127.0.0.1:1/closed-port"), std::string("not a url")})
         EXPECT_EQ(text(fetchUrl(url)), "(nothing)") << url;
 }
 
@@ -74,5 +71,5 @@ TEST(FetchUrl, GivesUpOnAStalledTransferButNotOnASlowOne) {
     }
 }
 
-}  // namespace
-}  // namespace imbrelle
+} // namespace
+} // namespace imbrelle

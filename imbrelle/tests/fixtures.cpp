@@ -25,39 +25,34 @@ const char* const kExiftoolConfig = R"(%Image::ExifTool::UserDefined = (
 1;
 )";
 
-QStringList toQStrings(const std::vector<std::string>& texts)
-{
+QStringList toQStrings(const std::vector<std::string>& texts) {
     QStringList list;
     for (const std::string& text : texts)
         list << QString::fromStdString(text);
     return list;
 }
 
-QByteArray runExiftool(const QStringList& arguments, bool* ok)
-{
+QByteArray runExiftool(const QStringList& arguments, bool* ok) {
     QProcess process;
     process.start("exiftool", arguments);
     *ok = process.waitForFinished(60'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
 }
 
-}  // namespace
+} // namespace
 
-Fixtures::Fixtures()
-{
+Fixtures::Fixtures() {
     EXPECT_TRUE(dir_.isValid());
     QFile config(dir_.filePath(".exiftool_config"));
     EXPECT_TRUE(config.open(QIODevice::WriteOnly));
     config.write(kExiftoolConfig);
 }
 
-std::string Fixtures::path(const std::string& name) const
-{
+std::string Fixtures::path(const std::string& name) const {
     return QFile::encodeName(dir_.path()).toStdString() + "/" + name;
 }
 
-std::string Fixtures::makeImage(const std::string& name, int width, int height, const char* format) const
-{
+std::string Fixtures::makeImage(const std::string& name, int width, int height, const char* format) const {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
@@ -68,14 +63,13 @@ std::string Fixtures::makeImage(const std::string& name, int width, int height, 
     return file;
 }
 
-std::string Fixtures::makeTaggedJpeg(const std::string& name, int width, int height) const
-{
+std::string Fixtures::makeTaggedJpeg(const std::string& name, int width, int height) const {
     const std::string file = makeImage(name, width, height);
     const std::string preview = makeImage(name + ".preview.jpg", 16, 12);
-    EXPECT_TRUE(exiftool({"-ThumbnailImage<=" + preview,"-overwrite_original", "-Make=Acme", "-Model=Model 1", "-UserComment=hello",
-                          "-Orientation#=6", "-OrvexSigned=-5", "-StandardOutputSensitivity=400",
-                          "-XResolution=72", "-ShutterSpeedValue=1/250", "-GPSVersionID=2.2.0.0",
-                          "-GPSLatitude=48.5", "-GPSLatitudeRef=N", "-GPSAltitude=120", file}));
+    EXPECT_TRUE(exiftool({"-ThumbnailImage<=" + preview, "-overwrite_original", "-Make=Acme", "-Model=Model 1",
+                          "-UserComment=hello", "-Orientation#=6", "-OrvexSigned=-5", "-StandardOutputSensitivity=400",
+                          "-XResolution=72", "-ShutterSpeedValue=1/250", "-GPSVersionID=2.2.0.0", "-GPSLatitude=48.5",
+                          "-GPSLatitudeRef=N", "-GPSAltitude=120", file}));
     return file;
 }
 
@@ -170,19 +164,17 @@ std::string Fixtures::truncatedCopy(const std::string& file, int64_t keep, const
     return copy;
 }
 
-bool Fixtures::exiftool(const std::vector<std::string>& arguments) const
-{
+bool Fixtures::exiftool(const std::vector<std::string>& arguments) const {
     bool ok = false;
     runExiftool(QStringList{"-config", dir_.filePath(".exiftool_config"), "-q"} + toQStrings(arguments), &ok);
     return ok;
 }
 
-QJsonObject Fixtures::readTags(const std::string& file) const
-{
+QJsonObject Fixtures::readTags(const std::string& file) const {
     bool ok = false;
-    const QByteArray json = runExiftool(
-        {"-config", dir_.filePath(".exiftool_config"), "-j", "-n", "-G1", "-All", "-JPEGQualityEstimate",
-         QString::fromStdString(file)}, &ok);
+    const QByteArray json = runExiftool({"-config", dir_.filePath(".exiftool_config"), "-j", "-n", "-G1", "-All",
+                                         "-JPEGQualityEstimate", QString::fromStdString(file)},
+                                        &ok);
     EXPECT_TRUE(ok);
     return QJsonDocument::fromJson(json).array().at(0).toObject();
 }
@@ -198,8 +190,7 @@ std::vector<std::string> Fixtures::validationWarnings(const std::string& file) c
     return warnings;
 }
 
-std::vector<uint8_t> Fixtures::readBytes(const std::string& file) const
-{
+std::vector<uint8_t> Fixtures::readBytes(const std::string& file) const {
     std::ifstream input(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
 }
@@ -212,9 +203,8 @@ std::string Fixtures::writeBytes(const std::string& name, const std::vector<uint
     return file;
 }
 
-int Fixtures::entryCount() const
-{
+int Fixtures::entryCount() const {
     return static_cast<int>(QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-}  // namespace imbrelle::test
+} // namespace imbrelle::test

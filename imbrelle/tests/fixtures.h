@@ -57,4 +57,4 @@ private:
     QTemporaryDir dir_;
 };
 
-}  // namespace imbrelle::test
+} // namespace imbrelle::test

@@ -21,16 +21,14 @@ using test::unloaded;
 constexpr const char* kLoadError = "Load file error.";
 constexpr const char* kInitError = "GDI+ error initialization";
 
-std::vector<int32_t> idsOf(const Variant& list)
-{
+std::vector<int32_t> idsOf(const Variant& list) {
     std::vector<int32_t> ids;
     for (const Variant& id : list.asArray().elements())
         ids.push_back(id.asInt32());
     return ids;
 }
 
-TEST(ImageMetadataLoad, AFreshObjectHoldsNothing)
-{
+TEST(ImageMetadataLoad, AFreshObjectHoldsNothing) {
     ImageMetadata object;
     int32_t value = -7;
     EXPECT_TRUE(reported(object.GetWidth(&value), kInitError));
@@ -45,8 +43,7 @@ TEST(ImageMetadataLoad, AFreshObjectHoldsNothing)
     EXPECT_EQ(object.Destroy(), S_OK);
 }
 
-TEST(ImageMetadataLoad, LoadsImagesOfEachFormatWithTheirItems)
-{
+TEST(ImageMetadataLoad, LoadsImagesOfEachFormatWithTheirItems) {
     Fixtures fixtures;
     struct Case {
         std::string file;
@@ -82,8 +79,7 @@ TEST(ImageMetadataLoad, LoadsImagesOfEachFormatWithTheirItems)
     }
 }
 
-TEST(ImageMetadataLoad, ListsTheItemsInTheFilesOrder)
-{
+TEST(ImageMetadataLoad, ListsTheItemsInTheFilesOrder) {
     Fixtures fixtures;
     ImageMetadata object;
     ASSERT_EQ(object.LoadFile(fixtures.makeTaggedJpeg("tagged.jpg")), S_OK);
@@ -91,14 +87,13 @@ TEST(ImageMetadataLoad, ListsTheItemsInTheFilesOrder)
     ASSERT_EQ(object.GetMetadataList(&list), S_OK);
     const std::vector<int32_t> ids = idsOf(list);
     const std::vector<int32_t> firstIds(ids.begin(), ids.begin() + 3);
-    EXPECT_EQ(firstIds, (std::vector<int32_t>{0x010F, 0x0110, 0x0112}));  // Make, Model, Orientation
+    EXPECT_EQ(firstIds, (std::vector<int32_t>{0x010F, 0x0110, 0x0112})); // Make, Model, Orientation
     for (const int32_t id : {0x8769, 0x9286, 0x8825, 0x0000, 0x0002, 0x9A00})
         EXPECT_NE(std::ranges::find(ids, id), ids.end()) << std::hex << id;
     EXPECT_LT(std::ranges::find(ids, 0x9286), std::ranges::find(ids, 0x0002)) << "Exif before GPS, as stored";
 }
 
-TEST(ImageMetadataLoad, ReportsFilesThatDoNotDecodeAndUnloads)
-{
+TEST(ImageMetadataLoad, ReportsFilesThatDoNotDecodeAndUnloads) {
     Fixtures fixtures;
     const std::string jpeg = fixtures.makeTaggedJpeg("tagged.jpg");
     const std::string png = fixtures.makeImage("plain.png", 30, 20, "PNG");
@@ -116,15 +111,32 @@ TEST(ImageMetadataLoad, ReportsFilesThatDoNotDecodeAndUnloads)
     }
 }
 
-TEST(ImageMetadataLoad, RefusesAnImageOverThePixelCap)
-{
+TEST(ImageMetadataLoad, RefusesAnImageOverThePixelCap) {
     Fixtures fixtures;
     // A BMP header for 20000 × 20000 pixels, without the pixels.
     QByteArray header("BM");
-    const auto le32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) header.append(static_cast<char>(v >> (8 * i))); };
-    const auto le16 = [&](uint16_t v) { header.append(static_cast<char>(v)); header.append(static_cast<char>(v >> 8)); };
-    le32(54 + 64); le32(0); le32(54);
-    le32(40); le32(20000); le32(20000); le16(1); le16(24); le32(0); le32(0); le32(2835); le32(2835); le32(0); le32(0);
+    const auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header.append(static_cast<char>(v >> (8 * i)));
+    };
+    const auto le16 = [&](uint16_t v) {
+        header.append(static_cast<char>(v));
+        header.append(static_cast<char>(v >> 8));
+    };
+    le32(54 + 64);
+    le32(0);
+    le32(54);
+    le32(40);
+    le32(20000);
+    le32(20000);
+    le16(1);
+    le16(24);
+    le32(0);
+    le32(0);
+    le32(2835);
+    le32(2835);
+    le32(0);
+    le32(0);
     header.append(64, '\0');
     QFile file(QString::fromStdString(fixtures.path("huge.bmp")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -134,14 +146,13 @@ TEST(ImageMetadataLoad, RefusesAnImageOverThePixelCap)
     EXPECT_TRUE(reported(object.LoadFile(fixtures.path("huge.bmp")), kLoadError));
 }
 
-TEST(ImageMetadataLoad, DamagedMetadataLoadsWithoutItems)
-{
+TEST(ImageMetadataLoad, DamagedMetadataLoadsWithoutItems) {
     Fixtures fixtures;
     const std::string file = fixtures.makeTaggedJpeg("tagged.jpg");
     std::vector<uint8_t> bytes = fixtures.readBytes(file);
     const auto exif = std::search(bytes.begin(), bytes.end(), std::begin("Exif"), std::end("Exif") - 1);
     ASSERT_NE(exif, bytes.end());
-    std::fill(exif + 6, exif + 14, uint8_t{0xEE});  // the TIFF header: byte order and first IFD offset
+    std::fill(exif + 6, exif + 14, uint8_t{0xEE}); // the TIFF header: byte order and first IFD offset
     QFile out(QString::fromStdString(file));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
@@ -155,8 +166,7 @@ TEST(ImageMetadataLoad, DamagedMetadataLoadsWithoutItems)
     EXPECT_EQ(width, 64);
 }
 
-TEST(ImageMetadataLoad, LoadsFromUrlsAndReportsWhatCannotBeLoaded)
-{
+TEST(ImageMetadataLoad, LoadsFromUrlsAndReportsWhatCannotBeLoaded) {
     Fixtures fixtures;
     const std::string tagged = fixtures.makeTaggedJpeg("tagged.jpg");
     const std::vector<uint8_t> bytes = fixtures.readBytes(tagged);
@@ -191,8 +201,7 @@ TEST(ImageMetadataLoad, LoadsFromUrlsAndReportsWhatCannotBeLoaded)
     EXPECT_EQ(server.agents().front(), "Mozilla");
 }
 
-TEST(ImageMetadataLoad, AUrlOutsideTheAnsiCodePageChangesNothing)
-{
+TEST(ImageMetadataLoad, AUrlOutsideTheAnsiCodePageChangesNothing) {
     Fixtures fixtures;
     ImageMetadata object;
     ASSERT_EQ(object.LoadFile(fixtures.makeTaggedJpeg("tagged.jpg")), S_OK);
@@ -203,8 +212,7 @@ TEST(ImageMetadataLoad, AUrlOutsideTheAnsiCodePageChangesNothing)
     EXPECT_EQ(width, 64);
 }
 
-TEST(ImageMetadataObject, AnswersByDispatchIdAndSupportsErrorInfoForItsInterface)
-{
+TEST(ImageMetadataObject, AnswersByDispatchIdAndSupportsErrorInfoForItsInterface) {
     Fixtures fixtures;
     ImageMetadataObject object;
     EXPECT_EQ(object.InterfaceSupportsErrorInfo(IID_IImageMetadata), S_OK);
@@ -228,8 +236,7 @@ TEST(ImageMetadataObject, AnswersByDispatchIdAndSupportsErrorInfoForItsInterface
     EXPECT_EQ(object.Invoke(1, comlite::InvokeKind::Method, result), comlite::DISP_E_BADPARAMCOUNT);
 }
 
-TEST(ImageMetadataObject, TheTypeLibraryDescribesTheInterfaceInOrder)
-{
+TEST(ImageMetadataObject, TheTypeLibraryDescribesTheInterfaceInOrder) {
     const comlite::TypeLibrary& library = typeLibrary();
     EXPECT_EQ(library.libid, LIBID_IMBRELLELib);
     EXPECT_EQ(library.helpString, "Imbrelle 1.0 Type Library");
@@ -244,12 +251,14 @@ TEST(ImageMetadataObject, TheTypeLibraryDescribesTheInterfaceInOrder)
         EXPECT_EQ(member.dispid, static_cast<comlite::DISPID>(names.size() + 1));
         names.push_back(member.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "LoadFile", "Destroy", "GetMetadataList", "GetMetadata", "GetMetadataType",
-                         "GetMetadataLength", "GetMetadataCount", "LoadHTTP", "GetMetadataName", "SaveThumbnailPNG",
-                         "SaveThumbnailJpeg", "GetWidth", "GetHeight", "SetMetadata", "RemoveMetadata", "RemoveAll",
-                         "ResizeToFit", "CopyMetadata", "GetWidthThumb", "GetHeightThumb", "SetJpegQuality"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"LoadFile",        "Destroy",           "GetMetadataList",   "GetMetadata",
+                                        "GetMetadataType", "GetMetadataLength", "GetMetadataCount",  "LoadHTTP",
+                                        "GetMetadataName", "SaveThumbnailPNG",  "SaveThumbnailJpeg", "GetWidth",
+                                        "GetHeight",       "SetMetadata",       "RemoveMetadata",    "RemoveAll",
+                                        "ResizeToFit",     "CopyMetadata",      "GetWidthThumb",     "GetHeightThumb",
+                                        "SetJpegQuality"}));
 }
 
-}  // namespace
-}  // namespace imbrelle
+} // namespace
+} // namespace imbrelle

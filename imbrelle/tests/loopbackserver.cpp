@@ -12,8 +12,7 @@
 namespace imbrelle::test {
 namespace {
 
-std::string readRequestHead(int connection)
-{
+std::string readRequestHead(int connection) {
     std::string head;
     char buffer[1024];
     while (head.find("\r\n\r\n") == std::string::npos) {
@@ -25,8 +24,7 @@ std::string readRequestHead(int connection)
     return head;
 }
 
-std::string headerValue(const std::string& head, std::string_view name)
-{
+std::string headerValue(const std::string& head, std::string_view name) {
     const size_t at = head.find(std::string(name) + ": ");
     if (at == std::string::npos)
         return {};
@@ -34,8 +32,7 @@ std::string headerValue(const std::string& head, std::string_view name)
     return head.substr(start, head.find("\r\n", start) - start);
 }
 
-void sendAll(int connection, const std::string& data)
-{
+void sendAll(int connection, const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
         const ssize_t done = ::send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
@@ -45,10 +42,9 @@ void sendAll(int connection, const std::string& data)
     }
 }
 
-}  // namespace
+} // namespace
 
-LoopbackServer::LoopbackServer()
-{
+LoopbackServer::LoopbackServer() {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -61,8 +57,7 @@ LoopbackServer::LoopbackServer()
     acceptor_ = std::thread([this] { serve(); });
 }
 
-LoopbackServer::~LoopbackServer()
-{
+LoopbackServer::~LoopbackServer() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -80,19 +75,16 @@ void LoopbackServer::route(const std::string& path, Response response, Pacing pa
     routes_[path] = {std::move(response), pacing};
 }
 
-std::string LoopbackServer::url(const std::string& path) const
-{
+std::string LoopbackServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-std::vector<std::string> LoopbackServer::agents() const
-{
+std::vector<std::string> LoopbackServer::agents() const {
     std::lock_guard lock(mutex_);
     return agents_;
 }
 
-void LoopbackServer::serve()
-{
+void LoopbackServer::serve() {
     for (;;) {
         const int connection = ::accept(listener_, nullptr, nullptr);
         if (connection < 0)
@@ -104,8 +96,7 @@ void LoopbackServer::serve()
     }
 }
 
-void LoopbackServer::answer(int connection)
-{
+void LoopbackServer::answer(int connection) {
     const std::string head = readRequestHead(connection);
     const size_t pathStart = head.find(' ') + 1;
     const std::string path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
@@ -146,4 +137,4 @@ bool LoopbackServer::waitUnlessStopping(std::chrono::milliseconds time) {
     return !stopped_.wait_for(lock, time, [this] { return stopping_; });
 }
 
-}  // namespace imbrelle::test
+} // namespace imbrelle::test

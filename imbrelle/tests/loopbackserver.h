@@ -25,8 +25,8 @@ public:
     struct Response {
         int status = 200;
         std::string body;
-        std::string location;  // sent as a Location header when not empty
-        bool hang = false;     // answer nothing until the server stops
+        std::string location; // sent as a Location header when not empty
+        bool hang = false;    // answer nothing until the server stops
     };
 
     LoopbackServer();
@@ -58,4 +58,4 @@ private:
     std::thread acceptor_;
 };
 
-}  // namespace imbrelle::test
+} // namespace imbrelle::test

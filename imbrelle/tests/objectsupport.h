@@ -10,8 +10,7 @@
 namespace imbrelle::test {
 
 // The failure the component reports: E_FAIL with error information from "Imbrelle" naming IUnknown.
-inline testing::AssertionResult reported(comlite::HRESULT hr, const std::string& description)
-{
+inline testing::AssertionResult reported(comlite::HRESULT hr, const std::string& description) {
     const std::optional<comlite::ErrorInfo> info = comlite::GetErrorInfo();
     if (hr != comlite::E_FAIL)
         return testing::AssertionFailure() << "result " << hr << ", not E_FAIL";
@@ -24,10 +23,9 @@ inline testing::AssertionResult reported(comlite::HRESULT hr, const std::string&
 }
 
 // Whether the object holds no image: the reading methods then report the start-up error.
-inline bool unloaded(ImageMetadata& object)
-{
+inline bool unloaded(ImageMetadata& object) {
     int32_t count = 0;
     return reported(object.GetMetadataCount(&count), "GDI+ error initialization");
 }
 
-}  // namespace imbrelle::test
+} // namespace imbrelle::test

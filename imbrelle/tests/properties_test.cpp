@@ -14,17 +14,14 @@ using test::Fixtures;
 using test::reported;
 using test::unloaded;
 
-template <typename Element>
-Variant variantArray(std::initializer_list<int32_t> numbers)
-{
+template <typename Element> Variant variantArray(std::initializer_list<int32_t> numbers) {
     SafeArray array(comlite::VT_VARIANT);
     for (const int32_t number : numbers)
         array.append(Variant(static_cast<Element>(number)));
     return Variant(std::move(array));
 }
 
-Variant bytes(const std::string& text)
-{
+Variant bytes(const std::string& text) {
     SafeArray array(comlite::VT_VARIANT);
     for (const char c : text)
         array.append(Variant(static_cast<uint8_t>(c)));
@@ -35,26 +32,25 @@ struct ReadCase {
     int32_t id;
     int32_t type;
     int32_t length;
-    Variant value;  // VT_EMPTY: nothing written
+    Variant value; // VT_EMPTY: nothing written
 };
 
-TEST(GetMetadata, GivesEachItemTypeAsItsVariant)
-{
+TEST(GetMetadata, GivesEachItemTypeAsItsVariant) {
     Fixtures fixtures;
     ImageMetadata object;
     ASSERT_EQ(object.LoadFile(fixtures.makeTaggedJpeg("tagged.jpg")), S_OK);
     const ReadCase cases[] = {
-        {0x0000, 1, 4, variantArray<uint8_t>({2, 2, 0, 0})},                 // GPS version
-        {0x010F, 2, 5, Variant("Acme")},                                     // Make
-        {0x0112, 3, 1, Variant(int16_t{6})},                                 // Orientation
-        {0x8831, 4, 1, Variant(int32_t{400})},                               // standard output sensitivity
-        {0x011A, 5, 2, variantArray<int32_t>({72, 1})},                      // XResolution
-        {0x0002, 5, 6, variantArray<int32_t>({48, 1, 30, 1, 0, 1})},         // GPS latitude
-        {0x9286, 7, 13, bytes(std::string("ASCII\0\0\0hello", 13))},         // UserComment
-        {0x9A00, 9, 1, Variant()},                                           // signed 32-bit: nothing written
-        {0x9201, 10, -1, variantArray<int32_t>({56573, 7102})},              // ShutterSpeedValue
-        {0x5023, 3, 1, Variant(int16_t{6})},                                 // the preview's compression
-        {0x013B, -1, -1, Variant("null")},                                   // Artist: not in the image
+        {0x0000, 1, 4, variantArray<uint8_t>({2, 2, 0, 0})},         // GPS version
+        {0x010F, 2, 5, Variant("Acme")},                             // Make
+        {0x0112, 3, 1, Variant(int16_t{6})},                         // Orientation
+        {0x8831, 4, 1, Variant(int32_t{400})},                       // standard output sensitivity
+        {0x011A, 5, 2, variantArray<int32_t>({72, 1})},              // XResolution
+        {0x0002, 5, 6, variantArray<int32_t>({48, 1, 30, 1, 0, 1})}, // GPS latitude
+        {0x9286, 7, 13, bytes(std::string("ASCII\0\0\0hello", 13))}, // UserComment
+        {0x9A00, 9, 1, Variant()},                                   // signed 32-bit: nothing written
+        {0x9201, 10, -1, variantArray<int32_t>({56573, 7102})},      // ShutterSpeedValue
+        {0x5023, 3, 1, Variant(int16_t{6})},                         // the preview's compression
+        {0x013B, -1, -1, Variant("null")},                           // Artist: not in the image
     };
     for (const ReadCase& c : cases) {
         int32_t type = 0, length = 0;
@@ -68,8 +64,7 @@ TEST(GetMetadata, GivesEachItemTypeAsItsVariant)
     }
 }
 
-TEST(GetMetadata, ReadsMalformedItemsWithinTheirLength)
-{
+TEST(GetMetadata, ReadsMalformedItemsWithinTheirLength) {
     struct Case {
         uint16_t type;
         std::vector<uint8_t> value;
@@ -78,12 +73,12 @@ TEST(GetMetadata, ReadsMalformedItemsWithinTheirLength)
         std::string text;
     };
     const std::vector<Case> cases{
-        {kTypeText, {'a', 'b', 'c'}, MetadataValue::Kind::Text, {}, "abc"},       // no NUL
+        {kTypeText, {'a', 'b', 'c'}, MetadataValue::Kind::Text, {}, "abc"}, // no NUL
         {kTypeText, {}, MetadataValue::Kind::Text, {}, ""},
         {kTypeText, {'x', 0, 'y'}, MetadataValue::Kind::Text, {}, "x"},
-        {kTypeText, {0xE9, 0x80}, MetadataValue::Kind::Text, {}, "\xC3\xA9\xE2\x82\xAC"},  // é €
-        {kTypeShort, {7}, MetadataValue::Kind::None, {}, ""},                      // half a value
-        {kTypeShort, {1, 0, 2, 0, 3}, MetadataValue::Kind::Short, {1}, ""},        // two and a half
+        {kTypeText, {0xE9, 0x80}, MetadataValue::Kind::Text, {}, "\xC3\xA9\xE2\x82\xAC"}, // é €
+        {kTypeShort, {7}, MetadataValue::Kind::None, {}, ""},                             // half a value
+        {kTypeShort, {1, 0, 2, 0, 3}, MetadataValue::Kind::Short, {1}, ""},               // two and a half
         {kTypeShort, {0xFF, 0xFF, 0, 0, 0, 0}, MetadataValue::Kind::ShortArray, {-1, 0, 0}, ""},
         {kTypeLong, {5, 0}, MetadataValue::Kind::None, {}, ""},
         {kTypeLong, {0xFF, 0xFF, 0xFF, 0xFF}, MetadataValue::Kind::Long, {-1}, ""},
@@ -97,17 +92,16 @@ TEST(GetMetadata, ReadsMalformedItemsWithinTheirLength)
     }
 }
 
-TEST(GetMetadataName, NamesTheTagsInAscendingOrder)
-{
+TEST(GetMetadataName, NamesTheTagsInAscendingOrder) {
     ASSERT_EQ(tagNameCount(), 214);
     for (int stringId = kIdsFirstTagName + 1; stringId < kIdsFirstTagName + tagNameCount(); ++stringId)
         EXPECT_LT(tagIdOfName(stringId - 1), tagIdOfName(stringId));
 
     Fixtures fixtures;
     ImageMetadata object;
-    const std::pair<int32_t, std::string> names[] = {{0x0112, "Orientation"}, {0x0000, "GpsVer"},
+    const std::pair<int32_t, std::string> names[] = {{0x0112, "Orientation"},    {0x0000, "GpsVer"},
                                                      {0xA302, "ExifCfaPattern"}, {0x5010, "JPEGQuality"},
-                                                     {0x0320, "ImageTitle"}, {0x829A, "ExifExposureTime"}};
+                                                     {0x0320, "ImageTitle"},     {0x829A, "ExifExposureTime"}};
     for (const auto& [id, expected] : names) {
         std::string name;
         EXPECT_EQ(object.GetMetadataName(id, &name), S_OK);
@@ -122,8 +116,7 @@ TEST(GetMetadataName, NamesTheTagsInAscendingOrder)
 }
 
 // What each method reports in each state of the object.
-TEST(MetadataGates, EachMethodInEachState)
-{
+TEST(MetadataGates, EachMethodInEachState) {
     Fixtures fixtures;
     const std::string tagged = fixtures.makeTaggedJpeg("tagged.jpg");
     const std::string plain = fixtures.makeImage("plain.png", 8, 8, "PNG");
@@ -142,22 +135,28 @@ TEST(MetadataGates, EachMethodInEachState)
     struct Row {
         const char* method;
         Call call;
-        const char* expected[4];  // Fresh, WithItems, WithoutItems, Destroyed: "" S_OK, else the description
+        const char* expected[4]; // Fresh, WithItems, WithoutItems, Destroyed: "" S_OK, else the description
     };
     const Row rows[] = {
-        {"GetMetadataCount", [&](ImageMetadata& o) { return o.GetMetadataCount(&value); },
+        {"GetMetadataCount",
+         [&](ImageMetadata& o) { return o.GetMetadataCount(&value); },
          {"GDI+ error initialization", "", "", "GDI+ error initialization"}},
-        {"GetMetadata", [&](ImageMetadata& o) { return o.GetMetadata(0x0112, &variant); },
+        {"GetMetadata",
+         [&](ImageMetadata& o) { return o.GetMetadata(0x0112, &variant); },
          {"GDI+ error initialization", "", "No metadata", "GDI+ error initialization"}},
-        {"GetMetadataType", [&](ImageMetadata& o) { return o.GetMetadataType(0x0112, &value); },
+        {"GetMetadataType",
+         [&](ImageMetadata& o) { return o.GetMetadataType(0x0112, &value); },
          {"GDI+ error initialization", "", "No metadata", "GDI+ error initialization"}},
-        {"GetMetadataLength", [&](ImageMetadata& o) { return o.GetMetadataLength(0x0112, &value); },
+        {"GetMetadataLength",
+         [&](ImageMetadata& o) { return o.GetMetadataLength(0x0112, &value); },
          {"GDI+ error initialization", "", "No metadata", "GDI+ error initialization"}},
         {"GetMetadataList", [&](ImageMetadata& o) { return o.GetMetadataList(&variant); }, {"", "", "", ""}},
         {"GetMetadataName", [&](ImageMetadata& o) { return o.GetMetadataName(0x010F, &text); }, {"", "", "", ""}},
-        {"SetMetadata", [&](ImageMetadata& o) { return o.SetMetadata(0x010E, Variant("x"), 2, 0); },
+        {"SetMetadata",
+         [&](ImageMetadata& o) { return o.SetMetadata(0x010E, Variant("x"), 2, 0); },
          {"No metadata", "", "", "No metadata"}},
-        {"RemoveMetadata", [&](ImageMetadata& o) { return o.RemoveMetadata(0x010F); },
+        {"RemoveMetadata",
+         [&](ImageMetadata& o) { return o.RemoveMetadata(0x010F); },
          {"No metadata", "", "No metadata", "No metadata"}},
         {"RemoveAll", [&](ImageMetadata& o) { return o.RemoveAll(); }, {"No metadata", "", "", "No metadata"}},
         {"CopyMetadata", [&](ImageMetadata& o) { return o.CopyMetadata(1); }, {"", "", "", ""}},
@@ -183,14 +182,13 @@ struct SetCase {
     int32_t type;
     int32_t length;
     enum { Set, NothingSet, Refused } outcome;
-    int32_t readType;    // what the saved thumbnail gives back
+    int32_t readType; // what the saved thumbnail gives back
     int32_t readLength;
     Variant readValue;
 };
 
 // Sets one item on a plain image, saves a PNG thumbnail and reads the thumbnail back.
-TEST(SetMetadata, EachRowOfTheTableRoundTripsThroughAThumbnail)
-{
+TEST(SetMetadata, EachRowOfTheTableRoundTripsThroughAThumbnail) {
     Fixtures fixtures;
     const std::string plain = fixtures.makeImage("plain.png", 16, 12, "PNG");
     SafeArray doubles(comlite::VT_R8);
@@ -267,8 +265,7 @@ TEST(SetMetadata, EachRowOfTheTableRoundTripsThroughAThumbnail)
     }
 }
 
-TEST(SetMetadata, ChangesTheWorkingImageWhileReadingAnswersFromTheImageAsLoaded)
-{
+TEST(SetMetadata, ChangesTheWorkingImageWhileReadingAnswersFromTheImageAsLoaded) {
     Fixtures fixtures;
     ImageMetadata object;
     ASSERT_EQ(object.CopyMetadata(1), S_OK);
@@ -295,8 +292,7 @@ TEST(SetMetadata, ChangesTheWorkingImageWhileReadingAnswersFromTheImageAsLoaded)
     EXPECT_FALSE(fixtures.readTags(thumbnail).contains("IFD0:Make"));
 }
 
-TEST(CopyMetadata, DecidesWhetherTheNextFileLoadKeepsTheWorkingImagesItems)
-{
+TEST(CopyMetadata, DecidesWhetherTheNextFileLoadKeepsTheWorkingImagesItems) {
     Fixtures fixtures;
     const std::string tagged = fixtures.makeTaggedJpeg("tagged.jpg");
     for (const int32_t flag : {0, 1, -1, 2}) {
@@ -312,5 +308,5 @@ TEST(CopyMetadata, DecidesWhetherTheNextFileLoadKeepsTheWorkingImagesItems)
     }
 }
 
-}  // namespace
-}  // namespace imbrelle
+} // namespace
+} // namespace imbrelle

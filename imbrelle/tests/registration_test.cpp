@@ -29,13 +29,11 @@ protected:
     ImbrelleRegistration() { ::setenv("XDG_CONFIG_HOME", root_.path().toLocal8Bit().constData(), 1); }
 
     // Runs regsvr with the test's registry store: its exit code and what it printed.
-    std::pair<int, std::string> regsvr(const QStringList& arguments) const
-    {
+    std::pair<int, std::string> regsvr(const QStringList& arguments) const {
         return comlite::test::runRegsvr(IMBRELLE_REGSVR, root_.path().toStdString(), arguments);
     }
 
-    std::optional<std::string> value(const std::string& key, const std::string& name = "") const
-    {
+    std::optional<std::string> value(const std::string& key, const std::string& name = "") const {
         const orvex::RegistryStore store(comlite::UserRegistryFolder());
         return store.queryValue(std::string(comlite::kClassesRoot) + "\\" + key, name);
     }
@@ -43,8 +41,7 @@ protected:
     QTemporaryDir root_;
 };
 
-TEST_F(ImbrelleRegistration, RegistersCreatesByProgIdAndUnregisters)
-{
+TEST_F(ImbrelleRegistration, RegistersCreatesByProgIdAndUnregisters) {
     const std::string library = std::filesystem::canonical(IMBRELLE_LIBRARY).string();
     const std::string clsid = imbrelle::CLSID_ImageMetadata.toString();
     ASSERT_EQ(regsvr({IMBRELLE_LIBRARY}), std::make_pair(0, "Registered " + library + "\n"));
@@ -89,4 +86,4 @@ TEST_F(ImbrelleRegistration, RegistersCreatesByProgIdAndUnregisters)
     EXPECT_EQ(regsvr({"-q", "Imbrelle.ImageMetadata"}).first, 1);
 }
 
-}  // namespace
+} // namespace

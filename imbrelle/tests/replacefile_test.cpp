@@ -12,15 +12,13 @@ namespace {
 
 using test::Fixtures;
 
-struct stat statusOf(const std::string& path, bool followLink = true)
-{
+struct stat statusOf(const std::string& path, bool followLink = true) {
     struct stat status {};
     EXPECT_EQ(followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status), 0) << path;
     return status;
 }
 
-TEST(ReplaceFile, NewFilesTakeTheUmaskReplacedOnesKeepTheirModeAndLinksAreWrittenThrough)
-{
+TEST(ReplaceFile, NewFilesTakeTheUmaskReplacedOnesKeepTheirModeAndLinksAreWrittenThrough) {
     Fixtures fixtures;
     const std::vector<uint8_t> bytes{'n', 'e', 'w'};
     const std::string fresh = fixtures.path("fresh.png");
@@ -48,5 +46,5 @@ TEST(ReplaceFile, NewFilesTakeTheUmaskReplacedOnesKeepTheirModeAndLinksAreWritte
     EXPECT_EQ(fixtures.entryCount(), entries + 1); // the new file and no temporary one
 }
 
-}  // namespace
-}  // namespace imbrelle
+} // namespace
+} // namespace imbrelle

@@ -19,19 +19,15 @@ struct FitCase {
     Size expected;
 };
 
-TEST(ResizeToFit, KeepsProportionsAndTruncates)
-{
+TEST(ResizeToFit, KeepsProportionsAndTruncates) {
     const FitCase cases[] = {
-        {{1600, 1200}, {160, 160}, {160, 120}},
-        {{1200, 1600}, {160, 160}, {120, 160}},
-        {{100, 50}, {200, 200}, {200, 100}},      // enlarged until it touches the box
-        {{50, 100}, {200, 150}, {75, 150}},
-        {{800, 600}, {100, 100}, {100, 75}},
-        {{1000, 333}, {100, 100}, {100, 33}},     // 33.3 truncated
-        {{333, 1000}, {100, 100}, {33, 100}},
-        {{3, 2}, {100, 100}, {100, 66}},          // 66.6 truncated, not rounded
-        {{640, 480}, {640, 480}, {640, 480}},     // fits exactly
-        {{4000, 3000}, {160, 50}, {66, 50}},      // height decides after the width's ratio
+        {{1600, 1200}, {160, 160}, {160, 120}}, {{1200, 1600}, {160, 160}, {120, 160}},
+        {{100, 50}, {200, 200}, {200, 100}}, // enlarged until it touches the box
+        {{50, 100}, {200, 150}, {75, 150}},     {{800, 600}, {100, 100}, {100, 75}},
+        {{1000, 333}, {100, 100}, {100, 33}},                                    // 33.3 truncated
+        {{333, 1000}, {100, 100}, {33, 100}},   {{3, 2}, {100, 100}, {100, 66}}, // 66.6 truncated, not rounded
+        {{640, 480}, {640, 480}, {640, 480}},                                    // fits exactly
+        {{4000, 3000}, {160, 50}, {66, 50}}, // height decides after the width's ratio
     };
     for (const FitCase& c : cases) {
         const Size fitted = resizeToFit(c.image, c.box);
@@ -40,8 +36,7 @@ TEST(ResizeToFit, KeepsProportionsAndTruncates)
     }
 }
 
-TEST(SaveThumbnail, ScalesSmoothlyToExactlyTheSizeAsked)
-{
+TEST(SaveThumbnail, ScalesSmoothlyToExactlyTheSizeAsked) {
     Fixtures fixtures;
     QImage stripes(100, 60, QImage::Format_RGB32);
     for (int x = 0; x < stripes.width(); ++x) {
@@ -59,8 +54,9 @@ TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPngButNoEmbeddedThumb
     Fixtures fixtures;
     std::optional<LoadedImage> source = loadImageFile(fixtures.makeTaggedJpeg("tagged.jpg"));
     ASSERT_TRUE(source);
-    source->items.push_back({0xA302, kTypeUndefined, {1, 2, 3, 4}});  // CFA pattern: never copied
-    for (const auto& [name, format] : {std::pair{"thumb.jpg", ThumbnailFormat::Jpeg}, {"thumb.png", ThumbnailFormat::Png}}) {
+    source->items.push_back({0xA302, kTypeUndefined, {1, 2, 3, 4}}); // CFA pattern: never copied
+    for (const auto& [name, format] :
+         {std::pair{"thumb.jpg", ThumbnailFormat::Jpeg}, {"thumb.png", ThumbnailFormat::Png}}) {
         const std::string file = fixtures.path(name);
         ASSERT_EQ(saveThumbnail(source->image, source->items, {32, 24}, format, 75, file), SaveOutcome::Saved) << name;
         const QJsonObject tags = fixtures.readTags(file);
@@ -77,8 +73,7 @@ TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPngButNoEmbeddedThumb
     }
 }
 
-TEST(SaveThumbnail, FailuresLeaveNoFileAndAnExistingTargetWhole)
-{
+TEST(SaveThumbnail, FailuresLeaveNoFileAndAnExistingTargetWhole) {
     Fixtures fixtures;
     const QImage image(64, 48, QImage::Format_RGB32);
     const std::string target = fixtures.makeImage("existing.png", 8, 8, "PNG");
@@ -98,5 +93,5 @@ TEST(SaveThumbnail, FailuresLeaveNoFileAndAnExistingTargetWhole)
     EXPECT_EQ(fixtures.entryCount(), entries);
 }
 
-}  // namespace
-}  // namespace imbrelle
+} // namespace
+} // namespace imbrelle

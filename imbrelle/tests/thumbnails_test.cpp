@@ -12,12 +12,11 @@ using test::Fixtures;
 using test::reported;
 using test::unloaded;
 
-TEST(ThumbnailSize, FollowsLoadsAndResizeToFit)
-{
+TEST(ThumbnailSize, FollowsLoadsAndResizeToFit) {
     Fixtures fixtures;
     ImageMetadata object;
     int32_t width = -1, height = -1;
-    EXPECT_EQ(object.ResizeToFit(100, 100), S_OK);  // nothing loaded: the size stays
+    EXPECT_EQ(object.ResizeToFit(100, 100), S_OK); // nothing loaded: the size stays
     object.GetWidthThumb(&width);
     object.GetHeightThumb(&height);
     EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
@@ -33,8 +32,7 @@ TEST(ThumbnailSize, FollowsLoadsAndResizeToFit)
     EXPECT_EQ(std::pair(width, height), std::pair(16, 12));
 }
 
-TEST(SaveThumbnailJpeg, UsesTheQualitySetAnd75OutsideOneToAHundred)
-{
+TEST(SaveThumbnailJpeg, UsesTheQualitySetAnd75OutsideOneToAHundred) {
     Fixtures fixtures;
     const std::string source = fixtures.makeImage("source.png", 320, 240, "PNG");
     const std::pair<int32_t, int> cases[] = {{40, 40}, {100, 100}, {1, 1}, {0, 75}, {101, 75}, {-3, 75}};
@@ -49,8 +47,7 @@ TEST(SaveThumbnailJpeg, UsesTheQualitySetAnd75OutsideOneToAHundred)
     }
 }
 
-TEST(SaveThumbnail, FailuresReportUnloadAndLeaveNoFile)
-{
+TEST(SaveThumbnail, FailuresReportUnloadAndLeaveNoFile) {
     Fixtures fixtures;
     const std::string source = fixtures.makeImage("source.png", 64, 48, "PNG");
     const std::string target = fixtures.path("thumb");
@@ -87,5 +84,5 @@ TEST(SaveThumbnail, FailuresReportUnloadAndLeaveNoFile)
     EXPECT_EQ(fixtures.entryCount(), entries);
 }
 
-}  // namespace
-}  // namespace imbrelle
+} // namespace
+} // namespace imbrelle

@@ -46,7 +46,9 @@ frmINIEdit::frmINIEdit(IniEditContext context, QWidget* parent) : QMainWindow(pa
     SetINIFileOpenListener([this](bool open) { FileOpen = open; });
 }
 
-frmINIEdit::~frmINIEdit() { SetINIFileOpenListener({}); }
+frmINIEdit::~frmINIEdit() {
+    SetINIFileOpenListener({});
+}
 
 void frmINIEdit::buildControls() {
     client_ = new QWidget(this);
@@ -127,7 +129,8 @@ QAction* frmINIEdit::addMenuEntry(QMenu* menu, const char* name, const char* cap
 void frmINIEdit::buildMenus() {
     QMenu* file = menuBar()->addMenu(qs(kMenuFile));
     file->setObjectName(QStringLiteral("mnuFile"));
-    addMenuEntry(file, "mnuFileExit", kMenuFileExit, &frmINIEdit::mnuFileExit_Click, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addMenuEntry(file, "mnuFileExit", kMenuFileExit, &frmINIEdit::mnuFileExit_Click,
+                 QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* edit = menuBar()->addMenu(qs(kMenuEdit));
     edit->setObjectName(QStringLiteral("mnuEdit"));
@@ -136,7 +139,8 @@ void frmINIEdit::buildMenus() {
     edit->addSeparator();
     addMenuEntry(edit, "mnuEditFind", kMenuEditFind, &frmINIEdit::mnuEditFind_Click, QKeySequence(Qt::Key_F3));
     edit->addSeparator();
-    addMenuEntry(edit, "mnuEditDelete", kMenuEditDelete, &frmINIEdit::mnuEditDelete_Click, QKeySequence(Qt::Key_Delete));
+    addMenuEntry(edit, "mnuEditDelete", kMenuEditDelete, &frmINIEdit::mnuEditDelete_Click,
+                 QKeySequence(Qt::Key_Delete));
 
     QMenu* view = menuBar()->addMenu(qs(kMenuView));
     view->setObjectName(QStringLiteral("mnuView"));
@@ -151,8 +155,7 @@ void frmINIEdit::buildMenus() {
     addMenuEntry(view, "mnuViewList", kMenuViewList, &frmINIEdit::mnuViewList_Click);
     addMenuEntry(view, "mnuViewDetails", kMenuViewDetails, &frmINIEdit::mnuViewDetails_Click);
     view->addSeparator();
-    addMenuEntry(view, "mnuViewRefresh", kMenuViewRefresh, &frmINIEdit::mnuViewRefresh_Click,
-                 QKeySequence(Qt::Key_F5));
+    addMenuEntry(view, "mnuViewRefresh", kMenuViewRefresh, &frmINIEdit::mnuViewRefresh_Click, QKeySequence(Qt::Key_F5));
     for (const char* name : {"mnuViewStatusbar", "mnuViewToolbar", "mnuViewGridlines", "mnuViewIcons",
                              "mnuViewSmallIcons", "mnuViewList", "mnuViewDetails"})
         menuEntry(name)->setCheckable(true);
@@ -271,7 +274,9 @@ void frmINIEdit::SizeControls(double& X) {
 
 // ---- for tests ----
 
-QString frmINIEdit::statusPanel(int panel) const { return panels_[panel - 1]->text(); }
+QString frmINIEdit::statusPanel(int panel) const {
+    return panels_[panel - 1]->text();
+}
 
 QAction* frmINIEdit::toolbarButton(const QString& key) const {
     for (QAction* action : tbToolbar->actions())
@@ -280,6 +285,8 @@ QAction* frmINIEdit::toolbarButton(const QString& key) const {
     return nullptr;
 }
 
-QAction* frmINIEdit::menuEntry(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* frmINIEdit::menuEntry(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name));
+}
 
 } // namespace orvex::iniedit

@@ -40,7 +40,7 @@ struct IniEditContext {
     FileDialogs& dialogs;
     const Clock& clock;
     std::function<void(QWidget* owner)> showAbout; // the program's About box
-    std::string appTitle;            // the program's title, shown in the caption
+    std::string appTitle;                          // the program's title, shown in the caption
 };
 
 class frmINIEdit final : public QMainWindow {

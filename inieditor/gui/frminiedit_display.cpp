@@ -129,7 +129,9 @@ QTreeWidgetItem* frmINIEdit::nodeByIndex(int index) const {
     return nullptr;
 }
 
-int frmINIEdit::nodeIndex(const QTreeWidgetItem* node) { return node ? node->data(0, kIndexRole).toInt() : 0; }
+int frmINIEdit::nodeIndex(const QTreeWidgetItem* node) {
+    return node ? node->data(0, kIndexRole).toInt() : 0;
+}
 
 void frmINIEdit::selectNode(QTreeWidgetItem* node) {
     quiet_ = true;
@@ -249,8 +251,8 @@ void frmINIEdit::CheckFile() {
     setButtonsEnabled(!empty);
     if (!empty)
         return;
-    for (const char* key : {kKeyNew, kKeyOpen, kKeyClose, kKeyGridlines, kKeyAbout, kKeyWinIni, kKeySystemIni,
-                            kKeyExit, kKeyWordPad, kKeyRefresh})
+    for (const char* key : {kKeyNew, kKeyOpen, kKeyClose, kKeyGridlines, kKeyAbout, kKeyWinIni, kKeySystemIni, kKeyExit,
+                            kKeyWordPad, kKeyRefresh})
         setButtonEnabled(key, true);
     panels_[0]->clear();
     panels_[1]->clear();
@@ -267,8 +269,8 @@ void frmINIEdit::UpdateStatusBar() {
         int nodes = 0;
         for (QTreeWidgetItemIterator it(tvTreeView); *it; ++it)
             ++nodes;
-        panels_[0]->setText(QString::number(SectionCount) + qs(kStatusSections) + QString::number(nodes - SectionCount) +
-                            qs(kStatusKeys));
+        panels_[0]->setText(QString::number(SectionCount) + qs(kStatusSections) +
+                            QString::number(nodes - SectionCount) + qs(kStatusKeys));
         panels_[1]->setText(QString::number(lvListView->count()) + qs(kStatusInSection) + node->text(0) +
                             qs(kStatusClose));
         return;
@@ -288,10 +290,18 @@ void frmINIEdit::setListStyle(int view, QAction* checked) {
         menuEntry(name)->setChecked(menuEntry(name) == checked);
 }
 
-void frmINIEdit::mnuViewIcons_Click() { setListStyle(IniListView::Icons, menuEntry("mnuViewIcons")); }
-void frmINIEdit::mnuViewSmallIcons_Click() { setListStyle(IniListView::SmallIcons, menuEntry("mnuViewSmallIcons")); }
-void frmINIEdit::mnuViewList_Click() { setListStyle(IniListView::List, menuEntry("mnuViewList")); }
-void frmINIEdit::mnuViewDetails_Click() { setListStyle(IniListView::Report, menuEntry("mnuViewDetails")); }
+void frmINIEdit::mnuViewIcons_Click() {
+    setListStyle(IniListView::Icons, menuEntry("mnuViewIcons"));
+}
+void frmINIEdit::mnuViewSmallIcons_Click() {
+    setListStyle(IniListView::SmallIcons, menuEntry("mnuViewSmallIcons"));
+}
+void frmINIEdit::mnuViewList_Click() {
+    setListStyle(IniListView::List, menuEntry("mnuViewList"));
+}
+void frmINIEdit::mnuViewDetails_Click() {
+    setListStyle(IniListView::Report, menuEntry("mnuViewDetails"));
+}
 
 void frmINIEdit::mnuViewGridlines_Click() {
     // The list's own state decides: a checkable menu entry has already flipped when its handler runs.
@@ -313,9 +323,13 @@ void frmINIEdit::toggleBar(QWidget* bar, const char* entryName) {
     SizeControls(x);
 }
 
-void frmINIEdit::mnuViewStatusbar_Click() { toggleBar(sbStatusBar, "mnuViewStatusbar"); }
+void frmINIEdit::mnuViewStatusbar_Click() {
+    toggleBar(sbStatusBar, "mnuViewStatusbar");
+}
 
-void frmINIEdit::ToggleToolbar() { toggleBar(tbToolbar, "mnuViewToolbar"); }
+void frmINIEdit::ToggleToolbar() {
+    toggleBar(tbToolbar, "mnuViewToolbar");
+}
 
 void frmINIEdit::mnuExpande_Click() {
     if (QTreeWidgetItem* node = tvTreeView->currentItem())
@@ -339,6 +353,8 @@ void frmINIEdit::mnuCollapseAll_Click() {
         tvTreeView->collapseAll();
 }
 
-void frmINIEdit::mnuViewRefresh_Click() { FilltvTreeView(); }
+void frmINIEdit::mnuViewRefresh_Click() {
+    FilltvTreeView();
+}
 
 } // namespace orvex::iniedit

@@ -66,7 +66,8 @@ QStringList textsOf(const QList<QTreeWidgetItem*>& nodes) {
 } // namespace
 
 bool frmINIEdit::confirm(const QString& text, const char* title) {
-    return ctx_.boxes.show({qStringToPath(text), title, Buttons::OkCancel, Answer::Ok, Icon::Exclamation}) == Answer::Ok;
+    return ctx_.boxes.show({qStringToPath(text), title, Buttons::OkCancel, Answer::Ok, Icon::Exclamation}) ==
+           Answer::Ok;
 }
 
 bool frmINIEdit::confirmedWrite(const QString& text, const char* title, const std::function<bool()>& write) {
@@ -82,7 +83,9 @@ void frmINIEdit::tell(const QString& text, const char* title, Icon icon) {
     ctx_.boxes.show({qStringToPath(text), title, Buttons::Ok, Answer::Ok, icon});
 }
 
-void frmINIEdit::reportWriteFailure() { tell(qs(kWriteFailed), ctx_.appTitle.c_str(), Icon::Exclamation); }
+void frmINIEdit::reportWriteFailure() {
+    tell(qs(kWriteFailed), ctx_.appTitle.c_str(), Icon::Exclamation);
+}
 
 void frmINIEdit::refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen) {
     tell(text, title, icon);
@@ -237,9 +240,13 @@ void frmINIEdit::mnuEditRename_Click() {
     }
 }
 
-void frmINIEdit::mnuRename_Click() { mnuEditRename_Click(); }
+void frmINIEdit::mnuRename_Click() {
+    mnuEditRename_Click();
+}
 
-void frmINIEdit::mnuEditDelete_Click() { popup(submenu("mnuDelete")); }
+void frmINIEdit::mnuEditDelete_Click() {
+    popup(submenu("mnuDelete"));
+}
 
 bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
     const QString old = node->text(0);

@@ -93,7 +93,8 @@ void frmINIEdit::tbToolbar_ButtonClick(const QString& key) {
         if (k == kKeyLeft)
             keys = {Qt::Key_Up};
         else if (node && !node->parent())
-            keys = node->childCount() == 0 ? std::vector<int>{Qt::Key_Down, Qt::Key_Right} : std::vector<int>{Qt::Key_Right};
+            keys = node->childCount() == 0 ? std::vector<int>{Qt::Key_Down, Qt::Key_Right}
+                                           : std::vector<int>{Qt::Key_Right};
         else
             keys = {Qt::Key_Down};
         for (int press : keys) {
@@ -178,7 +179,9 @@ void frmINIEdit::openSystemFile(const char* name) {
     FilltvTreeView();
 }
 
-void frmINIEdit::mnuFileExit_Click() { close(); }
+void frmINIEdit::mnuFileExit_Click() {
+    close();
+}
 
 void frmINIEdit::ShowAbout() {
     if (ctx_.showAbout)

@@ -116,9 +116,13 @@ bool frmINIEdit::treeMouseEvent(QEvent::Type type, const QMouseEvent& mouse) {
 
 // ---- mouse, pop-up menus and drag and drop ----
 
-QMenu* frmINIEdit::submenu(const char* name) const { return mnupop->findChild<QMenu*>(QString::fromLatin1(name)); }
+QMenu* frmINIEdit::submenu(const char* name) const {
+    return mnupop->findChild<QMenu*>(QString::fromLatin1(name));
+}
 
-void frmINIEdit::popup(QMenu* menu) { ctx_.boxes.popup(*menu, QCursor::pos()); }
+void frmINIEdit::popup(QMenu* menu) {
+    ctx_.boxes.popup(*menu, QCursor::pos());
+}
 
 // The Create menu of an empty file pops up when the right button is released, not also when pressed.
 void frmINIEdit::PickDragNode(const QPoint& pos) {
@@ -179,7 +183,8 @@ void frmINIEdit::tvTreeView_DragDrop() {
         if (!sameName(child->text(0), key))
             continue;
         const QString ask = qs(kReplaceAsk) + key + qs(kReplaceIn) + target->text(0) + qs(kReplaceEnd);
-        if (ctx_.boxes.show({qStringToPath(ask), kReplaceTitle, Buttons::YesNo, Answer::Yes, Icon::Exclamation}) != Answer::Yes) {
+        if (ctx_.boxes.show({qStringToPath(ask), kReplaceTitle, Buttons::YesNo, Answer::Yes, Icon::Exclamation}) !=
+            Answer::Yes) {
             endDrag();
             return;
         }

@@ -22,7 +22,8 @@ constexpr int kTagRole = Qt::UserRole + 1;
 IniListView::IniListView(QWidget* parent)
     : QWidget(parent), model_(new QStandardItemModel(0, 2, this)), list_(new QListView(this)),
       table_(new QTableView(this)), stack_(new QStackedLayout(this)) {
-    model_->setHorizontalHeaderLabels({QString::fromUtf8(initext::kColumnKey), QString::fromUtf8(initext::kColumnValue)});
+    model_->setHorizontalHeaderLabels(
+        {QString::fromUtf8(initext::kColumnKey), QString::fromUtf8(initext::kColumnValue)});
     list_->setModel(model_);
     table_->setModel(model_);
     QItemSelectionModel* own = table_->selectionModel();
@@ -34,7 +35,8 @@ IniListView::IniListView(QWidget* parent)
         v->setEditTriggers(QAbstractItemView::SelectedClicked);
         v->viewport()->installEventFilter(this);
         v->installEventFilter(this);
-        connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { emit rowActivated(i.row()); });
+        connect(v, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& i) { emit rowActivated(i.row()); });
     }
     const auto ended = [this](const QModelIndex& index, const QString& text) {
         return !afterLabelEdit || afterLabelEdit(index.row(), text);
@@ -75,18 +77,26 @@ void IniListView::setView(View view) {
     stack_->setCurrentWidget(view == Report ? static_cast<QWidget*>(table_) : list_);
 }
 
-void IniListView::setGridLines(bool on) { table_->setShowGrid(on); }
+void IniListView::setGridLines(bool on) {
+    table_->setShowGrid(on);
+}
 
-bool IniListView::gridLines() const { return table_->showGrid(); }
+bool IniListView::gridLines() const {
+    return table_->showGrid();
+}
 
 void IniListView::setColumnWidth(int pixels) {
     table_->setColumnWidth(0, pixels);
     table_->setColumnWidth(1, pixels);
 }
 
-int IniListView::columnWidth() const { return table_->columnWidth(0); }
+int IniListView::columnWidth() const {
+    return table_->columnWidth(0);
+}
 
-void IniListView::clear() { model_->removeRows(0, model_->rowCount()); }
+void IniListView::clear() {
+    model_->removeRows(0, model_->rowCount());
+}
 
 int IniListView::addItem(const QString& text, const QIcon& icon, int tag) {
     auto* item = new QStandardItem(icon, text);
@@ -100,17 +110,29 @@ int IniListView::addItem(const QString& text, const QIcon& icon, int tag) {
     return row;
 }
 
-void IniListView::setSubItem(int row, const QString& text) { model_->item(row, 1)->setText(text); }
+void IniListView::setSubItem(int row, const QString& text) {
+    model_->item(row, 1)->setText(text);
+}
 
-void IniListView::setText(int row, const QString& text) { model_->item(row, 0)->setText(text); }
+void IniListView::setText(int row, const QString& text) {
+    model_->item(row, 0)->setText(text);
+}
 
-int IniListView::count() const { return model_->rowCount(); }
+int IniListView::count() const {
+    return model_->rowCount();
+}
 
-QString IniListView::text(int row) const { return model_->item(row, 0)->text(); }
+QString IniListView::text(int row) const {
+    return model_->item(row, 0)->text();
+}
 
-QString IniListView::subItem(int row) const { return model_->item(row, 1)->text(); }
+QString IniListView::subItem(int row) const {
+    return model_->item(row, 1)->text();
+}
 
-int IniListView::tag(int row) const { return model_->item(row, 0)->data(kTagRole).toInt(); }
+int IniListView::tag(int row) const {
+    return model_->item(row, 0)->data(kTagRole).toInt();
+}
 
 int IniListView::selectedRow() const {
     const auto rows = list_->selectionModel()->selectedRows();
@@ -126,7 +148,9 @@ void IniListView::setSelectedRow(int row) {
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-int IniListView::rowAt(const QPoint& viewportPos) const { return currentView()->indexAt(viewportPos).row(); }
+int IniListView::rowAt(const QPoint& viewportPos) const {
+    return currentView()->indexAt(viewportPos).row();
+}
 
 void IniListView::startEdit(int row, const QString& text) {
     if (row >= 0 && row < count())

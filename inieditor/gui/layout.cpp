@@ -7,7 +7,9 @@ namespace orvex::iniedit {
 
 namespace {
 
-double atLeastZero(double v) { return std::max(0.0, v); }
+double atLeastZero(double v) {
+    return std::max(0.0, v);
+}
 
 } // namespace
 

@@ -7,9 +7,9 @@
 namespace orvex::iniedit {
 
 inline constexpr double kMinWindowWidth = 10000;
-inline constexpr double kSplitterMargin = 1500;    // lowest position, and distance from the right edge
-inline constexpr double kBarLowest = 2250;         // the dragged bar's lowest position
-inline constexpr double kBarRightMargin = 6750;    // the dragged bar's distance from the right edge
+inline constexpr double kSplitterMargin = 1500; // lowest position, and distance from the right edge
+inline constexpr double kBarLowest = 2250;      // the dragged bar's lowest position
+inline constexpr double kBarRightMargin = 6750; // the dragged bar's distance from the right edge
 inline constexpr double kGapAbove = 120;
 inline constexpr double kGapBelowWithoutStatus = 80;
 inline constexpr double kColumnShrink = 180;

@@ -20,9 +20,8 @@ constexpr DWORD kValueBuffer = 255;
 constexpr DWORD kSectionBuffer = 4096;
 
 std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
     return s;
 }
 
@@ -43,8 +42,7 @@ void reportToStandardError(const std::string& text, const std::string& title) {
 
 // Calls fn(entry, n) for the n-th entry of a list of NUL-ended entries, up to the first empty one: the
 // number of entries.
-template <class Fn>
-int16_t forEachListed(std::string_view list, Fn fn) {
+template <class Fn> int16_t forEachListed(std::string_view list, Fn fn) {
     int16_t n = 0;
     while (!list.empty() && list.front() != '\0') {
         const auto end = list.find('\0');
@@ -254,7 +252,9 @@ bool clsIniFile::registered() {
     return registered_;
 }
 
-void clsIniFile::ReportIniLogicError() const { report_(initext::kNotRegistered, initext::kLogicErrorTitle); }
+void clsIniFile::ReportIniLogicError() const {
+    report_(initext::kNotRegistered, initext::kLogicErrorTitle);
+}
 
 std::string clsIniFile::StripComment(const std::string& line) {
     return std::string(trimBlanks(std::string_view(line).substr(0, line.find(';'))));
@@ -266,7 +266,9 @@ void clsIniFile::derivePathParts() {
     extension_ = ExtractName(fullPath_, 2);
 }
 
-const char* clsIniFile::profileFile() const { return useWinIni_ ? nullptr : fullPath_.c_str(); }
+const char* clsIniFile::profileFile() const {
+    return useWinIni_ ? nullptr : fullPath_.c_str();
+}
 
 std::string clsIniFile::getString(const char* section, const char* key, const std::string& defaultValue,
                                   const char* file) const {

@@ -12,9 +12,13 @@ namespace orvex::ini {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowered(std::string_view s) {
     std::string out(s);
@@ -48,8 +52,7 @@ Classified classify(std::string_view line) {
 
 // Streams the lines of the first section named `section` to `fn(const Classified&)`, which returns
 // false to stop. False when the file cannot be read.
-template <class Fn>
-bool forEachInSection(const std::string& file, std::string_view section, Fn fn) {
+template <class Fn> bool forEachInSection(const std::string& file, std::string_view section, Fn fn) {
     LineReader reader(file);
     if (!reader.ok())
         return false;
@@ -404,7 +407,9 @@ std::string_view unquoted(std::string_view value) {
     return value;
 }
 
-bool writable(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+bool writable(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 std::optional<std::string> readValue(const std::string& file, std::string_view section, std::string_view key) {
     std::optional<std::string> found;
@@ -474,8 +479,7 @@ std::optional<std::vector<std::string>> sectionNames(const std::string& file, st
     return names;
 }
 
-std::optional<std::vector<std::string>> keyNames(const std::string& file, std::string_view section,
-                                                 std::size_t limit) {
+std::optional<std::vector<std::string>> keyNames(const std::string& file, std::string_view section, std::size_t limit) {
     std::vector<std::string> names;
     std::size_t used = 0;
     const bool read = forEachInSection(file, section, [&](const Classified& c) {
@@ -486,8 +490,7 @@ std::optional<std::vector<std::string>> keyNames(const std::string& file, std::s
     return names;
 }
 
-std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::string_view section,
-                                                 std::size_t limit) {
+std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::string_view section, std::size_t limit) {
     std::vector<Entry> entries;
     std::size_t used = 0;
     const bool read = forEachInSection(file, section, [&](const Classified& c) {

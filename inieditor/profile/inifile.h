@@ -60,13 +60,11 @@ bool forEachValue(
 std::optional<std::vector<std::string>> sectionNames(const std::string& file, std::size_t limit);
 
 // The key names of the first matching section (lines with "=" only).
-std::optional<std::vector<std::string>> keyNames(const std::string& file, std::string_view section,
-                                                 std::size_t limit);
+std::optional<std::vector<std::string>> keyNames(const std::string& file, std::string_view section, std::size_t limit);
 
 // The entries of the first matching section: key lines and lines without "=", comments and blank lines
 // left out.
-std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::string_view section,
-                                                 std::size_t limit);
+std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::string_view section, std::size_t limit);
 
 // ---- writes (false when refused or when the file could not be written; the file is then unchanged) ----
 

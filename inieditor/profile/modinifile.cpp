@@ -32,8 +32,8 @@ bool write(const std::string& section, const std::string* key, const std::string
 
 std::string ReadINIString(const std::string& section, const std::string& key) {
     char buffer[kValueBuffer] = {};
-    const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, kValueBuffer,
-                                             currentFile().c_str());
+    const DWORD n =
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, kValueBuffer, currentFile().c_str());
     return n == 0 ? std::string() : std::string(buffer);
 }
 
@@ -51,9 +51,13 @@ bool WriteINIString(const std::string& section, const std::string& key, const st
     return write(section, &key, &value);
 }
 
-bool DeleteINISection(const std::string& section) { return write(section, nullptr, nullptr); }
+bool DeleteINISection(const std::string& section) {
+    return write(section, nullptr, nullptr);
+}
 
-bool DeleteINIKey(const std::string& section, const std::string& key) { return write(section, &key, nullptr); }
+bool DeleteINIKey(const std::string& section, const std::string& key) {
+    return write(section, &key, nullptr);
+}
 
 bool ClearINIValue(const std::string& section, const std::string& key) {
     const std::string empty;
@@ -66,9 +70,13 @@ void OpenINIFile(const std::string& path) {
         fileOpenListener()(!path.empty());
 }
 
-std::string GetINIFileName() { return currentFile(); }
+std::string GetINIFileName() {
+    return currentFile();
+}
 
-void SetINIFileOpenListener(std::function<void(bool fileOpen)> listener) { fileOpenListener() = std::move(listener); }
+void SetINIFileOpenListener(std::function<void(bool fileOpen)> listener) {
+    fileOpenListener() = std::move(listener);
+}
 
 std::optional<std::string> ReadINIRaw(const std::string& section, const std::string& key) {
     return readValue(profilePath(currentFile().c_str()), section, key);

@@ -16,8 +16,9 @@ namespace {
 class IniFileClass : public ::testing::Test {
 protected:
     clsIniFile make() {
-        return clsIniFile([this](const std::string& text, const std::string& title) { messages.push_back(title + "|" + text); },
-                          dir / "Tool.exe");
+        return clsIniFile(
+            [this](const std::string& text, const std::string& title) { messages.push_back(title + "|" + text); },
+            dir / "Tool.exe");
     }
 
     IniFolder dir;
@@ -51,8 +52,10 @@ TEST_F(IniFileClass, TakesPathsApart) {
         int mode;
         const char* name;
     } names[] = {
-        {"/data/report.final.ini", 1, "REPORT"}, {"/data/report.final.ini", 2, "FINAL.INI"},
-        {"/data/report.final.ini", 0, "REPORT.FINAL.INI"}, {"notes.txt", 0, "NOTES.TXT"},
+        {"/data/report.final.ini", 1, "REPORT"},
+        {"/data/report.final.ini", 2, "FINAL.INI"},
+        {"/data/report.final.ini", 0, "REPORT.FINAL.INI"},
+        {"notes.txt", 0, "NOTES.TXT"},
         {"/data/README", 2, "README"},
     };
     for (const auto& n : names)
@@ -92,7 +95,7 @@ TEST_F(IniFileClass, ReadsYesNoWordsAndSixteenBitIntegers) {
         const char* key;
         bool def;
         bool expected;
-    } tf[] = {{"yes", false, true}, {"on", false, true}, {"minus", false, true}, {"no", true, false},
+    } tf[] = {{"yes", false, true},  {"on", false, true},     {"minus", false, true},   {"no", true, false},
               {"word", true, false}, {"missing", true, true}, {"missing", false, false}};
     for (const auto& c : tf)
         EXPECT_EQ(ini.GetTF(c.key, c.def), c.expected) << c.key;

@@ -70,7 +70,7 @@ TEST_F(EditorTest, ParsesStrictlyAsTheEditorAlwaysHas) {
                        "[ Spaced ]\n"
                        "w = 4\n");
     EXPECT_EQ(sectionTexts(), (QStringList{"A", "", " Spaced "})); // "[]" shows, its keys do not
-    EXPECT_EQ(childTexts(section(0)), (QStringList{"x", "y"})); // the second [a] joins the first
+    EXPECT_EQ(childTexts(section(0)), (QStringList{"x", "y"}));    // the second [a] joins the first
     EXPECT_EQ(window->sectionCount(), 5);                          // every section line counts
 }
 

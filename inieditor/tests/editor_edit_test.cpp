@@ -23,7 +23,9 @@ const std::string kFile = "; servers and clients\r\n"
                           "Port = \"8080\"\r\n"
                           "; the host to bind\r\n"
                           "Host=example.org ; not a comment\r\n"
-                          "Long=" + kLong + "\r\n"
+                          "Long=" +
+                          kLong +
+                          "\r\n"
                           "\r\n"
                           "[Client]\n"
                           "Timeout=30\n"

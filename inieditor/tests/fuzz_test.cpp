@@ -59,7 +59,9 @@ std::pair<std::size_t, std::size_t> blockOf(const std::vector<Line>& lines, cons
     return {first, lines.size()};
 }
 
-bool sameLine(const Line& a, const Line& b) { return a.text == b.text && a.eol == b.eol; }
+bool sameLine(const Line& a, const Line& b) {
+    return a.text == b.text && a.eol == b.eol;
+}
 
 std::string pick(std::mt19937& rng, const std::vector<std::string>& pool) {
     return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(rng)];
@@ -67,8 +69,8 @@ std::string pick(std::mt19937& rng, const std::vector<std::string>& pool) {
 
 std::string randomFile(std::mt19937& rng) {
     static const std::vector<std::string> lines = {
-        "[S1]", "[s1]", " [S2] ; c", "[S3]", "[]", "k1=v", "K1 = 'q'", " k2 =\"x y\"", ";k1=comment", "",
-        "noequals", "k3=", "=empty key", "[broken", "k2=second", "\tk4\t=\ttab",
+        "[S1]",        "[s1]", " [S2] ; c", "[S3]", "[]",         "k1=v",    "K1 = 'q'",  " k2 =\"x y\"",
+        ";k1=comment", "",     "noequals",  "k3=",  "=empty key", "[broken", "k2=second", "\tk4\t=\ttab",
     };
     std::string content;
     const int count = std::uniform_int_distribution<int>(0, 14)(rng);
@@ -96,12 +98,24 @@ TEST(Fuzz, RandomWritesNeverLoseAnUntouchedLine) {
         const int op = static_cast<int>(rng() % 6);
         bool ok = false;
         switch (op) {
-        case 0: ok = writeValue(file, section, key, value); break;
-        case 1: ok = deleteKey(file, section, key); break;
-        case 2: ok = deleteSection(file, section); break;
-        case 3: ok = renameKey(file, section, key, pick(rng, keys)); break;
-        case 4: ok = renameSection(file, section, pick(rng, sections)); break;
-        default: ok = replaceSection(file, section, {key + "=" + value}); break;
+        case 0:
+            ok = writeValue(file, section, key, value);
+            break;
+        case 1:
+            ok = deleteKey(file, section, key);
+            break;
+        case 2:
+            ok = deleteSection(file, section);
+            break;
+        case 3:
+            ok = renameKey(file, section, key, pick(rng, keys));
+            break;
+        case 4:
+            ok = renameSection(file, section, pick(rng, sections));
+            break;
+        default:
+            ok = replaceSection(file, section, {key + "=" + value});
+            break;
         }
         const std::string after = readFile(file);
         SCOPED_TRACE("round " + std::to_string(round) + " op " + std::to_string(op) + "\n" + before);

@@ -64,24 +64,24 @@ struct LookupCase {
 
 TEST_F(ProfileApi, LooksUpValuesAsTheProfileRulesSay) {
     const LookupCase cases[] = {
-        {"General", "Name", "dflt", "Tool"},              // the first matching key wins
-        {"GENERAL", "NAME", "dflt", "Tool"},              // names compare without regard to case
-        {"  General ", "\tName ", "dflt", "Tool"},        // the caller's names are trimmed
-        {"General", "Quoted", "dflt", "a b"},             // one enclosing pair of quotes stripped
+        {"General", "Name", "dflt", "Tool"},       // the first matching key wins
+        {"GENERAL", "NAME", "dflt", "Tool"},       // names compare without regard to case
+        {"  General ", "\tName ", "dflt", "Tool"}, // the caller's names are trimmed
+        {"General", "Quoted", "dflt", "a b"},      // one enclosing pair of quotes stripped
         {"General", "Single", "dflt", "x"},
-        {"General", "Mixed", "dflt", "\"x'"},             // quotes that do not match stay
+        {"General", "Mixed", "dflt", "\"x'"}, // quotes that do not match stay
         {"General", "Inner", "dflt", "a\"b\""},
         {"General", "Spaces", "dflt", "padded"},
-        {"General", "Empty", "dflt", ""},                 // an empty value is a value
+        {"General", "Empty", "dflt", ""},                  // an empty value is a value
         {"General", "Trail", "dflt", "1 ; not a comment"}, // no inline comments
-        {"General", ";Hidden", "dflt", "dflt"},           // a comment line is no key
+        {"General", ";Hidden", "dflt", "dflt"},            // a comment line is no key
         {"General", "NoEquals", "dflt", "dflt"},
-        {"Paths", "Root", "dflt", "C:\\Data"},            // text after "]" is ignored
-        {"general", "Extra", "dflt", "dflt"},             // the first matching section wins
-        {"", "orphan", "dflt", "dflt"},                   // lines before any section belong to none
-        {"Missing", "Name", "dflt  ", "dflt"},            // the default's trailing spaces are cut
+        {"Paths", "Root", "dflt", "C:\\Data"}, // text after "]" is ignored
+        {"general", "Extra", "dflt", "dflt"},  // the first matching section wins
+        {"", "orphan", "dflt", "dflt"},        // lines before any section belong to none
+        {"Missing", "Name", "dflt  ", "dflt"}, // the default's trailing spaces are cut
         {"Missing", "Name", nullptr, ""},
-        {"Numbers", "n6", "dflt", "17"},                  // the last line has no line ending
+        {"Numbers", "n6", "dflt", "17"}, // the last line has no line ending
     };
     for (const auto& c : cases)
         EXPECT_EQ(get(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
@@ -89,13 +89,12 @@ TEST_F(ProfileApi, LooksUpValuesAsTheProfileRulesSay) {
 
 TEST_F(ProfileApi, ListsSectionsKeysAndEntriesWithADoubleNul) {
     EXPECT_EQ(get(nullptr, nullptr), "General\0Paths\0general\0Numbers\0"s);
-    EXPECT_EQ(get("general", nullptr),
-              "Name\0name\0Quoted\0Single\0Mixed\0Inner\0Spaces\0Empty\0Trail\0"s);
+    EXPECT_EQ(get("general", nullptr), "Name\0name\0Quoted\0Single\0Mixed\0Inner\0Spaces\0Empty\0Trail\0"s);
     std::string buffer(512, '\x7f');
     const DWORD n = GetPrivateProfileSectionA("General", buffer.data(), 512, file.c_str());
     EXPECT_EQ(buffer.substr(0, n + 1), "Name=Tool\0name=second\0Quoted=\"a b\"\0Single='x'\0"
-                                                   "Mixed=\"x'\0Inner=a\"b\"\0Spaces=padded\0Empty=\0NoEquals\0"
-                                                   "Trail=1 ; not a comment\0\0"s);
+                                       "Mixed=\"x'\0Inner=a\"b\"\0Spaces=padded\0Empty=\0NoEquals\0"
+                                       "Trail=1 ; not a comment\0\0"s);
     EXPECT_EQ(get("Missing", nullptr), "");
     EXPECT_EQ(GetPrivateProfileSectionA("Missing", buffer.data(), 512, file.c_str()), 0u);
     EXPECT_EQ(buffer.substr(0, 2), std::string(2, '\0'));
@@ -123,7 +122,7 @@ TEST_F(ProfileApi, ReadsDecimalIntegersThatWrapAround) {
         INT def;
         UINT expected;
     } cases[] = {
-        {"n1", 7, 42u}, {"n2", 7, 0xFFFFFFFFu}, {"n3", 7, 1u}, {"n4", 7, 12u},
+        {"n1", 7, 42u}, {"n2", 7, 0xFFFFFFFFu}, {"n3", 7, 1u},   {"n4", 7, 12u},
         {"n5", 7, 0u},  {"n6", 7, 17u},         {"none", 7, 7u}, {"none", -5, static_cast<UINT>(-5)},
     };
     for (const auto& c : cases)
@@ -204,16 +203,17 @@ TEST(ProfileWrites, ChangeTheFileInMeaningOnly) {
         {"append after a last line without ending", "[A]\nk=1", setValue(" B ", "x", "y"), "[A]\nk=1\n[B]\nx=y\n"},
         {"delete the first matching key", "[A]\nk=1\nK=2\n", setValue("A", "k", nullptr), "[A]\nK=2\n"},
         {"delete a missing key", "[A]\nk=1", setValue("A", "z", nullptr), "[A]\nk=1"},
-        {"delete the first matching section", "; top\n[A]\nk=1\n\n[B]\nx=1\n[a]\nk=2\n", setValue("a", nullptr, nullptr),
-         "; top\n[B]\nx=1\n[a]\nk=2\n"},
-        {"write into the first of two sections", "[A]\nk=1\n[a]\nk=2\n", setValue("a", "k", "3"), "[A]\nk=3\n[a]\nk=2\n"},
+        {"delete the first matching section", "; top\n[A]\nk=1\n\n[B]\nx=1\n[a]\nk=2\n",
+         setValue("a", nullptr, nullptr), "; top\n[B]\nx=1\n[a]\nk=2\n"},
+        {"write into the first of two sections", "[A]\nk=1\n[a]\nk=2\n", setValue("a", "k", "3"),
+         "[A]\nk=3\n[a]\nk=2\n"},
         {"flush writes nothing", "[A]\nk=1\n", setValue(nullptr, nullptr, nullptr), "[A]\nk=1\n"},
         {"replace a section's entries", "[A]\nk=1\n;c\nj=2\n\n[B]\n", setSection("A", "x=1\0y=2\0"s),
          "[A]\nx=1\ny=2\n;c\n\n[B]\n"},
         {"empty entry list keeps the header", "[A]\nk=1\n[B]\n", setSection("A", ""), "[A]\n[B]\n"},
         {"section list appended", "[A]\n", setSection("B", "x=1\0"s), "[A]\n[B]\nx=1\n"},
-        {"NULL entry list deletes", "[A]\nk=1\n[B]\n", [](const char* f) { return WritePrivateProfileSectionA("A", nullptr, f); },
-         "[B]\n"},
+        {"NULL entry list deletes", "[A]\nk=1\n[B]\n",
+         [](const char* f) { return WritePrivateProfileSectionA("A", nullptr, f); }, "[B]\n"},
     };
     IniFolder dir;
     for (const auto& c : cases) {
@@ -281,8 +281,8 @@ TEST(ProfileWrites, RefusalsLeaveEverythingAsItWas) {
         const char* key;
         const char* value;
     } refused[] = {
-        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"}, {"A", "bad\nkey", "1"}, {"A\r\n[B]", "k", "1"},
-        {nullptr, "k", "1"},      {nullptr, nullptr, "1"},
+        {"A", "k", "two\nlines"}, {"A", "k", "cr\r"},  {"A", "bad\nkey", "1"},
+        {"A\r\n[B]", "k", "1"},   {nullptr, "k", "1"}, {nullptr, nullptr, "1"},
     };
     for (const auto& r : refused)
         EXPECT_FALSE(WritePrivateProfileStringA(r.section, r.key, r.value, file.c_str()));

@@ -1,9 +1,9 @@
 #include "app/orvexapp.h"
 
+#include "app/apptexts.h"
 #include "core/base/context.h"
 #include "core/base/datafolder.h"
 #include "core/base/pathhelpers.h"
-#include "app/apptexts.h"
 #include "core/config/daylog.h"
 #include "core/files/encryptstep.h"
 #include "core/passwords/passwordstore.h"

@@ -33,7 +33,11 @@ public:
     std::vector<std::string> menusShown;
 
     std::vector<std::string> texts() const;
-    void clear() { shown.clear(); inputsShown.clear(); menusShown.clear(); }
+    void clear() {
+        shown.clear();
+        inputsShown.clear();
+        menusShown.clear();
+    }
 
 private:
     std::deque<Answer> answers_;

@@ -14,7 +14,7 @@
 namespace comlite {
 
 struct ErrorInfo {
-    Guid guid{};             // the interface that reported it
+    Guid guid{}; // the interface that reported it
     std::string source{};
     std::string description{};
     std::string helpFile{};

@@ -21,7 +21,7 @@ struct ArgumentInfo {
     VARTYPE type = VT_VARIANT;
     bool optional = false;  // may be left out of the argument list
     bool byRef = false;     // the member may write into it
-    Variant defaultValue{};   // the value of a left-out optional argument; VT_EMPTY when it has none
+    Variant defaultValue{}; // the value of a left-out optional argument; VT_EMPTY when it has none
 };
 
 struct COMLITE_API MemberInfo {
@@ -29,7 +29,7 @@ struct COMLITE_API MemberInfo {
     DISPID dispid = 0;
     InvokeKind kind = InvokeKind::Method;
     std::vector<ArgumentInfo> arguments{}; // in declaration order
-    VARTYPE result = VT_EMPTY;           // VT_EMPTY: no result
+    VARTYPE result = VT_EMPTY;             // VT_EMPTY: no result
     std::string helpString{};
 
     // The arguments the member works with: each given one converted to its declared type (as given for
@@ -63,9 +63,9 @@ struct ClassInfo {
     std::string name{};
     Guid clsid{};
     std::string helpString{};
-    bool creatable = true;            // only creatable classes are registered
-    std::string defaultInterface{};     // an interface name of the library
-    std::string eventInterface{};       // "" when the class raises no events
+    bool creatable = true;          // only creatable classes are registered
+    std::string defaultInterface{}; // an interface name of the library
+    std::string eventInterface{};   // "" when the class raises no events
     // Registration: the default value of the class key and of its ProgID keys, the ProgID, and the
     // version-independent ProgID (equal to the ProgID, or "", when the class has no versioned one).
     std::string description{};

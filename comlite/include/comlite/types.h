@@ -29,8 +29,12 @@ inline constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
 // The base of a component's own error numbers: its n-th error is this plus n.
 inline constexpr HRESULT FACILITY_ITF_BASE = static_cast<HRESULT>(0x80040000u);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // Variant type codes.
 using VARTYPE = uint16_t;

@@ -98,10 +98,9 @@ private:
         VARIANT_BOOL value;
         friend bool operator==(Bool, Bool) = default;
     };
-    using Value = std::variant<std::monostate, Null, int16_t, int32_t, double, std::string,
-                               std::shared_ptr<Dispatch>, Bool, uint8_t, SafeArray>;
-    template <class T>
-    const T& get() const;
+    using Value = std::variant<std::monostate, Null, int16_t, int32_t, double, std::string, std::shared_ptr<Dispatch>,
+                               Bool, uint8_t, SafeArray>;
+    template <class T> const T& get() const;
 
     Value value_;
 };

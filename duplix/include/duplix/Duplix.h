@@ -94,8 +94,7 @@ class DUPLIX_API DuplixEvents {
 public:
     virtual ~DuplixEvents();
     // After each block has been written; TargetFileName is the file actually written.
-    virtual void BlockWritten(const std::string& FileName, const std::string& TargetFileName,
-                              int32_t BytesWritten);
+    virtual void BlockWritten(const std::string& FileName, const std::string& TargetFileName, int32_t BytesWritten);
     // After each block has been read, before it is written.
     virtual void BlockRead(const std::string& FileName, const std::string& TargetFileName, int32_t BytesRead);
     // Once at the end of a copy that opened both files; CopyFile returns Success as the handlers leave it.

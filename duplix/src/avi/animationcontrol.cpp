@@ -23,8 +23,8 @@ bool AnimationControl::Open(const QString& path) {
     if (!clip)
         return false;
     clip_ = std::move(*clip);
-    const int64_t millis = std::clamp<int64_t>(clip_.microsPerFrame / 1000, kMinMillisPerFrame,
-                                               std::numeric_limits<int>::max());
+    const int64_t millis =
+        std::clamp<int64_t>(clip_.microsPerFrame / 1000, kMinMillisPerFrame, std::numeric_limits<int>::max());
     timer_.setInterval(static_cast<int>(millis));
     showFrame(0);
     return true;

@@ -96,8 +96,8 @@ bool readBitmapInfo(Bytes strf, Format& format) {
     format.width = width;
     format.height = height < 0 ? -height : height;
     format.topDown = height < 0;
-    const bool rgb = format.compression == kBiRgb &&
-                     (format.bitCount == 8 || format.bitCount == 24 || format.bitCount == 32);
+    const bool rgb =
+        format.compression == kBiRgb && (format.bitCount == 8 || format.bitCount == 24 || format.bitCount == 32);
     const bool rle8 = format.compression == kBiRle8 && format.bitCount == 8 && !format.topDown;
     if (!rgb && !rle8)
         return false;

@@ -17,7 +17,7 @@ struct AviStream {
     uint32_t microsPerFrame = 0;
     uint16_t bitCount = 8;
     uint32_t compression = kAviRle8;
-    std::vector<uint32_t> palette{};             // 0xRRGGBB, for 8-bit frames
+    std::vector<uint32_t> palette{};            // 0xRRGGBB, for 8-bit frames
     std::vector<std::vector<uint8_t>> frames{}; // each frame's data as stored
 };
 

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make-duplix-avi OUTPUT\n");
         return 2;
     }
-    duplixor::AviStream clip{.width = kWidth, .height = kHeight, .microsPerFrame = kMicrosPerFrame, .palette = kPalette};
+    duplixor::AviStream clip{
+        .width = kWidth, .height = kHeight, .microsPerFrame = kMicrosPerFrame, .palette = kPalette};
     for (int i = 0; i < kFrames; ++i)
         clip.frames.push_back(frame(i));
     const std::vector<uint8_t> bytes = duplixor::writeAvi(clip);

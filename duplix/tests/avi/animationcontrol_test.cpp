@@ -25,7 +25,9 @@ protected:
         return QString::fromStdString(file.string());
     }
     QTimer* frameTimer() { return control.findChild<QTimer*>("frameTimer"); }
-    bool empty() const { return control.frameCount() == 0 && control.currentFrame() == -1 && control.pixmap().isNull(); }
+    bool empty() const {
+        return control.frameCount() == 0 && control.currentFrame() == -1 && control.pixmap().isNull();
+    }
 
     orvex::test::TempDir tmp;
     std::filesystem::path folder = tmp.path();

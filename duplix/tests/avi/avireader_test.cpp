@@ -22,7 +22,10 @@ constexpr QRgb kBlue = 0xFF0000FF;
 
 // A 3 x 2 clip of two frames: the first red with a blue pixel at the top left, the second green.
 AviStream twoFrames(uint16_t bitCount, uint32_t compression, bool topDown = false) {
-    AviStream s{.width = 3, .height = topDown ? -2 : 2, .microsPerFrame = 50000, .bitCount = bitCount,
+    AviStream s{.width = 3,
+                .height = topDown ? -2 : 2,
+                .microsPerFrame = 50000,
+                .bitCount = bitCount,
                 .compression = compression};
     if (bitCount == 8) {
         s.palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -118,8 +121,8 @@ TEST(AviReader, DecodesEveryRle8Command) {
     const std::vector<QRgb> first = {kBlue, kBlue, kBlue, kBlue, kRed, kRed, kGreen, kBlue};
     const std::vector<QRgb> second = {kBlue, kGreen, kBlue, kBlue, kRed, kRed, kGreen, kBlue};
     const std::vector<QRgb> third = {kBlue, kGreen, kBlue, kBlue, kGreen, kRed, kGreen, kBlue};
-    for (const auto& [index, expected] : {std::pair{0, first}, std::pair{1, second}, std::pair{2, third},
-                                          std::pair{3, third}}) {
+    for (const auto& [index, expected] :
+         {std::pair{0, first}, std::pair{1, second}, std::pair{2, third}, std::pair{3, third}}) {
         SCOPED_TRACE(index);
         std::vector<QRgb> pixels;
         for (int y = 0; y < 2; ++y)
@@ -183,7 +186,8 @@ TEST(AviReader, ReadsFilesOnlyWhenTheyAreRegularAndReadable) {
     const std::filesystem::path folder = tmp.path();
     const std::vector<uint8_t> good = writeAvi(twoFrames(32, kAviRgb));
     const std::filesystem::path file = folder / "clip.avi";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
     EXPECT_TRUE(readAviFile(file.string()));
     EXPECT_FALSE(readAviFile((folder / "missing.avi").string()));
     EXPECT_FALSE(readAviFile(folder.string()));
@@ -193,8 +197,8 @@ TEST(AviReader, ReadsFilesOnlyWhenTheyAreRegularAndReadable) {
 // returns whole frames of the size it reports.
 TEST(AviReader, SurvivesMutatedFiles) {
     std::vector<std::vector<uint8_t>> seeds;
-    for (const AviStream& s : {twoFrames(8, kAviRle8), twoFrames(8, kAviRgb), twoFrames(24, kAviRgb, true),
-                               twoFrames(32, kAviRgb)})
+    for (const AviStream& s :
+         {twoFrames(8, kAviRle8), twoFrames(8, kAviRgb), twoFrames(24, kAviRgb, true), twoFrames(32, kAviRgb)})
         seeds.push_back(writeAvi(s));
     std::mt19937 random(2026);
     for (int round = 0; round < 20000; ++round) {

@@ -27,7 +27,7 @@ inline constexpr comlite::Guid IID_IImageMetadata = comlite::Guid::literal("{6AF
 inline constexpr char kProgId[] = "Imbrelle.ImageMetadata.1";
 inline constexpr char kVersionIndependentProgId[] = "Imbrelle.ImageMetadata";
 
-struct PropertyItem;  // the library's own
+struct PropertyItem; // the library's own
 
 class IMBRELLE_API ImageMetadata {
 public:
@@ -79,4 +79,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace imbrelle
+} // namespace imbrelle

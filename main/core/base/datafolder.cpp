@@ -1,10 +1,10 @@
 #include "core/base/datafolder.h"
 
 #include "core/base/context.h"
-#include "platform/environment.h"
-#include "core/base/pathhelpers.h"
-#include "platform/systeminfo.h"
 #include "core/base/datafoldertexts.h"
+#include "core/base/pathhelpers.h"
+#include "platform/environment.h"
+#include "platform/systeminfo.h"
 
 #include <QCoreApplication>
 
@@ -58,6 +58,8 @@ StartupStatus CreateAppDataFolder(Context& ctx) {
     return StartupStatus::Continue;
 }
 
-const char* programVersion() { return ORVEX_VERSION; }
+const char* programVersion() {
+    return ORVEX_VERSION;
+}
 
 } // namespace orvex

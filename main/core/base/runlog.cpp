@@ -1,8 +1,8 @@
 #include "core/base/runlog.h"
 
+#include "core/base/context.h"
 #include "platform/clock.h"
 #include "platform/utf8.h"
-#include "core/base/context.h"
 
 #include <exception>
 

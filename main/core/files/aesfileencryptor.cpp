@@ -2,8 +2,8 @@
 
 #include "core/files/keypool.h"
 
-#include "platform/files.h"
 #include "core/files/filetexts.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,14 +1,14 @@
 #include "core/files/encryptstep.h"
 
-#include "core/files/aesfileencryptor.h"
 #include "core/base/context.h"
-#include "platform/files.h"
-#include "platform/messageboxes.h"
+#include "core/base/datafoldertexts.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
-#include "core/base/datafoldertexts.h"
+#include "core/files/aesfileencryptor.h"
 #include "core/files/filetexts.h"
 #include "core/files/toolbox.h"
+#include "platform/files.h"
+#include "platform/messageboxes.h"
 
 #include <cerrno>
 #include <fcntl.h>

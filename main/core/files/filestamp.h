@@ -30,7 +30,8 @@ struct FileStamp {
 inline bool sameFileAfterMove(const FileStamp& moved, const FileStamp& read) {
     if (moved.device == read.device)
         return moved == read;
-    const int64_t apart = moved.mtimeSec > read.mtimeSec ? moved.mtimeSec - read.mtimeSec : read.mtimeSec - moved.mtimeSec;
+    const int64_t apart =
+        moved.mtimeSec > read.mtimeSec ? moved.mtimeSec - read.mtimeSec : read.mtimeSec - moved.mtimeSec;
     return moved.size == read.size && apart < 2;
 }
 

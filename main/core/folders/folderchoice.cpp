@@ -2,8 +2,8 @@
 
 #include "core/base/context.h"
 #include "core/base/runlog.h"
-#include "core/folders/foldertexts.h"
 #include "core/config/settingsfile.h"
+#include "core/folders/foldertexts.h"
 #include "platform/messageboxes.h"
 
 #include <cerrno>
@@ -57,7 +57,8 @@ FolderChoice applyChosenFolder(Context& ctx, int index, const std::string& chose
 }
 
 bool isSingleFolderName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
 }
 
 std::optional<std::string> CreateFolderClick(Context& ctx, const std::string& parent) {
@@ -73,7 +74,8 @@ std::optional<std::string> CreateFolderClick(Context& ctx, const std::string& pa
     if (::mkdir(path.c_str(), 0777) == 0)
         return path;
     const int error = errno;
-    tell(ctx, error == EEXIST ? std::string(text::kFolderExists) : text::kFolderNotCreated + std::string(std::strerror(error)));
+    tell(ctx, error == EEXIST ? std::string(text::kFolderExists)
+                              : text::kFolderNotCreated + std::string(std::strerror(error)));
     return parent;
 }
 

@@ -1,16 +1,16 @@
 #include "core/options/backups.h"
 
 #include "core/base/context.h"
+#include "core/base/datafoldertexts.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
-#include "core/base/datafoldertexts.h"
 #include "core/config/configtexts.h"
-#include "core/options/optiontexts.h"
-#include "core/passwords/passwordtexts.h"
 #include "core/config/settingsfile.h"
+#include "core/options/optiontexts.h"
+#include "core/passwords/database.h"
+#include "core/passwords/passwordtexts.h"
 #include "platform/files.h"
 #include "platform/messageboxes.h"
-#include "core/passwords/database.h"
 
 #include <exception>
 #include <filesystem>

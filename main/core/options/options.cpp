@@ -1,11 +1,11 @@
 #include "core/options/options.h"
 
 #include "core/base/context.h"
-#include "platform/messageboxes.h"
 #include "core/base/runlog.h"
 #include "core/config/settingsfile.h"
-#include "core/options/startup.h"
 #include "core/options/optiontexts.h"
+#include "core/options/startup.h"
+#include "platform/messageboxes.h"
 
 #include <charconv>
 #include <cmath>

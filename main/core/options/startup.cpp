@@ -1,9 +1,9 @@
 #include "core/options/startup.h"
 
 #include "core/base/context.h"
+#include "core/options/optiontexts.h"
 #include "platform/environment.h"
 #include "platform/registry.h"
-#include "core/options/optiontexts.h"
 
 namespace orvex {
 

@@ -1,13 +1,13 @@
 #include "core/options/utilities.h"
 
-#include "platform/clock.h"
 #include "core/base/context.h"
-#include "platform/files.h"
-#include "platform/messageboxes.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
 #include "core/config/settingsfile.h"
 #include "core/options/optiontexts.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/messageboxes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

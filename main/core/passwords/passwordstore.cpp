@@ -1,10 +1,10 @@
 #include "core/passwords/passwordstore.h"
 
 #include "core/base/context.h"
-#include "platform/messageboxes.h"
 #include "core/base/pathhelpers.h"
-#include "core/passwords/passwordtexts.h"
 #include "core/files/keypool.h"
+#include "core/passwords/passwordtexts.h"
+#include "platform/messageboxes.h"
 
 #include <utility>
 

@@ -1,19 +1,19 @@
 #include "core/scan/scanpass.h"
 
-#include "platform/clock.h"
 #include "core/base/context.h"
-#include "platform/messageboxes.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
 #include "core/files/filetexts.h"
 #include "core/passwords/passwordtexts.h"
 #include "core/scan/scantexts.h"
+#include "platform/clock.h"
+#include "platform/messageboxes.h"
 
+#include "core/config/settingsfile.h"
 #include "core/files/encryptstep.h"
 #include "core/files/keypool.h"
-#include "core/passwords/passwordstore.h"
-#include "core/config/settingsfile.h"
 #include "core/files/toolbox.h"
+#include "core/passwords/passwordstore.h"
 #include "platform/files.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "core/schedule/schedule.h"
 
 #include "core/base/context.h"
-#include "core/schedule/scheduletexts.h"
 #include "core/config/settingsfile.h"
+#include "core/schedule/scheduletexts.h"
 
 namespace orvex {
 

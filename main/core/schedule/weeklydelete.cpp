@@ -3,10 +3,10 @@
 #include "core/base/context.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
-#include "core/schedule/scheduletexts.h"
 #include "core/files/toolbox.h"
 #include "core/scan/scanpass.h"
 #include "core/schedule/schedule.h"
+#include "core/schedule/scheduletexts.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 

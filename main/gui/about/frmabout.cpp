@@ -1,10 +1,10 @@
 #include "gui/about/frmabout.h"
 
 #include "core/base/datafolder.h"
-#include "core/base/pathhelpers.h"
 #include "core/base/datafoldertexts.h"
-#include "gui/about/abouttexts.h"
+#include "core/base/pathhelpers.h"
 #include "core/files/toolbox.h"
+#include "gui/about/abouttexts.h"
 #include "gui/widgets/windowfit.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -41,8 +41,9 @@ struct DefaultAboutServices {
     FileRegistry registry{env};
     QtProcessLauncher launcher;
     SystemClock clock;
-    AboutServices services{boxes, registry, launcher, clock, text::kProductName,
-                           ArclabFileIOSystemToolbox().ToolboxFileDate(text::kProgramFileName)};
+    AboutServices services{
+        boxes, registry,           launcher,
+        clock, text::kProductName, ArclabFileIOSystemToolbox().ToolboxFileDate(text::kProgramFileName)};
 };
 
 QPointer<frmAbout>& theBox() {
@@ -73,7 +74,8 @@ frmAbout::frmAbout(const AboutServices& services, QWidget* owner)
     txtAppDate_->setReadOnly(true);
     auto* cmdOK = placeTwips(new QPushButton(QString::fromUtf8(text::kAboutOk), this), "cmdOK", 4245, 2025, 1260, 345);
     cmdOK->setDefault(true);
-    auto* cmdSysInfo = placeTwips(new QPushButton(QString::fromUtf8(text::kAboutSysInfo), this), "cmdSysInfo", 4260, 2475, 1245, 345);
+    auto* cmdSysInfo =
+        placeTwips(new QPushButton(QString::fromUtf8(text::kAboutSysInfo), this), "cmdSysInfo", 4260, 2475, 1245, 345);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);

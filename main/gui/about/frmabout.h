@@ -28,8 +28,8 @@ struct AboutServices {
     Registry& registry;
     ProcessLauncher& launcher;
     Clock& clock;
-    std::string title;      // the program's title
-    QDateTime programDate;  // the program file's date; invalid when it cannot be found
+    std::string title;     // the program's title
+    QDateTime programDate; // the program file's date; invalid when it cannot be found
 };
 
 // The registry places of the system-information tool.

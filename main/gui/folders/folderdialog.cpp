@@ -3,12 +3,12 @@
 #include "platform/pathtext.h"
 
 #include "core/base/context.h"
-#include "gui/folders/folderdialogtexts.h"
 #include "core/folders/folderchoice.h"
+#include "gui/folders/folderdialogtexts.h"
 
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QFileSystemModel>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +59,8 @@ FolderDialog::FolderDialog(Context& ctx, const std::string& title, bool showCrea
     ok_ = buttons->addButton(QString::fromUtf8(text::kPickerOk), QDialogButtonBox::AcceptRole);
     ok_->setObjectName("cmdOk");
     ok_->setDefault(true);
-    buttons->addButton(QString::fromUtf8(text::kPickerCancel), QDialogButtonBox::RejectRole)->setObjectName("cmdCancel");
+    buttons->addButton(QString::fromUtf8(text::kPickerCancel), QDialogButtonBox::RejectRole)
+        ->setObjectName("cmdCancel");
     row->addWidget(buttons, 1);
     layout->addLayout(row);
     connect(create, &QPushButton::clicked, this, &FolderDialog::Command1_Click);
@@ -68,7 +69,8 @@ FolderDialog::FolderDialog(Context& ctx, const std::string& title, bool showCrea
     // The folders load in the background: once the selected folder's parents have arrived, show it.
     connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
         const QString selected = model_->filePath(tree_->currentIndex());
-        if (selected == loaded || selected.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/')))
+        if (selected == loaded ||
+            selected.startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + QLatin1Char('/')))
             tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FolderDialog::selectionChanged);

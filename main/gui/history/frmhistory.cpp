@@ -2,9 +2,9 @@
 
 #include "core/base/context.h"
 #include "core/base/pathhelpers.h"
-#include "gui/history/historytexts.h"
 #include "core/config/daylog.h"
 #include "core/files/toolbox.h"
+#include "gui/history/historytexts.h"
 #include "gui/widgets/clicks.h"
 #include "gui/widgets/windowfit.h"
 
@@ -67,9 +67,11 @@ frmHistory::frmHistory(Context& ctx, QWidget* mainWindow)
     GridDetails_->horizontalHeader()->setHighlightSections(false);
     GridDetails_->setIconSize(QSize(14, 14));
 
-    LoadHistory_ = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryLoad), this), "LoadHistory", 240, 5280, 2655, 495);
+    LoadHistory_ =
+        placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryLoad), this), "LoadHistory", 240, 5280, 2655, 495);
     LoadHistory_->setVisible(false);
-    auto* cmdExit = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 3000, 5280, 1635, 495);
+    auto* cmdExit =
+        placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 3000, 5280, 1635, 495);
     connect(LoadHistory_, &QPushButton::clicked, this, &frmHistory::LoadHistory_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmHistory::cmdExit_Click);
     fitCaptions(this);
@@ -78,7 +80,8 @@ frmHistory::frmHistory(Context& ctx, QWidget* mainWindow)
 void frmHistory::Form_Load() {
     if (mainWindow_)
         placeOnScreen(this, mainWindow_->pos());
-    GridDetails_->setHorizontalHeaderItem(kNameColumn, new QTableWidgetItem(QString::fromUtf8(text::kHistoryFilesHeader)));
+    GridDetails_->setHorizontalHeaderItem(kNameColumn,
+                                          new QTableWidgetItem(QString::fromUtf8(text::kHistoryFilesHeader)));
     GridDetails_->setHorizontalHeaderItem(kCheckColumn, new QTableWidgetItem);
     // The check column holds its mark; the names take the rest of the grid, up to their own width.
     const int check = std::max(twipsToPixels(250), checkMark().availableSizes().value(0).width() + 4);

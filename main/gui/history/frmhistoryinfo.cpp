@@ -1,8 +1,8 @@
 #include "gui/history/frmhistoryinfo.h"
 
 #include "core/base/context.h"
-#include "gui/history/historytexts.h"
 #include "core/config/daylog.h"
+#include "gui/history/historytexts.h"
 #include "gui/history/logloader.h"
 #include "gui/widgets/windowfit.h"
 
@@ -23,7 +23,8 @@ frmHistoryInfo::frmHistoryInfo(Context& ctx, QWidget* mainWindow)
     // Read-only, yet the keys move through a long log as in any text box (Ctrl+End to its end).
     txtScrollingHistory_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtScrollingHistory_->setUndoRedoEnabled(false);
-    auto* cmdExit = placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 5430, 5520, 1455, 495);
+    auto* cmdExit =
+        placeTwips(new QPushButton(QString::fromUtf8(text::kHistoryExit), this), "cmdExit", 5430, 5520, 1455, 495);
     connect(cmdExit, &QPushButton::clicked, this, &frmHistoryInfo::cmdExit_Click);
     fitCaptions(this);
 

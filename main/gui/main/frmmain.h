@@ -2,8 +2,8 @@
 // The main window: the four working folders, the scan controls, the run log, the menus and the tray
 // icon. It owns the scan pass and its timers and forwards its commands to the core.
 
-#include "core/scan/mainview.h"
 #include "core/options/optionsview.h"
+#include "core/scan/mainview.h"
 
 #include <QMainWindow>
 #include <QPointer>

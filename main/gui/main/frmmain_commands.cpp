@@ -1,21 +1,21 @@
 // The main window's commands: what each menu item, button and editor event runs, and the window's side
 // of the option commands.
-#include "core/options/backups.h"
-#include "gui/main/frmmain.h"
-#include "gui/main/numericedit.h"
-#include "core/options/options.h"
-#include "core/passwords/passwordstore.h"
-#include "gui/passwords/passwordwindow.h"
-#include "platform/registry.h"
-#include "core/scan/scanpass.h"
-#include "core/options/startup.h"
-#include "gui/folders/folderdialogtexts.h"
 #include "core/folders/folderchoice.h"
+#include "core/options/backups.h"
+#include "core/options/options.h"
+#include "core/options/startup.h"
+#include "core/passwords/passwordstore.h"
+#include "core/scan/scanpass.h"
 #include "core/schedule/schedule.h"
 #include "core/schedule/weeklydelete.h"
+#include "gui/folders/folderdialogtexts.h"
 #include "gui/folders/mk1.h"
+#include "gui/main/frmmain.h"
+#include "gui/main/numericedit.h"
+#include "gui/passwords/passwordwindow.h"
 #include "gui/schedule/frmweeklydelete.h"
 #include "platform/clock.h"
+#include "platform/registry.h"
 
 #include <QAction>
 #include <QCheckBox>

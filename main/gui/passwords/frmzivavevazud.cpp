@@ -1,8 +1,8 @@
 #include "gui/passwords/frmzivavevazud.h"
 
 #include "core/base/context.h"
-#include "gui/passwords/passwordwindowtexts.h"
 #include "core/files/aesfileencryptor.h"
+#include "gui/passwords/passwordwindowtexts.h"
 #include "gui/widgets/clicks.h"
 #include "gui/widgets/gridlines.h"
 #include "gui/widgets/windowfit.h"

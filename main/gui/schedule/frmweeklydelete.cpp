@@ -1,10 +1,10 @@
 #include "gui/schedule/frmweeklydelete.h"
 
 #include "core/base/context.h"
-#include "core/schedule/scheduletexts.h"
-#include "gui/schedule/scheduledialogtexts.h"
 #include "core/scan/scanpass.h"
+#include "core/schedule/scheduletexts.h"
 #include "gui/schedule/listcombo.h"
+#include "gui/schedule/scheduledialogtexts.h"
 #include "platform/clock.h"
 #include "platform/twips.h"
 
@@ -138,8 +138,7 @@ void frmweeklyDelete::Form_Load() {
 }
 
 SchedulePositions frmweeklyDelete::positions() const {
-    return {Combo1_->position(), Combo2_->position(), Combo3_->position(), Combo4_->position(),
-            Option1_->isChecked()};
+    return {Combo1_->position(), Combo2_->position(), Combo3_->position(), Combo4_->position(), Option1_->isChecked()};
 }
 
 void frmweeklyDelete::Command2_Click() {

@@ -15,7 +15,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         View::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton && onClick && this->viewport()->rect().contains(event->position().toPoint()))
+        if (event->button() == Qt::LeftButton && onClick &&
+            this->viewport()->rect().contains(event->position().toPoint()))
             onClick();
     }
 };

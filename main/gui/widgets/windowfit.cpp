@@ -63,7 +63,8 @@ void wrapButtonCaption(QPushButton* button) {
         return;
     double least = growthFor(button, text);
     QString best;
-    for (qsizetype i = text.indexOf(QLatin1Char(' ')); least > 1.0 && i > 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
+    for (qsizetype i = text.indexOf(QLatin1Char(' ')); least > 1.0 && i > 0;
+         i = text.indexOf(QLatin1Char(' '), i + 1)) {
         const QString wrapped = text.left(i) + QLatin1Char('\n') + text.mid(i + 1);
         if (const double growth = growthFor(button, wrapped); growth < least) {
             least = growth;
@@ -81,7 +82,8 @@ QSize captionSize(const QWidget* w) {
         if (label->text().isEmpty() || label->wordWrap())
             return {};
         const int frame = label->frameWidth();
-        const int indent = label->indent() >= 0 ? label->indent() : (frame > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+        const int indent =
+            label->indent() >= 0 ? label->indent() : (frame > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0);
         const QSize text = textSize(fm, label->text());
         return {text.width() + 2 * (frame + label->margin()) + indent, text.height() + 2 * (frame + label->margin())};
     }

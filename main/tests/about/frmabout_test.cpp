@@ -6,8 +6,8 @@
 #include "gui/about/frmabout.h"
 #include "platform/registry.h"
 #include "testing/captionfit.h"
-#include "tests/support/fakecontext.h"
 #include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -42,8 +42,8 @@ protected:
 
     TempDir dir;
     FileRegistry registry{dir / "registry", dir / "autostart"};
-    AboutServices services{boxes, registry, launcher, clock, "Pellmark Folvance",
-                           QDateTime(QDate(2026, 2, 1), QTime(8, 15, 0))};
+    AboutServices services{
+        boxes, registry, launcher, clock, "Pellmark Folvance", QDateTime(QDate(2026, 2, 1), QTime(8, 15, 0))};
     frmAbout box{services};
 };
 

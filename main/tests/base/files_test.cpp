@@ -81,7 +81,8 @@ TEST(Files, MoveNeverReplaces) {
 TEST(Files, MoveAcrossFileSystems) {
     TempDir dir;
     const std::string other = "/dev/shm";
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (::stat(dir.path().c_str(), &a) != 0 || ::stat(other.c_str(), &b) != 0 || a.st_dev == b.st_dev)
         GTEST_SKIP() << "no second file system to move across";
     QTemporaryDir shm(QString::fromStdString(other + "/orvex-XXXXXX"));
@@ -101,7 +102,8 @@ TEST(Files, MoveAcrossFileSystems) {
 // The names the start-up clean-up removes are exactly those AtomicFile gives its temporaries.
 TEST(Files, TemporaryNamesAreRecognised) {
     TempDir dir;
-    for (const std::string& target : {std::string("a.txt.enc"), std::string(250, 'n') + ".enc", std::string(".hidden")}) {
+    for (const std::string& target :
+         {std::string("a.txt.enc"), std::string(250, 'n') + ".enc", std::string(".hidden")}) {
         AtomicFile file;
         ASSERT_TRUE(file.open(dir / target));
         EXPECT_TRUE(isAtomicTemporaryName(file.tempPath().filename().string())) << file.tempPath();

@@ -1,9 +1,9 @@
 #include "core/base/context.h"
-#include "tests/support/fakecontext.h"
-#include "platform/fakes/fakes.h"
-#include "core/base/pathhelpers.h"
-#include "testing/tempdir.h"
 #include "core/base/datafoldertexts.h"
+#include "core/base/pathhelpers.h"
+#include "platform/fakes/fakes.h"
+#include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,10 @@ using orvex::test::TempDir;
 
 TEST(PathHelpers, FileNameFromPath) {
     const std::pair<std::string, std::string> cases[] = {
-        {"/data/in/report.txt", "report.txt"}, {"/data/", ""}, {"file.txt", "file.txt"}, {"", ""},
+        {"/data/in/report.txt", "report.txt"},
+        {"/data/", ""},
+        {"file.txt", "file.txt"},
+        {"", ""},
         {"a/b\\c.txt", "b\\c.txt"}, // a backslash is part of the name
         {"/", ""},
     };
@@ -24,10 +27,20 @@ TEST(PathHelpers, FileNameFromPath) {
 
 TEST(PathHelpers, FileExtension) {
     const std::pair<std::string, std::string> cases[] = {
-        {"report.txt", "txt"},   {"a.tar.gz", "gz"},     {"photo.jpeg", "jpeg"}, {"data.html5", "Unknown"},
-        {"ends.", "Unknown"},    {"noext", "Unknown"},   {".", "."},             {"x.d/ab", "d/ab"},
-        {"", "Unknown"},         {"a.ENC", "ENC"},       {".a", "a"},            {"/x/y.Enc", "Enc"},
-        {"ab", "Unknown"},       {"a.b", "b"},
+        {"report.txt", "txt"},
+        {"a.tar.gz", "gz"},
+        {"photo.jpeg", "jpeg"},
+        {"data.html5", "Unknown"},
+        {"ends.", "Unknown"},
+        {"noext", "Unknown"},
+        {".", "."},
+        {"x.d/ab", "d/ab"},
+        {"", "Unknown"},
+        {"a.ENC", "ENC"},
+        {".a", "a"},
+        {"/x/y.Enc", "Enc"},
+        {"ab", "Unknown"},
+        {"a.b", "b"},
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(GetFileExtension(path), expected) << path;
@@ -41,7 +54,7 @@ TEST(PathHelpers, PresenceTests) {
     orvex::test::makeDir(dir / ".hiddendir");
 
     EXPECT_TRUE(IsFolderPresent(dir / "sub"));
-    EXPECT_TRUE(IsFolderPresent(dir / "sub/")); // trailing separator
+    EXPECT_TRUE(IsFolderPresent(dir / "sub/"));      // trailing separator
     EXPECT_TRUE(IsFolderPresent(dir / "plain.txt")); // a plain file counts as present
     EXPECT_FALSE(IsFolderPresent(dir / ".hiddendir"));
     EXPECT_FALSE(IsFolderPresent(dir / ".hidden"));

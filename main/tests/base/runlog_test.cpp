@@ -1,7 +1,7 @@
 #include "core/base/context.h"
-#include "tests/support/fakecontext.h"
-#include "platform/fakes/fakes.h"
 #include "core/base/runlog.h"
+#include "platform/fakes/fakes.h"
+#include "tests/support/fakecontext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Runs the built program itself.
-#include "tests/support/peers.h"
 #include "testing/tempdir.h"
+#include "tests/support/peers.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -11,12 +11,13 @@ TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolderAndTa
     TempDir dir;
     const std::string all = dir / "x";
     makeDir(all);
-    const auto r = runCommand({binPath("Orvex")}, {{"ProgramFiles", ""},
-                                                   {"ALLUSERSPROFILE", all},
-                                                   {"XDG_RUNTIME_DIR", dir / "run"},
-                                                   {"XDG_CONFIG_HOME", dir / "config"},
-                                                   {"XDG_CACHE_HOME", dir / "cache"},
-                                                   {"QT_QPA_PLATFORM", "offscreen"}},
+    const auto r = runCommand({binPath("Orvex")},
+                              {{"ProgramFiles", ""},
+                               {"ALLUSERSPROFILE", all},
+                               {"XDG_RUNTIME_DIR", dir / "run"},
+                               {"XDG_CONFIG_HOME", dir / "config"},
+                               {"XDG_CACHE_HOME", dir / "cache"},
+                               {"QT_QPA_PLATFORM", "offscreen"}},
                               {}, 10000);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 

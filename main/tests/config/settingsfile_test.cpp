@@ -2,8 +2,8 @@
 #include "core/config/configtexts.h"
 #include "core/config/settingsfile.h"
 #include "platform/fakes/fakes.h"
-#include "tests/support/fakecontext.h"
 #include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
 
 #include <chrono>
 #include <filesystem>

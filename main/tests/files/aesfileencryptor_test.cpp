@@ -1,7 +1,7 @@
 #include "core/files/aesfileencryptor.h"
-#include "tests/support/peers.h"
-#include "testing/tempdir.h"
 #include "core/files/filetexts.h"
+#include "testing/tempdir.h"
+#include "tests/support/peers.h"
 
 #include <atomic>
 #include <fcntl.h>

@@ -1,11 +1,11 @@
 #include "core/base/context.h"
 #include "core/base/pathhelpers.h"
 #include "core/files/encryptstep.h"
-#include "tests/support/fakecontext.h"
-#include "platform/fakes/fakes.h"
-#include "tests/support/peers.h"
-#include "testing/tempdir.h"
 #include "core/files/filetexts.h"
+#include "platform/fakes/fakes.h"
+#include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
+#include "tests/support/peers.h"
 
 #include <QTemporaryDir>
 #include <fcntl.h>
@@ -165,9 +165,9 @@ TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceTheOutputAndKeepBothOriginals
     EXPECT_TRUE(encrypt("a.txt"));
     EXPECT_FALSE(ctx.flags.RejectFlag);
     expectBothQuestions("a.txt");
-    EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
-                                                  doneExistsPanel("a.txt"), failedLine("a.txt"),
-                                                  stampedPanel("a.txt")}));
+    EXPECT_EQ(logged(),
+              (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
+                                        doneExistsPanel("a.txt"), failedLine("a.txt"), stampedPanel("a.txt")}));
     EXPECT_EQ(writer.writes, 3);
     EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
     EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
@@ -366,7 +366,8 @@ TEST_F(EncryptStep, AFileChangedBeforeItsMoveGoesBackForTheNextPass) {
         boxes.answer(Answer::Yes);
         EXPECT_FALSE(encrypt("a.txt"));
         EXPECT_FALSE(ctx.flags.RejectFlag);
-        EXPECT_EQ(logged().back(), failedLine("a.txt", text::kEncryptChangedWentBack + path + text::kEncryptForNextPass));
+        EXPECT_EQ(logged().back(),
+                  failedLine("a.txt", text::kEncryptChangedWentBack + path + text::kEncryptForNextPass));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(done), {}), 1);
         EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
         EXPECT_FALSE(exists(dst + "/a.txt.enc"));

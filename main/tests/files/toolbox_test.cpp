@@ -1,5 +1,5 @@
-#include "testing/tempdir.h"
 #include "core/files/toolbox.h"
+#include "testing/tempdir.h"
 
 #include <cstdlib>
 #include <fcntl.h>

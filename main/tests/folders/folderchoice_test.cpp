@@ -1,10 +1,10 @@
 // What a chosen folder does to the settings, and the Create command's names and boxes.
-#include "core/folders/foldertexts.h"
 #include "core/config/settingsfile.h"
 #include "core/folders/folderchoice.h"
+#include "core/folders/foldertexts.h"
+#include "testing/tempdir.h"
 #include "tests/scan/fakemainview.h"
 #include "tests/support/fakecontext.h"
-#include "testing/tempdir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // The four "..." buttons with the folder dialog: the dialog is run by a script instead of the operator,
 // the boxes are scripted, and the settings are read back from the file after each choice.
-#include "core/folders/foldertexts.h"
-#include "gui/folders/folderdialogtexts.h"
 #include "core/folders/folderchoice.h"
+#include "core/folders/foldertexts.h"
 #include "core/scan/scanpass.h"
 #include "gui/folders/folderdialog.h"
+#include "gui/folders/folderdialogtexts.h"
 #include "gui/folders/mk1.h"
 #include "gui/main/frmmain.h"
-#include "tests/support/loadedwindow.h"
-#include "testing/tempdir.h"
 #include "testing/captionfit.h"
+#include "testing/tempdir.h"
+#include "tests/support/loadedwindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,13 +1,13 @@
 // The history viewer over a real log folder: the list window, the current-row rules and the log window.
 
 #include "core/config/configtexts.h"
-#include "gui/history/historytexts.h"
 #include "gui/history/frmhistory.h"
 #include "gui/history/frmhistoryinfo.h"
+#include "gui/history/historytexts.h"
 #include "gui/history/historyviewer.h"
 #include "testing/captionfit.h"
-#include "tests/support/fakecontext.h"
 #include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
 
 #include <QDeadlineTimer>
 #include <QHeaderView>
@@ -68,7 +68,9 @@ protected:
         for (QDeadlineTimer deadline(30000); viewer.log() && viewer.log()->isLoading() && !deadline.hasExpired();)
             QTest::qWait(5);
     }
-    std::string shown() { return viewer.log() ? viewer.log()->textBox()->toPlainText().toStdString() : "<no log window>"; }
+    std::string shown() {
+        return viewer.log() ? viewer.log()->textBox()->toPlainText().toStdString() : "<no log window>";
+    }
 
     TempDir dir;
     std::string logs;

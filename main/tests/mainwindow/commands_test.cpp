@@ -1,24 +1,24 @@
 // The main window's menus and editor, driven the way the operator drives them, down to the files.
 #include "core/config/daylog.h"
-#include "tests/support/fakecontext.h"
-#include "platform/fakes/fakes.h"
-#include "platform/fakes/faketray.h"
+#include "core/options/optiontexts.h"
+#include "core/passwords/passwordstore.h"
+#include "core/passwords/passwordtexts.h"
+#include "core/scan/scanpass.h"
 #include "gui/main/frmmain.h"
 #include "gui/main/numericedit.h"
-#include "core/passwords/passwordstore.h"
 #include "gui/passwords/passwordwindow.h"
-#include "tests/support/peers.h"
+#include "platform/fakes/fakes.h"
+#include "platform/fakes/faketray.h"
 #include "platform/registry.h"
-#include "core/scan/scanpass.h"
-#include "tests/support/seed.h"
 #include "testing/tempdir.h"
-#include "core/options/optiontexts.h"
-#include "core/passwords/passwordtexts.h"
+#include "tests/support/fakecontext.h"
+#include "tests/support/peers.h"
+#include "tests/support/seed.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QCheckBox>
 #include <QLabel>
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The main window in-process, with fake services.
 #include "core/config/daylog.h"
 #include "core/files/keypool.h"
-#include "tests/support/fakecontext.h"
+#include "core/scan/scanpass.h"
+#include "gui/main/frmmain.h"
+#include "gui/main/mainwindowtexts.h"
+#include "gui/main/numericedit.h"
 #include "platform/fakes/fakes.h"
 #include "platform/fakes/faketray.h"
-#include "gui/main/frmmain.h"
-#include "gui/main/numericedit.h"
-#include "core/scan/scanpass.h"
-#include "tests/support/seed.h"
-#include "testing/tempdir.h"
-#include "gui/main/mainwindowtexts.h"
 #include "platform/twips.h"
 #include "testing/captionfit.h"
+#include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
+#include "tests/support/seed.h"
 
 #include <QAction>
 #include <QApplication>

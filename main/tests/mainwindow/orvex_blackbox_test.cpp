@@ -115,14 +115,14 @@ TEST(OrvexBlackBox, SigtermWhileAMessageBoxIsOpenRunsTheExitSteps) {
     // or the program ends.
     // Until start-up gives the main window its caption, that window too is titled with the product name.
     const auto boxShows = [&] {
-        return display.hasWindow("Corrin Engineering Inc - Folvance(Orvex)") && display.showsWindow("Pellmark Folvance");
+        return display.hasWindow("Corrin Engineering Inc - Folvance(Orvex)") &&
+               display.showsWindow("Pellmark Folvance");
     };
     waitFor([&] { return boxShows() || o.process.state() != QProcess::Running; }, 60000);
     ASSERT_EQ(o.process.state(), QProcess::Running) << o.process.readAllStandardError().toStdString();
-    ASSERT_TRUE(boxShows())
-        << "windows on " << display.name.toStdString() << ":\n"
-        << display.windows() << "\nOrvex's standard error:\n"
-        << o.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(boxShows()) << "windows on " << display.name.toStdString() << ":\n"
+                            << display.windows() << "\nOrvex's standard error:\n"
+                            << o.process.readAllStandardError().toStdString();
     EXPECT_EQ(o.terminate(), 0);
     EXPECT_TRUE(exists(o.data() + "/Last Config Backup/Orvex.cfg"));
     EXPECT_TRUE(exists(o.data() + "/Last Config Backup/ZIVavevazud.mdb"));

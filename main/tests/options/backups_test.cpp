@@ -1,9 +1,9 @@
 // Backups of the settings file and the password database, and the restores from them, on a real data
 // folder; the sqlite3 command reads what ends up in the database files.
 #include "core/base/datafoldertexts.h"
-#include "core/options/optiontexts.h"
 #include "core/config/settingsfile.h"
 #include "core/options/backups.h"
+#include "core/options/optiontexts.h"
 #include "core/passwords/passwordstore.h"
 #include "tests/options/optionsfixture.h"
 #include "tests/support/peers.h"

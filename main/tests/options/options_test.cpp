@@ -1,10 +1,10 @@
 // The option commands: questions, answers, check marks and the settings line each one leaves.
-#include "core/options/options.h"
-#include "tests/options/optionsfixture.h"
-#include "platform/registry.h"
-#include "core/config/settingsfile.h"
 #include "core/base/datafoldertexts.h"
+#include "core/config/settingsfile.h"
+#include "core/options/options.h"
 #include "core/options/optiontexts.h"
+#include "platform/registry.h"
+#include "tests/options/optionsfixture.h"
 
 #include <functional>
 
@@ -254,7 +254,8 @@ TEST_F(OptionCommandsTest, RefusingTheOtherStartUpOptionChangesNothing) {
     };
     const Case cases[] = {
         {false, true, OptionMark::mnmax, "Ok then this program will not run minimized at start up."},
-        {true, false, OptionMark::mnuStartOnLoad, "Ok then this program will run minimized and continuously at start up."},
+        {true, false, OptionMark::mnuStartOnLoad,
+         "Ok then this program will run minimized and continuously at start up."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);

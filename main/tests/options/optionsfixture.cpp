@@ -1,8 +1,8 @@
 #include "tests/options/optionsfixture.h"
 
-#include "core/config/settingsfile.h"
 #include "core/base/datafoldertexts.h"
 #include "core/config/configtexts.h"
+#include "core/config/settingsfile.h"
 
 namespace orvex::test {
 

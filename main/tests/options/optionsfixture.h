@@ -3,10 +3,10 @@
 // scripted boxes and a main window without widgets.
 
 #include "core/base/context.h"
-#include "tests/support/fakecontext.h"
-#include "platform/fakes/fakes.h"
 #include "core/options/optionsview.h"
+#include "platform/fakes/fakes.h"
 #include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
 
 #include <gtest/gtest.h>
 #include <map>

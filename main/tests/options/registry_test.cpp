@@ -1,9 +1,9 @@
 // The registry store and the login autostart entry behind the Run key.
 #include "platform/autostart.h"
 #include "platform/fakes/fakes.h"
-#include "tests/support/peers.h"
 #include "platform/registry.h"
 #include "testing/tempdir.h"
+#include "tests/support/peers.h"
 
 #include <QElapsedTimer>
 #include <QThread>

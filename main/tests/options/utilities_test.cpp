@@ -1,7 +1,7 @@
 // The main window's utility procedures. The conversion wait runs a real event loop; time comes from
 // the fake clock, moved on by timers that fire inside the wait.
-#include "tests/options/optionsfixture.h"
 #include "core/options/utilities.h"
+#include "tests/options/optionsfixture.h"
 
 #include <QTimer>
 

@@ -3,12 +3,12 @@
 // the peer that seeds and reads the table.
 
 #include "core/base/context.h"
-#include "tests/support/fakecontext.h"
-#include "platform/fakes/fakes.h"
 #include "core/passwords/passwordstore.h"
+#include "platform/fakes/fakes.h"
+#include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
-#include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,13 +1,13 @@
 // The password editor window against a real database made by scripts/create-password-db, with scripted
 // answers to its boxes. The table is read back with the sqlite3 command after each step.
 
-#include "gui/passwords/frmzivavevazud.h"
-#include "tests/passwords/passworddb.h"
-#include "gui/passwords/passwordwindow.h"
-#include "testing/captionfit.h"
 #include "core/base/datafoldertexts.h"
 #include "core/passwords/passwordtexts.h"
+#include "gui/passwords/frmzivavevazud.h"
+#include "gui/passwords/passwordwindow.h"
 #include "gui/passwords/passwordwindowtexts.h"
+#include "testing/captionfit.h"
+#include "tests/passwords/passworddb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -477,7 +477,8 @@ TEST_F(PasswordWindowTest, FindRecordStateTable) {
              press("cmdAdd");
          },
          kNewChecked},
-        {"a stored one outside ASCII: Edit refuses", [&] {
+        {"a stored one outside ASCII: Edit refuses",
+         [&] {
              clickRow("naïve");
              clickActive();
              press("cmdEdit");

@@ -1,10 +1,10 @@
 #include "tests/scan/scanfixture.h"
 
+#include "core/base/datafoldertexts.h"
+#include "core/files/keypool.h"
+#include "platform/clock.h"
 #include "tests/support/peers.h"
 #include "tests/support/seed.h"
-#include "core/files/keypool.h"
-#include "core/base/datafoldertexts.h"
-#include "platform/clock.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -6,12 +6,12 @@
 
 #include "core/base/context.h"
 #include "core/config/daylog.h"
-#include "tests/support/fakecontext.h"
-#include "tests/scan/fakemainview.h"
-#include "platform/fakes/fakes.h"
-#include "core/scan/scanpass.h"
-#include "testing/tempdir.h"
 #include "core/files/toolbox.h"
+#include "core/scan/scanpass.h"
+#include "platform/fakes/fakes.h"
+#include "testing/tempdir.h"
+#include "tests/scan/fakemainview.h"
+#include "tests/support/fakecontext.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,13 +1,13 @@
 #include "tests/scan/scanfixture.h"
 
-#include "tests/support/peers.h"
 #include "core/base/datafoldertexts.h"
 #include "core/config/configtexts.h"
 #include "core/files/filetexts.h"
-#include "core/passwords/passwordtexts.h"
-#include "core/scan/scantexts.h"
 #include "core/files/keypool.h"
 #include "core/passwords/passwordstore.h"
+#include "core/passwords/passwordtexts.h"
+#include "core/scan/scantexts.h"
+#include "tests/support/peers.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,13 +1,13 @@
 // The schedule dialog and the main window's clock, schedule label and delete command, in-process.
-#include "core/schedule/scheduletexts.h"
 #include "core/scan/scanpass.h"
+#include "core/schedule/scheduletexts.h"
 #include "core/schedule/weeklydelete.h"
 #include "gui/main/frmmain.h"
 #include "gui/schedule/frmweeklydelete.h"
 #include "gui/schedule/listcombo.h"
-#include "tests/support/loadedwindow.h"
-#include "testing/tempdir.h"
 #include "testing/captionfit.h"
+#include "testing/tempdir.h"
+#include "tests/support/loadedwindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>

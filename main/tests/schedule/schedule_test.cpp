@@ -1,8 +1,8 @@
 // The schedule rules: when the weekly delete fires, the schedule text, and the dialog's positions.
 #include "core/config/settingsfile.h"
 #include "core/schedule/schedule.h"
-#include "tests/support/fakecontext.h"
 #include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,8 @@ TEST(ScheduleRules, PositionsFromTheSettingsAndBack) {
     } cases[] = {
         {schedule(3, 12, 59, "AM", 14), {3, 11, 59, 7, true}},
         {schedule(0, 1, 0, "PM", 7), {0, 0, 0, 0, false}},
-        {Settings{}, {0, -1, 0, -1, false}},                      // never scheduled
-        {schedule(-1, 0, -1, "PM", 0), {-1, -1, -1, -1, false}},  // closed with OK, nothing chosen
+        {Settings{}, {0, -1, 0, -1, false}},                     // never scheduled
+        {schedule(-1, 0, -1, "PM", 0), {-1, -1, -1, -1, false}}, // closed with OK, nothing chosen
         {schedule(8, 13, 60, "AM", 15), {-1, -1, -1, -1, true}}, // hand-edited: nothing the lists hold
         {schedule(7, 12, 0, "PM", 6), {7, 11, 0, -1, false}},
     };

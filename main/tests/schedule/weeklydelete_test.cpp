@@ -3,9 +3,9 @@
 // as the test makes them, and the clock is moved ahead to age them.
 #include "core/base/datafoldertexts.h"
 #include "core/base/pathtexts.h"
-#include "core/schedule/scheduletexts.h"
 #include "core/files/toolbox.h"
 #include "core/scan/scanpass.h"
+#include "core/schedule/scheduletexts.h"
 #include "core/schedule/weeklydelete.h"
 #include "platform/clock.h"
 #include "testing/tempdir.h"

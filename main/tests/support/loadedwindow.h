@@ -7,9 +7,9 @@
 #include "gui/main/frmmain.h"
 #include "platform/fakes/fakes.h"
 #include "platform/fakes/faketray.h"
+#include "testing/tempdir.h"
 #include "tests/support/fakecontext.h"
 #include "tests/support/seed.h"
-#include "testing/tempdir.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

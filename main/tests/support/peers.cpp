@@ -45,6 +45,8 @@ CommandResult sqlite(const std::string& dbPath, const std::string& sql) {
     return runCommand({"sqlite3", "-batch", dbPath}, {}, sql + "\n");
 }
 
-std::string binPath(const std::string& name) { return std::string(ORVEX_BIN_DIR) + "/" + name; }
+std::string binPath(const std::string& name) {
+    return std::string(ORVEX_BIN_DIR) + "/" + name;
+}
 
 } // namespace orvex::test

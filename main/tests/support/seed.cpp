@@ -2,8 +2,8 @@
 
 #include "core/config/settingsfile.h"
 #include "platform/lines.h"
-#include "tests/support/peers.h"
 #include "testing/tempdir.h"
+#include "tests/support/peers.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
