@@ -63,9 +63,10 @@ bool kernelCannotCopy(int error) {
     return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
 }
 
-// One CopyFile call. Every copy is written under a temporary name beside the target and takes the target's
-// name only when it is complete, so a copy that is stopped, fails or is killed never leaves a part of a
-// file under that name.
+// One CopyFile call. A copy takes the target's name only when it is complete, so a copy that is stopped,
+// fails or is killed never leaves a part of a file under that name: a new target is written as a file
+// without a name in the target's folder (where the file system makes none, under a temporary name beside
+// the target), an existing one is replaced by a complete copy written under a temporary name.
 class FileCopy {
 public:
     using Status = detail::FileSystem::Status;
@@ -109,7 +110,9 @@ private:
 
     bool replacing_ = false;     // an existing target is overwritten
     std::optional<mode_t> mode_; // the replaced target's permission bits
-    std::string writePath_;      // the temporary file written
+    std::string writePath_;      // the temporary file written; empty for a file without a name
+    bool unnamed_ = false;       // the copy is a file without a name until it is complete
+    int placeError_ = 0;         // why a file without a name did not take the target's name
     int32_t length_ = 0;
     int sourceFd_ = -1;
     int targetFd_ = -1;
@@ -139,7 +142,7 @@ bool FileCopy::run() {
     finishFiles();
     created_ = false; // from here on the written file is removed or kept below
     if (cancel()) {
-        if (!fs_->remove(writePath_))
+        if (!unnamed_ && !fs_->remove(writePath_))
             recordCopyError(4, texts::kDeleteFailedStart + writePath_ + texts::kDeleteFailedEnd);
         if (d_.useGui && last_)
             unloadWindow();
@@ -163,7 +166,7 @@ bool FileCopy::run() {
 
 bool FileCopy::abandon() {
     closeFiles();
-    if (created_ && fs_)
+    if (created_ && fs_ && !unnamed_)
         fs_->remove(writePath_);
     d_.currentDuplixing.clear();
     return success_;
@@ -232,7 +235,11 @@ bool FileCopy::openFiles() {
         stopOpening(errno, texts::kOpenFileFailed);
         return false;
     }
-    targetFd_ = fs_->createTemporary(detail::folderOf(target_), kMaxTempNames, mode_, writePath_);
+    if (!replacing_)
+        targetFd_ = fs_->createUnnamed(detail::folderOf(target_));
+    unnamed_ = targetFd_ >= 0;
+    if (!unnamed_)
+        targetFd_ = fs_->createTemporary(detail::folderOf(target_), kMaxTempNames, mode_, writePath_);
     if (targetFd_ < 0) {
         stopOpening(errno, texts::kCreateFileFailed);
         return false;
@@ -317,19 +324,25 @@ void FileCopy::stopBlocks(int code, const char* fallback) {
 }
 
 // Closes both files. A replacement is synced first; a failure to sync or close the written file is a
-// write failure.
+// write failure. A complete copy without a name takes the target's name before it is closed, as closing
+// it unnamed would drop it; when it then does not close whole, the name goes again.
 void FileCopy::finishFiles() {
     const bool keep = !cancel();
     bool ok = !(keep && replacing_) || fs_->sync(targetFd_);
     int code = errno;
     fs_->close(sourceFd_);
     sourceFd_ = -1;
+    const bool placed = keep && unnamed_ && fs_->placeUnnamed(targetFd_, target_);
+    if (keep && unnamed_ && !placed)
+        placeError_ = errno;
     if (!fs_->close(targetFd_) && ok) {
         ok = false;
         code = errno;
     }
     targetFd_ = -1;
     if (keep && !ok) {
+        if (placed)
+            fs_->remove(target_);
         recordCopySystemError(code, texts::kWriteFileFailed);
         cancel() = true;
     }
@@ -340,6 +353,12 @@ void FileCopy::finishFiles() {
 bool FileCopy::putInPlace() {
     if (replacing_)
         return replaceTarget();
+    if (unnamed_) {
+        if (placeError_ == 0)
+            return true;
+        recordCopySystemError(placeError_, texts::kCreateFileFailed);
+        return false;
+    }
     if (fs_->placeNew(writePath_, target_))
         return true;
     const int code = errno;

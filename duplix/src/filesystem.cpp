@@ -32,6 +32,26 @@ int PosixFileSystem::openRead(const std::string& path) {
     return fd;
 }
 
+namespace {
+
+// A new file's bits follow the umask, but the copy engine must be able to write what it created.
+bool giveOwnerWrite(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 0777) | S_IWUSR) == 0);
+}
+
+// Closes a file just created that cannot be used, keeping the errno of what went wrong.
+int discard(int fd, const std::string& path) {
+    const int error = errno;
+    ::close(fd);
+    if (!path.empty())
+        ::unlink(path.c_str());
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
 int PosixFileSystem::createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
                                      std::string& path) {
     static thread_local std::mt19937 random{std::random_device{}()};
@@ -51,21 +71,21 @@ int PosixFileSystem::createTemporary(const std::string& folder, int attempts, st
     if (fd < 0)
         return -1;
     // Given bits are set past the umask; a new file's own bits only gain its owner's write bit.
-    bool ok = true;
-    if (mode) {
-        ok = bits == (S_IRUSR | S_IWUSR) || ::fchmod(fd, bits) == 0;
-    } else {
-        struct stat st {};
-        ok = ::fstat(fd, &st) == 0 && ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 0777) | S_IWUSR) == 0);
-    }
-    if (!ok) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        errno = error;
+    const bool ok = mode ? bits == (S_IRUSR | S_IWUSR) || ::fchmod(fd, bits) == 0 : giveOwnerWrite(fd);
+    return ok ? fd : discard(fd, path);
+}
+
+int PosixFileSystem::createUnnamed(const std::string& folder) {
+    // The file is named through its entry in /proc/self/fd; without that there is no naming it.
+    static const bool namable = ::access("/proc/self/fd", F_OK) == 0;
+    if (!namable) {
+        errno = EOPNOTSUPP;
         return -1;
     }
-    return fd;
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    return giveOwnerWrite(fd) ? fd : discard(fd, {});
 }
 
 FileSystem::Moved PosixFileSystem::transfer(int from, int to, size_t size) {
@@ -126,6 +146,12 @@ bool PosixFileSystem::placeNew(const std::string& from, const std::string& to) {
         return false;
     ::unlink(from.c_str());
     return true;
+}
+
+bool PosixFileSystem::placeUnnamed(int fd, const std::string& to) {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 std::string folderOf(const std::string& path) {

@@ -31,6 +31,10 @@ public:
     // its owner's write bit.
     virtual int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
                                 std::string& path) = 0;
+    // Creates a new file for writing in `folder` that has no name until `placeUnnamed` gives it one; it has
+    // the permission bits of any new file and never lacks its owner's write bit. Closed without a name, it
+    // is gone. -1 where the file system makes no such file.
+    virtual int createUnnamed(const std::string& folder) = 0;
     // Moves up to `size` bytes from `from` to `to` inside the kernel, each at its file position. Fewer bytes
     // are moved only at the end of `from` or when a call fails; then `error` holds its errno.
     struct Moved {
@@ -52,6 +56,9 @@ public:
     virtual bool replace(const std::string& from, const std::string& to) = 0;
     // Gives `from` the name `to` only while nothing takes that name; fails with EEXIST otherwise.
     virtual bool placeNew(const std::string& from, const std::string& to) = 0;
+    // Gives the file without a name open as `fd` the name `to` only while nothing takes that name; fails with
+    // EEXIST otherwise.
+    virtual bool placeUnnamed(int fd, const std::string& to) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -61,6 +68,7 @@ public:
     int openRead(const std::string& path) override;
     int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
                         std::string& path) override;
+    int createUnnamed(const std::string& folder) override;
     Moved transfer(int from, int to, size_t size) override;
     ssize_t read(int fd, void* buffer, size_t size) override;
     bool write(int fd, const void* data, size_t size) override;
@@ -70,6 +78,7 @@ public:
     bool mayReplace(const std::string& path) override;
     bool replace(const std::string& from, const std::string& to) override;
     bool placeNew(const std::string& from, const std::string& to) override;
+    bool placeUnnamed(int fd, const std::string& to) override;
 };
 
 // The folder part of a path ("" when it has none) and the file-name part.

@@ -237,6 +237,32 @@ TEST_F(DuplixCopyFile, ANewTargetIsNeverALinkFollowedOrAFileTruncated) {
     EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
 }
 
+// Where the file system makes no file without a name, a new target's copy is written under a temporary name
+// beside it, named at the end, and removed when the copy is cancelled.
+TEST_F(DuplixCopyFile, WithoutFilesWithoutANameANewTargetIsWrittenUnderATemporaryName) {
+    fs->unnamedError = EOPNOTSUPP;
+    const std::string bytes = write("src", 70000);
+    std::vector<std::string> during;
+    sink->onEvent = [&](const std::string& line) {
+        if (line.rfind("BlockWritten", 0) == 0 && during.empty())
+            during = files();
+    };
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst")));
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_EQ(during[0].rfind("flcop", 0), 0u) << during[0];
+    EXPECT_EQ(during[1], "src");
+    EXPECT_EQ(sink->events.front(), "BlockRead " + path("src") + " " + path("dst") + " 65536");
+    EXPECT_EQ(read("dst"), bytes);
+    EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
+
+    sink->onEvent = [&](const std::string& line) {
+        if (line.rfind("BlockWritten", 0) == 0)
+            d->CancelCopying();
+    };
+    EXPECT_FALSE(d->CopyFile(path("src"), path("again")));
+    EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
+}
+
 TEST_F(DuplixCopyFile, AFailedReplacementKeepsTheCopyAndReportsFailure) {
     const std::string bytes = write("src", 10);
     write("dst", 3, 'x');

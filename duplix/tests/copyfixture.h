@@ -19,6 +19,7 @@ class FailingFileSystem : public detail::PosixFileSystem {
 public:
     int openReadError = 0;
     int createError = 0;
+    int unnamedError = 0;       // the file system makes no file without a name
     bool refuseReplace = false; // the target may not be written
     int replaceError = 0;
     int transferError = 0;               // the kernel copies nothing and fails with this
@@ -33,6 +34,10 @@ public:
     int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
                         std::string& path) override {
         return createError ? fail(createError, -1) : PosixFileSystem::createTemporary(folder, attempts, mode, path);
+    }
+    int createUnnamed(const std::string& folder) override {
+        const int error = createError ? createError : unnamedError;
+        return error ? fail(error, -1) : PosixFileSystem::createUnnamed(folder);
     }
     Moved transfer(int from, int to, size_t size) override {
         return transferError ? Moved{0, transferError} : PosixFileSystem::transfer(from, to, size);

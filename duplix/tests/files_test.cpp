@@ -1,7 +1,7 @@
 // What a copy leaves on disk, seen by a client of the shared library through its public header: the
-// permissions of the files it makes, that nothing but a temporary file ever stands under a target's name
-// before the copy is complete (not even when the copying process is killed), and what counts as an
-// existing source.
+// permissions of the files it makes, that no part of a copy ever stands under a target's name before the
+// copy is complete (not even when the copying process is killed; a new target's copy has no name at all
+// until then where the file system allows, else a temporary one), and what counts as an existing source.
 
 #include "recorder.h"
 #include "testing/tempdir.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -30,6 +31,15 @@ constexpr int32_t kNotExist = static_cast<int32_t>(0x80040009u);
 
 bool isTemporaryName(const std::string& name) {
     return name.size() == 17 && name.rfind("flcop", 0) == 0 && name.ends_with(".tmp");
+}
+
+// True where the file system of `folder` makes files without a name, which a new target's copy then is.
+bool makesUnnamedFiles(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 // The umask a test sets, restored afterwards.
@@ -108,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DuplixPermissions,
 
 class DuplixKilledCopy : public DuplixFiles, public ::testing::WithParamInterface<bool> {};
 
-// A child process copies and stops after its first block; it is killed there with SIGKILL.
-TEST_P(DuplixKilledCopy, LeavesOnlyATemporaryFileBesideTheTarget) {
+// A child process copies and stops after its first block; it is killed there with SIGKILL. An overwriting
+// copy leaves its temporary file beside the old target; a new target's copy, without a name, leaves nothing.
+TEST_P(DuplixKilledCopy, LeavesAtMostATemporaryFileBesideTheTarget) {
     const bool overwrite = GetParam();
     const std::string bytes = content(3 << 20);
     writeFile(path("src"), bytes);
@@ -149,8 +160,12 @@ TEST_P(DuplixKilledCopy, LeavesOnlyATemporaryFileBesideTheTarget) {
     Names temporaries, others;
     for (const auto& name : after)
         (isTemporaryName(name) ? temporaries : others).push_back(name);
-    ASSERT_EQ(temporaries.size(), 1u);
-    EXPECT_EQ(std::filesystem::file_size(path(temporaries[0])), 65536u);
+    if (overwrite || !makesUnnamedFiles(tmp.path())) {
+        ASSERT_EQ(temporaries.size(), 1u);
+        EXPECT_EQ(std::filesystem::file_size(path(temporaries[0])), 65536u);
+    } else {
+        EXPECT_EQ(temporaries, Names{});
+    }
     EXPECT_EQ(others, overwrite ? (Names{"dst", "src"}) : (Names{"src"}));
     if (overwrite) {
         EXPECT_EQ(readFile(path("dst")), "old");
@@ -164,7 +179,7 @@ TEST_P(DuplixKilledCopy, LeavesOnlyATemporaryFileBesideTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Cases, DuplixKilledCopy, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Overwriting" : "NewTarget"); });
 
-TEST_F(DuplixFiles, ANewTargetIsWrittenUnderATemporaryNameAndKeepsItsNameInTheEvents) {
+TEST_F(DuplixFiles, ANewTargetHasNoNameUntilItIsCompleteAndKeepsItsNameInTheEvents) {
     writeFile(path("src"), content(70000));
     Names during;
     sink->onEvent = [&](const std::string& line) {
@@ -172,9 +187,13 @@ TEST_F(DuplixFiles, ANewTargetIsWrittenUnderATemporaryNameAndKeepsItsNameInTheEv
             during = files();
     };
     EXPECT_TRUE(d->CopyFile(path("src"), path("dst")));
-    ASSERT_EQ(during.size(), 2u);
-    EXPECT_TRUE(isTemporaryName(during[0])) << during[0];
-    EXPECT_EQ(during[1], "src");
+    if (makesUnnamedFiles(tmp.path())) {
+        EXPECT_EQ(during, Names{"src"});
+    } else {
+        ASSERT_EQ(during.size(), 2u);
+        EXPECT_TRUE(isTemporaryName(during[0])) << during[0];
+        EXPECT_EQ(during[1], "src");
+    }
     EXPECT_EQ(sink->events.front(), "BlockRead " + path("src") + " " + path("dst") + " 65536");
     EXPECT_EQ(files(), (Names{"dst", "src"}));
 }
