@@ -12,9 +12,8 @@
 
 namespace orvex::iniedit::editwindow {
 
-// Every node carries a unique index; section nodes also carry their name as a node key.
+// Every node carries a unique index.
 constexpr int kIndexRole = Qt::UserRole + 1;
-constexpr int kNodeKeyRole = Qt::UserRole + 2;
 
 inline QString qs(const char* text) {
     return QString::fromUtf8(text);
