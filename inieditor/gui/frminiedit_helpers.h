@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by the source files of the INI editor window (frminiedit*.cpp): the data roles of the
-// tree's nodes, text and unit conversions, the pictures, and names compared as the profile lookups
-// compare them.
+// Helpers shared by the source files of the INI editor window (frminiedit*.cpp) and its find window: the
+// data roles of the tree's nodes, text and unit conversions, the pictures, and names compared as the
+// profile lookups compare them.
 
 #include "platform/twips.h"
 
