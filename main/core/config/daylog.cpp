@@ -105,10 +105,19 @@ std::string dayLogPath(const Context& ctx, const QDate& date) {
     return dailyLogsFolder(ctx) + "/" + date.toString(QStringLiteral("yyyyMMdd")).toStdString() + text::kDailyLogSuffix;
 }
 
-bool appendLogFile(const std::string& path, std::string& out) {
-    const UniqueFd in(openDayFile(path, O_RDONLY));
+int openLogFile(const std::string& path) {
+    const int fd = openDayFile(path, O_RDONLY);
     struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool appendLogFile(const std::string& path, std::string& out) {
+    const UniqueFd in(openLogFile(path));
+    if (in.get() < 0)
         return false;
     const size_t start = out.size();
     uint64_t bytesRead = 0;

@@ -31,6 +31,10 @@ std::string dailyLogsFolder(const Context& ctx);
 // The day's log file for a date: "<DataFolder>/Daily Activity Logs/<yyyyMMdd> Activity.Log".
 std::string dayLogPath(const Context& ctx, const QDate& date);
 
+// Opens a log file for reading: a regular file, reached without following a link and without blocking on
+// anything else. The open descriptor, or -1 when the file cannot be opened or is not a regular file.
+int openLogFile(const std::string& path);
+
 // Appends a log file's lines to `out`, each ended by CR LF; after a read failure only the whole lines read
 // before it. False when the file cannot be opened or is not a regular file (links are not followed).
 bool appendLogFile(const std::string& path, std::string& out);

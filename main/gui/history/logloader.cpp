@@ -1,11 +1,10 @@
 #include "gui/history/logloader.h"
 
+#include "core/config/daylog.h"
 #include "gui/history/logtext.h"
 #include "platform/files.h"
 
 #include <QElapsedTimer>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace orvex {
@@ -70,10 +69,8 @@ void LogLoader::readFiles() {
 }
 
 void LogLoader::readFile(const std::string& path) {
-    // Without following a link, and without blocking on anything that is not a regular file.
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    const UniqueFd fd(openLogFile(path));
+    if (fd.get() < 0)
         return;
     LogDisplayText text;
     std::vector<char> block(kBlock);

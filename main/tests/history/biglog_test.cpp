@@ -8,6 +8,7 @@
 #include "gui/history/historyviewer.h"
 #include "gui/history/logtext.h"
 #include "testing/tempdir.h"
+#include "testing/waitfor.h"
 #include "tests/support/fakecontext.h"
 
 #include <QElapsedTimer>
@@ -116,10 +117,7 @@ protected:
 
     // Lets the window thread run until `log` has shown all it was asked for, or the time is up.
     static void waitShown(const frmHistoryInfo& log) {
-        QElapsedTimer clock;
-        clock.start();
-        while (log.isLoading() && clock.elapsed() < kFewSecondsMs)
-            QTest::qWait(5);
+        waitFor([&log] { return !log.isLoading(); }, kFewSecondsMs);
     }
 
     std::vector<QString> blocks(frmHistoryInfo* log, int from, int count) {

@@ -7,9 +7,9 @@
 #include "gui/history/historyviewer.h"
 #include "testing/captionfit.h"
 #include "testing/tempdir.h"
+#include "testing/waitfor.h"
 #include "tests/support/fakecontext.h"
 
-#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -65,8 +65,7 @@ protected:
         button->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The log is read on a thread of its own and shown as it comes.
-        for (QDeadlineTimer deadline(30000); viewer.log() && viewer.log()->isLoading() && !deadline.hasExpired();)
-            QTest::qWait(5);
+        waitFor([this] { return !viewer.log() || !viewer.log()->isLoading(); }, 30000);
     }
     std::string shown() {
         return viewer.log() ? viewer.log()->textBox()->toPlainText().toStdString() : "<no log window>";
