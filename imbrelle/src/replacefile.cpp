@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <random>
 
@@ -21,28 +20,6 @@ std::string randomName() {
     return name;
 }
 
-std::string folderPrefixOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The file a chain of symbolic links ends at, existing or not, so that a link is written through and
-// not replaced.
-std::string linkTarget(std::string path) {
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return path;
-        std::string target(static_cast<size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0 || static_cast<size_t>(length) > target.size())
-            return path;
-        target.resize(static_cast<size_t>(length));
-        path = target.front() == '/' ? target : folderPrefixOf(path) + target;
-    }
-    return path;
-}
-
 } // namespace
 
 // Not the platform layer's AtomicFile: that one gives a new file exact permission bits whatever the umask,
@@ -50,12 +27,13 @@ std::string linkTarget(std::string path) {
 bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     if (name.empty() || name.back() == '/' || name.find('\0') != std::string::npos)
         return false;
-    const std::string path = linkTarget(name);
-    const std::string folderPrefix = folderPrefixOf(path);
-    std::string temporary;
+    // A symbolic link is written through, not replaced: the file its chain of links ends at, existing or not.
+    const std::filesystem::path path = orvex::followSymlinks(name).value_or(name);
+    const std::filesystem::path folder = path.parent_path();
+    std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = folderPrefix + randomName();
+        temporary = folder / randomName();
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
@@ -74,7 +52,7 @@ bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         return false;
     }
     // The new name reaches the disk with the folder.
-    orvex::syncFolder(folderPrefix.empty() ? "." : folderPrefix);
+    orvex::syncFolder(folder.empty() ? "." : folder);
     return true;
 }
 

@@ -25,6 +25,13 @@ const char* const kExiftoolConfig = R"(%Image::ExifTool::UserDefined = (
 1;
 )";
 
+// Writes `bytes` as the whole of the file named by exactly these bytes.
+void writeFile(const std::string& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream output(file, std::ios::binary | std::ios::trunc);
+    output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(output.good()) << file;
+}
+
 QStringList toQStrings(const std::vector<std::string>& texts) {
     QStringList list;
     for (const std::string& text : texts)
@@ -159,8 +166,7 @@ std::string Fixtures::truncatedCopy(const std::string& file, int64_t keep, const
     std::vector<uint8_t> bytes = readBytes(file);
     bytes.resize(static_cast<size_t>(std::min<int64_t>(keep, static_cast<int64_t>(bytes.size()))));
     const std::string copy = file + suffix;
-    std::ofstream(copy, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    writeFile(copy, bytes);
     return copy;
 }
 
@@ -197,9 +203,7 @@ std::vector<uint8_t> Fixtures::readBytes(const std::string& file) const {
 
 std::string Fixtures::writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const std::string file = path(name);
-    std::ofstream output(file, std::ios::binary | std::ios::trunc);
-    output.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(output.good()) << file;
+    writeFile(file, bytes);
     return file;
 }
 

@@ -1,5 +1,6 @@
 #include "inieditor/gui/frmfind.h"
 
+#include "inieditor/gui/frminiedit_helpers.h"
 #include "inieditor/profile/inifile.h"
 #include "inieditor/profile/modinifile.h"
 #include "inieditor/texts.h"
@@ -16,11 +17,9 @@
 
 namespace orvex::iniedit {
 
-namespace {
+using editwindow::qs;
 
-QString qs(const char* text) {
-    return QString::fromUtf8(text);
-}
+namespace {
 
 // Where a key stands, as the lookups name it: its section's name and its own, each trimmed and in lower case.
 std::string placeOf(const std::string& section, const std::string& key) {

@@ -151,7 +151,8 @@ private:
     void setListStyle(int view, QAction* checked);
     void setCaptionForFile();
 
-    // Tree helpers: section nodes carry their name as a unique node key (without regard to case).
+    // Tree helpers: no two section nodes bear the same name as the lookups compare names; sectionByKey finds
+    // the one that bears a name so.
     QTreeWidgetItem* makeSectionNode(const QString& name);
     QTreeWidgetItem* makeKeyNode(const QString& name);
     QTreeWidgetItem* sectionByKey(const QString& name) const;

@@ -100,7 +100,6 @@ QTreeWidgetItem* frmINIEdit::makeSectionNode(const QString& name) {
         return nullptr;
     auto* node = makeKeyNode(name);
     node->setIcon(0, picture("Section"));
-    node->setData(0, kNodeKeyRole, lookupName(name));
     return node;
 }
 
@@ -116,7 +115,7 @@ QTreeWidgetItem* frmINIEdit::sectionByKey(const QString& name) const {
     const QString key = lookupName(name);
     for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = tvTreeView->topLevelItem(i);
-        if (node->data(0, kNodeKeyRole).toString() == key)
+        if (lookupName(node->text(0)) == key)
             return node;
     }
     return nullptr;

@@ -259,11 +259,9 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
             refuseName(qs(kBadSectionName), kRenameSectionTitle, Icon::Exclamation, reopen);
             return false;
         }
-        for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i) {
-            if (sameName(tvTreeView->topLevelItem(i)->text(0), newText)) {
-                refuseName(qs(kSectionTaken) + newText + qs(kTakenEnd), kRenameSectionTitle, Icon::Exclamation, reopen);
-                return false;
-            }
+        if (sectionByKey(newText)) {
+            refuseName(qs(kSectionTaken) + newText + qs(kTakenEnd), kRenameSectionTitle, Icon::Exclamation, reopen);
+            return false;
         }
         if (!confirm(qs(kRenameSectionAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameSectionTitle))
             return false;
@@ -275,7 +273,6 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
             reportWriteFailure();
             return false;
         }
-        node->setData(0, kNodeKeyRole, newText.toLower());
         node->setText(0, newText);
         return true;
     }

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by the source files of the INI editor window (frminiedit*.cpp): the data roles of the
-// tree's nodes, text and unit conversions, the pictures, and names compared as the profile lookups
-// compare them.
+// Helpers shared by the source files of the INI editor window (frminiedit*.cpp) and its find window: the
+// data roles of the tree's nodes, text and unit conversions, the pictures, and names compared as the
+// profile lookups compare them.
 
 #include "platform/twips.h"
 
@@ -12,9 +12,8 @@
 
 namespace orvex::iniedit::editwindow {
 
-// Every node carries a unique index; section nodes also carry their name as a node key.
+// Every node carries a unique index.
 constexpr int kIndexRole = Qt::UserRole + 1;
-constexpr int kNodeKeyRole = Qt::UserRole + 2;
 
 inline QString qs(const char* text) {
     return QString::fromUtf8(text);

@@ -170,9 +170,7 @@ Applied applyOnce(const std::string& file, Edit& edit) {
     FileRewrite target;
     if (!target.open(file))
         return Applied::Failed;
-    const bool exists = target.exists();
-    std::optional<LineReader> none;
-    LineReader& reader = exists ? target.reader() : none.emplace(LineReader::Adopt{-1});
+    LineReader& reader = target.reader();
 
     Output out(target);
     enum { Before, Inside, After } where = Before;
@@ -192,7 +190,7 @@ Applied applyOnce(const std::string& file, Edit& edit) {
     };
 
     std::string text, eol;
-    while (exists && reader.next(text, eol)) {
+    while (reader.next(text, eol)) {
         const Classified c = classify(text);
         if (c.kind == Classified::Header && where == Inside)
             endSection();

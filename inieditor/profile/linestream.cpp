@@ -141,6 +141,7 @@ bool FileRewrite::lockCurrentFile() {
         locked_.reset(::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (locked_.get() < 0) {
             exists_ = false;
+            reader_.emplace(LineReader::Adopt{-1});
             return errno == ENOENT;
         }
         if (::fstat(locked_.get(), &read_) != 0 || !S_ISREG(read_.st_mode))

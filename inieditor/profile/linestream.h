@@ -71,8 +71,7 @@ public:
     // Locks the file and opens its new content. False when the file exists but is not a readable and
     // writable regular file, or its folder does not exist.
     bool open(const std::string& path);
-    bool exists() const { return exists_; }
-    // The file's lines as they are now; nothing when it does not exist.
+    // The file's lines as they are now; no lines when it does not exist.
     LineReader& reader() { return *reader_; }
     bool write(std::string_view data);
 
