@@ -49,26 +49,26 @@ void takeOwnership(int fd, const fs::path& target, mode_t mode) {
     ::fchmod(fd, mode);
 }
 
-// rename(2) that refuses to replace: renameat2(RENAME_NOREPLACE), or link+unlink where the file system
-// does not support it.
-int renameExclusive(const fs::path& from, const fs::path& to) {
+} // namespace
+
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
+        return true;
     if (errno != EINVAL && errno != ENOSYS)
-        return -1;
+        return false;
+    // Where the file system cannot rename without replacing, a second link takes the name only while it is
+    // free; the first name then goes.
     if (::link(from.c_str(), to.c_str()) != 0)
-        return -1;
+        return false;
     if (::unlink(from.c_str()) != 0) {
         // Never leave the file in both places.
         const int error = errno;
         ::unlink(to.c_str());
         errno = error;
-        return -1;
+        return false;
     }
-    return 0;
+    return true;
 }
-
-} // namespace
 
 void UniqueFd::reset(int fd) {
     if (fd_ >= 0)
@@ -136,7 +136,7 @@ bool AtomicFile::finish(bool replace) {
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     if (ok)
-        ok = replace ? ::rename(temp_.c_str(), target_.c_str()) == 0 : renameExclusive(temp_, target_) == 0;
+        ok = replace ? ::rename(temp_.c_str(), target_.c_str()) == 0 : renameNoReplace(temp_, target_);
     if (!ok) {
         const int error = errno;
         ::unlink(temp_.c_str());
@@ -237,7 +237,7 @@ bool moveNoReplace(const fs::path& source, const fs::path& target) {
     struct stat st {};
     if (::lstat(source.c_str(), &st) != 0)
         return false;
-    if (renameExclusive(source, target) == 0) {
+    if (renameNoReplace(source, target)) {
         syncFolder(folderOf(target));
         return true;
     }

@@ -86,6 +86,11 @@ bool copyReplace(const std::filesystem::path& source, const std::filesystem::pat
 // keeps its modification time. On failure errno says why.
 bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// Renames `from` to `to` only while nothing takes the name `to`; fails with EEXIST otherwise. Where the file
+// system cannot rename without replacing, a link takes the new name and the old one goes. On failure errno
+// says why and the file keeps its old name alone.
+bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // True when `name` has the form of an AtomicFile temporary: "." + the target's name + "." + six letters or
 // digits + ".part".
 bool isAtomicTemporaryName(std::string_view name);

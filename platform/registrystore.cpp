@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/file.h>
 #include <system_error>
 #include <unistd.h>
@@ -18,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::streamsize kKeyReadLimit = 1 << 20;
+constexpr size_t kKeyReadLimit = 1 << 20;
 
 char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -32,17 +31,21 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 
 // Reads a key file. nullopt when it exists but cannot be read whole; an empty list when it does not exist.
 std::optional<Values> readKey(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return ec ? std::nullopt : std::optional<Values>(Values{});
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string content(static_cast<size_t>(kKeyReadLimit) + 1, '\0');
-    in.read(content.data(), kKeyReadLimit + 1);
-    if (in.bad() || in.gcount() > kKeyReadLimit)
-        return std::nullopt;
-    content.resize(static_cast<size_t>(in.gcount()));
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? std::optional<Values>(Values{}) : std::nullopt;
+    std::string content;
+    char block[8192];
+    for (;;) {
+        const ssize_t n = readSome(fd.get(), block, sizeof block);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        content.append(block, static_cast<size_t>(n));
+        if (content.size() > kKeyReadLimit)
+            return std::nullopt;
+    }
 
     Values values;
     for (const std::string_view line : splitLines(content)) {

@@ -98,6 +98,8 @@ private:
     // The file the block events name: the temporary file when an existing target is replaced, else the
     // target.
     const std::string& eventTarget() const { return replacing_ ? writePath_ : target_; }
+    // The copy is a file without a name until it is complete (known once the files are open).
+    bool unnamed() const { return writePath_.empty(); }
 
     Duplix::State& d_;
     detail::FileSystem* fs_ = nullptr;
@@ -111,7 +113,6 @@ private:
     bool replacing_ = false;     // an existing target is overwritten
     std::optional<mode_t> mode_; // the replaced target's permission bits
     std::string writePath_;      // the temporary file written; empty for a file without a name
-    bool unnamed_ = false;       // the copy is a file without a name until it is complete
     int placeError_ = 0;         // why a file without a name did not take the target's name
     int32_t length_ = 0;
     int sourceFd_ = -1;
@@ -142,7 +143,7 @@ bool FileCopy::run() {
     finishFiles();
     created_ = false; // from here on the written file is removed or kept below
     if (cancel()) {
-        if (!unnamed_ && !fs_->remove(writePath_))
+        if (!unnamed() && !fs_->remove(writePath_))
             recordCopyError(4, texts::kDeleteFailedStart + writePath_ + texts::kDeleteFailedEnd);
         if (d_.useGui && last_)
             unloadWindow();
@@ -166,7 +167,7 @@ bool FileCopy::run() {
 
 bool FileCopy::abandon() {
     closeFiles();
-    if (created_ && fs_ && !unnamed_)
+    if (created_ && fs_ && !unnamed())
         fs_->remove(writePath_);
     d_.currentDuplixing.clear();
     return success_;
@@ -237,8 +238,7 @@ bool FileCopy::openFiles() {
     }
     if (!replacing_)
         targetFd_ = fs_->createUnnamed(detail::folderOf(target_));
-    unnamed_ = targetFd_ >= 0;
-    if (!unnamed_)
+    if (targetFd_ < 0)
         targetFd_ = fs_->createTemporary(detail::folderOf(target_), kMaxTempNames, mode_, writePath_);
     if (targetFd_ < 0) {
         stopOpening(errno, texts::kCreateFileFailed);
@@ -332,8 +332,8 @@ void FileCopy::finishFiles() {
     int code = errno;
     fs_->close(sourceFd_);
     sourceFd_ = -1;
-    const bool placed = keep && unnamed_ && fs_->placeUnnamed(targetFd_, target_);
-    if (keep && unnamed_ && !placed)
+    const bool placed = keep && unnamed() && fs_->placeUnnamed(targetFd_, target_);
+    if (keep && unnamed() && !placed)
         placeError_ = errno;
     if (!fs_->close(targetFd_) && ok) {
         ok = false;
@@ -353,7 +353,7 @@ void FileCopy::finishFiles() {
 bool FileCopy::putInPlace() {
     if (replacing_)
         return replaceTarget();
-    if (unnamed_) {
+    if (unnamed()) {
         if (placeError_ == 0)
             return true;
         recordCopySystemError(placeError_, texts::kCreateFileFailed);

@@ -136,16 +136,7 @@ bool PosixFileSystem::replace(const std::string& from, const std::string& to) {
 }
 
 bool PosixFileSystem::placeNew(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // Where the file system cannot rename without replacing, a second link takes the name only while it is
-    // free; the temporary name then goes.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    ::unlink(from.c_str());
-    return true;
+    return orvex::renameNoReplace(from, to);
 }
 
 bool PosixFileSystem::placeUnnamed(int fd, const std::string& to) {
