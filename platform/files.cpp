@@ -274,11 +274,12 @@ size_t removeAtomicTemporaries(const fs::path& folder) {
     const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         return 0;
+    const uid_t me = ::geteuid();
     size_t removed = 0;
     for (const std::string& name : folderEntryNames(fd.get())) {
         struct stat st {};
         if (isAtomicTemporaryName(name) && ::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && ::unlinkat(fd.get(), name.c_str(), 0) == 0)
+            S_ISREG(st.st_mode) && st.st_uid == me && ::unlinkat(fd.get(), name.c_str(), 0) == 0)
             ++removed;
     }
     return removed;

@@ -103,9 +103,10 @@ size_t removeAtomicTemporariesOf(const std::filesystem::path& target);
 // the link's folder), which need not exist yet. nullopt, errno ELOOP, after 40 links.
 std::optional<std::filesystem::path> followSymlinks(const std::filesystem::path& path);
 
-// Removes the regular files directly in `folder` whose names are AtomicFile temporaries (left behind when
-// the program was killed mid-write). Returns how many were removed. Only for a folder no one else writes
-// such files into while the program runs.
+// Removes the regular files of this user directly in `folder` whose names are AtomicFile temporaries (left
+// behind when the program was killed mid-write). Returns how many were removed. No link is followed, no
+// folder entered, another user's file stays. Only for a folder no one else writes such files into while
+// the program runs.
 size_t removeAtomicTemporaries(const std::filesystem::path& folder);
 
 // The system's text for an errno value, ended by a full stop ("No space left on device.").

@@ -11,7 +11,6 @@
 #include "platform/messageboxes.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,24 +56,6 @@ std::string putBack(Context& ctx, const std::string& inDone, const std::string& 
     if (back)
         return text::kEncryptChangedWentBack + target + text::kEncryptForNextPass;
     return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs + inDone + ".";
-}
-
-// Removes the regular files of this user directly in `folder` whose names have the exact form of the
-// program's temporary files (a killed run's leftovers); returns how many went. Nothing else is touched: no
-// link is followed, no folder entered, another user's file stays.
-size_t removeOwnTemporaries(const std::string& folder) {
-    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0)
-        return 0;
-    const uid_t me = ::geteuid();
-    size_t removed = 0;
-    for (const std::string& name : folderEntryNames(dir.get())) {
-        struct stat st {};
-        if (isAtomicTemporaryName(name) && ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == me && ::unlinkat(dir.get(), name.c_str(), 0) == 0)
-            ++removed;
-    }
-    return removed;
 }
 
 } // namespace
@@ -218,7 +199,7 @@ void RemoveLeftoverTemporaries(Context& ctx) {
     for (const std::string& folder : folders) {
         if (folder.empty() || !seen.insert(folder).second)
             continue;
-        if (const size_t removed = removeOwnTemporaries(folder))
+        if (const size_t removed = removeAtomicTemporaries(folder))
             logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
     }
 }
