@@ -8,9 +8,9 @@ namespace orvex::test {
 
 bool waitFor(const std::function<bool()>& done, int ms) {
     const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
         if (QCoreApplication::instance()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(5);
@@ -18,7 +18,7 @@ bool waitFor(const std::function<bool()>& done, int ms) {
             QThread::msleep(50);
         }
     }
-    return true;
+    return done();
 }
 
 } // namespace orvex::test
