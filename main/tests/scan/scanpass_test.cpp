@@ -24,7 +24,7 @@ std::string paused() {
     return std::string(text::kPausedAt) + "09:30:00";
 }
 std::string encrypted(const std::string& name) {
-    return std::string(text::kEncryptLogEncryped) + name + text::kEncryptLogSucessful;
+    return std::string(text::kEncryptLogEncrypted) + name + text::kEncryptLogSuccessful;
 }
 std::string didNotEncrypt(const std::string& path) {
     return std::string(text::kFilePrefix) + path + text::kDidNotEncrypt;
@@ -338,12 +338,35 @@ TEST_F(ScanPassTest, SameNamedFilesOfOnePassEachKeepTheirOwnOutput) {
     EXPECT_EQ(readFile(done + "/" + second), "two");
     EXPECT_EQ(readFile(done + "/" + third), "three");
 
+    // The done file under the name is the original of the output under that name: the earlier one moves
+    // aside.
     addPlain("cam4/IMG_0001.JPG", "four");
     pass->timRun_Timer();
     EXPECT_EQ(decrypted("IMG_0001.JPG.enc"), "four");
     EXPECT_EQ(folderListing(dst).size(), 3u);
-    EXPECT_EQ(readFile(done + "/20260314 093000_3_IMG_0001.JPG"), "four");
+    EXPECT_EQ(readFile(done + "/IMG_0001.JPG"), "four");
+    EXPECT_EQ(readFile(done + "/20260314 093000_3_IMG_0001.JPG"), "one");
     EXPECT_EQ(pass->TotalProcessThisSession, 4);
+}
+
+// With "Overwrite Existing Files" off and no answer scripted, same-named files of one pass raise no
+// question: nothing of this pass would be overwritten. Each goes in with its own output, paired by name.
+TEST_F(ScanPassTest, SameNamedFilesOfOnePassRaiseNoQuestion) {
+    ctx.settings.IncludeSubfolders = true;
+    ctx.settings.OverwriteFiles = false;
+    addPlain("cam1/IMG_0001.JPG", "one");
+    addPlain("cam2/IMG_0001.JPG", "two");
+
+    pass->timRun_Timer();
+
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(whereIs("cam1/IMG_0001.JPG"), "done");
+    EXPECT_EQ(whereIs("cam2/IMG_0001.JPG"), "done");
+    const std::string second = "20260314 093000_IMG_0001.JPG";
+    EXPECT_EQ(readFile(done + "/IMG_0001.JPG"), "one");
+    EXPECT_EQ(readFile(done + "/" + second), "two");
+    EXPECT_EQ(folderListing(dst), (std::vector<std::string>{second + ".enc", "IMG_0001.JPG.enc"}));
+    EXPECT_EQ(pass->TotalProcessThisSession, 2);
 }
 
 TEST_F(ScanPassTest, ARefusedOverwriteRejectsTheFileAndKeepsTheEarlierOutput) {
