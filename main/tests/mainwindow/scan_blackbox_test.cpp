@@ -45,6 +45,11 @@ bool hasOpen(const Orvex& o, const std::string& path) {
     return false;
 }
 
+// True once the program has ended (polled: the test runs no event loop that would tell).
+bool ended(Orvex& o) {
+    return o.process.state() == QProcess::NotRunning || o.process.waitForFinished(1);
+}
+
 bool logHas(const Orvex& o, const std::string& text) {
     return readFile(o.dayLog()).find(text) != std::string::npos;
 }
@@ -91,10 +96,10 @@ TEST(ScanBlackBox, ALeaseBrokenDuringTheCheckLeavesTheFileAndEndsNothing) {
     Writer writer(busy);
     o.start();
     const std::string waits = "Still being written, left for the next pass: " + busy + "\r\n";
-    ASSERT_TRUE(waitFor([&] { return logHas(o, waits) || o.process.state() != QProcess::Running; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return logHas(o, waits) || ended(o); }, 30000));
     // A few more passes under the writer.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(o.process.state(), QProcess::Running) << "exit status " << o.process.exitCode();
+    ASSERT_FALSE(ended(o)) << "the program ended, exit status " << o.process.exitCode();
     EXPECT_EQ(readFile(busy), "being written");
     EXPECT_TRUE(folderListing(o.dir / "done").empty());
 
