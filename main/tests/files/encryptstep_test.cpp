@@ -258,6 +258,20 @@ TEST_F(EncryptStep, AFailedMoveKeepsEveryFile) {
     EXPECT_EQ(writer.writes, 2);
 }
 
+// The earlier original moves aside only for a new one that takes its name: when the plain file is gone by
+// the time of its move, the earlier one is back under its own name and nothing else is in the done folder.
+TEST_F(EncryptStep, AnEarlierOriginalStaysUnderItsNameWhenTheNewOneCannotTakeIt) {
+    writeFile(src + "/a.txt", "new");
+    writeFile(done + "/a.txt", "earlier original");
+    boxes.duringNextBox([&] { ::unlink((src + "/a.txt").c_str()); });
+    boxes.answer(Answer::Yes);
+    EXPECT_TRUE(encrypt("a.txt"));
+    EXPECT_FALSE(ctx.flags.RejectFlag);
+    EXPECT_EQ(orvex::test::folderListing(done), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+    EXPECT_EQ(view.panel, "File " + src + "/a.txt did not move to done folder! No such file or directory.");
+}
+
 TEST_F(EncryptStep, AFailedMoveIntoTheDoneFolderLeavesTheRejectFlagClear) {
     writeFile(src + "/a.txt", "new");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, dir / "no-such-folder"));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -429,6 +430,65 @@ TEST_F(ScanPassTest, ManualStopBetweenFilesStopsBeforeTheNextFile) {
     EXPECT_EQ(whereIs("1.txt"), "done");
     EXPECT_EQ(whereIs("2.txt"), "source");
     EXPECT_EQ(view.label2(), text::kUserStoppedEncrypting);
+}
+
+// A subfolder the listing found is swapped while the pass works on an earlier file: for a link to a private
+// folder, or for another folder whose entry of the listed name links to the private file. Neither is
+// followed: the listed file is left where it went, nothing reached through the new entry is touched, and the
+// pass reports the file as one that vanished.
+TEST_F(ScanPassTest, ASubfolderSwappedDuringThePassIsNeverFollowed) {
+    ctx.settings.IncludeSubfolders = true;
+    const std::string elsewhere = tmp / "private";
+    makeDir(elsewhere);
+    const struct {
+        const char* what;
+        std::function<void()> swap;
+    } cases[] = {
+        {"a link to a private folder", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), (src + "/m/d").c_str()), 0); }},
+        {"another folder",
+         [&] {
+             makeDir(src + "/m/d");
+             ASSERT_EQ(::symlink((elsewhere + "/secret.txt").c_str(), (src + "/m/d/secret.txt").c_str()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(elsewhere + "/secret.txt", "private");
+        ASSERT_EQ(::chmod((elsewhere + "/secret.txt").c_str(), 0600), 0);
+        addPlain("a.txt", "first");
+        makeDir(src + "/m");
+        makeDir(src + "/m/d");
+        writeFile(src + "/m/d/secret.txt", "listed");
+        view.onProcessEvents = [&](int call) {
+            if (call == 2) {
+                ASSERT_EQ(::rename((src + "/m/d").c_str(), (tmp / "moved-away").c_str()), 0);
+                c.swap();
+            }
+        };
+        markLog();
+        view.eventRuns = 0;
+        pass->timRun_Timer();
+
+        EXPECT_EQ(whereIs("a.txt"), "done");
+        EXPECT_EQ(readFile(tmp / "moved-away/secret.txt"), "listed");
+        EXPECT_EQ(folderListing(elsewhere), std::vector<std::string>{"secret.txt"});
+        EXPECT_EQ(readFile(elsewhere + "/secret.txt"), "private");
+        struct stat st {};
+        ASSERT_EQ(::stat((elsewhere + "/secret.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_FALSE(exists(dst + "/secret.txt.enc"));
+        EXPECT_FALSE(exists(done + "/secret.txt"));
+        EXPECT_FALSE(exists(reject + "/secret.txt"));
+        EXPECT_TRUE(loggedInOrder({std::string(text::kEncryptLogEncrypting) + "secret.txt" + text::kEncryptLogFailed +
+                                       text::kAesErrSourceOpen + "No such file or directory.",
+                                   didNotEncrypt(src + "/m/d/secret.txt")}));
+
+        fs::remove_all(tmp / "moved-away");
+        fs::remove_all(src + "/m");
+        fs::remove(done + "/a.txt");
+        fs::remove(dst + "/a.txt.enc");
+        plain.erase("a.txt");
+    }
 }
 
 TEST_F(ScanPassTest, ManualStopWhileIdleSwitchesTheTimerOff) {
