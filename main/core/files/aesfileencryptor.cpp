@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -110,6 +111,22 @@ void wipe(std::string& s) {
     s.clear();
 }
 
+// The process's file mode creation mask, read without changing it (changing it, even for a moment, would
+// touch the files other threads create meanwhile).
+mode_t currentUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    return 022;
+}
+
 std::string errnoText(const char* prefix, int error) {
     return prefix + systemErrorText(error);
 }
@@ -188,6 +205,10 @@ bool AesFileEncryptor::settingsUsable() {
 }
 
 int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::string& target, bool replaceExisting) {
+    return encryptFileAt({AT_FDCWD, source}, target, replaceExisting);
+}
+
+int32_t AesFileEncryptor::encryptFileAt(const FileInFolder& source, const std::string& target, bool replaceExisting) {
     lastError_.clear();
     encryptedSource_.reset();
     if (!settingsUsable())
@@ -200,13 +221,16 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
     if (targetPath.filename().string().size() > static_cast<size_t>(nameMax > 0 ? nameMax : NAME_MAX))
         return fail(kTargetError, text::kAesErrTargetName);
 
-    // Only a regular file is read; a FIFO or a device is never opened, a link never followed.
+    // Only a regular file is read; a FIFO or a device is never opened, a link never followed. A file whose
+    // open folder is gone cannot be reached at all.
+    if (source.folderFd < 0 && source.folderFd != AT_FDCWD)
+        return fail(kSourceError, errnoText(text::kAesErrSourceOpen, ENOENT));
     struct stat st {};
-    if (::lstat(source.c_str(), &st) != 0)
+    if (::fstatat(source.folderFd, source.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return fail(kSourceError, errnoText(text::kAesErrSourceOpen, errno));
     if (!S_ISREG(st.st_mode))
         return fail(kSourceError, text::kAesErrSourceNotRegular);
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd in(::openat(source.folderFd, source.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0)
         return fail(kSourceError, errnoText(text::kAesErrSourceOpen, errno));
     if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
@@ -236,8 +260,10 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
             return fail(kCipherError, text::kAesErrCipher);
     }
 
+    // The output takes the plain file's read and write bits, never wider than a new file of this user's
+    // (another user's 0666 file gives an output only its owner can change) and without special bits.
     AtomicFile out;
-    if (!out.open(target, st.st_mode & 0666))
+    if (!out.open(target, st.st_mode & 0666 & ~currentUmask()))
         return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
     if (!out.write(kMagic, sizeof kMagic - 1) || !out.write(salt.data(), salt.size()))
         return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
@@ -276,7 +302,7 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
 
     // What was read must be the file as it still is: same inode at the path, same size and time.
     struct stat after {};
-    const auto atPath = stampOf(source);
+    const auto atPath = stampOfAt(source.folderFd, source.name);
     if (::fstat(in.get(), &after) != 0 || FileStamp::of(after) != before || total != before.size || !atPath ||
         *atPath != before)
         return fail(kSourceChanged, text::kAesErrSourceChanged);

@@ -15,6 +15,7 @@
 // failure. Key material is wiped when replaced and when the object goes; it never appears in an error text.
 
 #include "core/files/filestamp.h"
+#include "platform/folderfd.h"
 
 #include <array>
 #include <cstdint>
@@ -56,7 +57,10 @@ public:
 
     // Encrypts `source` into `target`. With `replaceExisting` false an existing target is never replaced
     // (the call fails instead). Returns kOk (1) on success, another status otherwise, with lastError().
+    // The output's permission bits are the source's read and write bits limited by the umask.
     int32_t encryptFile(const std::string& source, const std::string& target, bool replaceExisting = true);
+    // The same for a source reached through the open folder it lies in.
+    int32_t encryptFileAt(const FileInFolder& source, const std::string& target, bool replaceExisting = true);
 
     // Why the last failed operation failed; empty after a success.
     const std::string& lastError() const { return lastError_; }

@@ -8,9 +8,11 @@
 #include "core/files/filetexts.h"
 #include "core/files/toolbox.h"
 #include "platform/files.h"
+#include "platform/folderfd.h"
 #include "platform/messageboxes.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,12 +27,12 @@ std::string inFolder(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-// True when both paths lead to the same file (a hard link, or a folder reached twice).
-bool sameFile(const std::string& a, const std::string& b) {
+// True when `path` leads to the file `file` (a hard link of it, or its own folder reached twice).
+bool sameFile(const std::string& path, const FileInFolder& file) {
     struct stat sa {};
     struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return ::stat(path.c_str(), &sa) == 0 && ::fstatat(file.folderFd, file.name.c_str(), &sb, 0) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool askOverwrite(Context& ctx, const std::string& question) {
@@ -43,25 +45,159 @@ std::string questionTail(const Context& ctx) {
            ctx.settings.RejectFolder + text::kEncryptQuestionEnd;
 }
 
-// Moves the file just put into the done folder as `inDone` back to `sourcePath`, or beside it under the
-// time-stamped name when that name has been taken meanwhile; never replacing. Returns what to log.
-std::string putBack(Context& ctx, const std::string& inDone, const std::string& sourcePath) {
-    ArclabFileIOSystemToolbox toolbox;
-    std::string target = sourcePath;
-    bool back = toolbox.ToolboxMoveFile(inDone, target);
-    if (!back && errno == EEXIST) {
-        target = timeStampedPath(ctx, sourcePath.substr(0, sourcePath.rfind('/')), GetFileNameFromPath(sourcePath));
-        back = toolbox.ToolboxMoveFile(inDone, target);
+// The file in hand: what the texts call it and how the steps reach it.
+struct StepFile {
+    const std::string& sourcePath; // for texts
+    const FileInFolder& source;    // for every step on the file
+    std::string name;              // its name, as the outputs and the done folder take it
+};
+
+void logFailed(Context& ctx, const StepFile& file, const std::string& why) {
+    logLine(ctx, text::kEncryptLogEncrypting + file.name + text::kEncryptLogFailed + why);
+    ctx.writeLogUnlessOff();
+}
+
+// Where the output goes, and what becomes of an output already under its name.
+struct OutputChoice {
+    std::string output;     // the output's path
+    bool replace = false;   // it replaces an output an earlier pass left
+    std::string besideName; // when set: output and original go in under this time-stamped name
+    bool refused = false;   // the operator would not have the earlier output replaced
+};
+
+// An output of this pass is never replaced and nothing is asked about it (it is another file of the same
+// name, often from another subfolder): output and original both take one time-stamped name free in both
+// folders. An output an earlier pass left is replaced with the operator's consent or with OverwriteFiles on.
+OutputChoice chooseOutput(Context& ctx, const StepFile& file, const std::string& destinationFolder,
+                          const std::string& doneFolder, const OutputsThisPass* thisPass, const AesFileEncryptor& aes) {
+    OutputChoice choice;
+    choice.output = inFolder(destinationFolder, file.name + text::kEncSuffix);
+    if (thisPass && thisPass->count(choice.output)) {
+        choice.besideName = timeStampedName(ctx, file.name, [&](const std::string& candidate) {
+            return !nameTaken(inFolder(doneFolder, candidate)) &&
+                   !nameTaken(inFolder(destinationFolder, candidate + text::kEncSuffix));
+        });
+        choice.output = inFolder(destinationFolder, choice.besideName + text::kEncSuffix);
+        return choice;
     }
+    if (!IsFilePresent(choice.output))
+        return choice;
+    if (!ctx.settings.OverwriteFiles) {
+        statusLine(ctx, StatusDisplay::Panel1,
+                   text::kEncryptEncryptingFile + file.sourcePath + text::kEncryptExistsPanelEnd);
+        logFailed(ctx, file, aes.lastError());
+        const std::string question = text::kEncryptEncryptingFile + std::string(kCrLf) + file.sourcePath +
+                                     text::kEncryptExistsInFolder + ctx.settings.DestinationFolder + "." +
+                                     questionTail(ctx);
+        if (!askOverwrite(ctx, question)) {
+            choice.refused = true;
+            return choice;
+        }
+    }
+    choice.replace = true;
+    return choice;
+}
+
+// Moves the file just put into the done folder as `inDone` back to where it was listed, or beside it under
+// the time-stamped name when that name has been taken meanwhile; never replacing. Returns what to log.
+std::string putBack(Context& ctx, const StepFile& file, const std::string& inDone) {
+    FileInFolder target = file.source;
+    bool back = moveNoReplaceInto(inDone, target);
+    if (!back && errno == EEXIST) {
+        // The folder part of the name, where the file is named by a path.
+        const size_t slash = file.source.name.rfind('/');
+        const std::string folderPart = slash == std::string::npos ? "" : file.source.name.substr(0, slash + 1);
+        target.name =
+            folderPart + timeStampedName(ctx, file.name, [&](const std::string& candidate) {
+                struct stat st {};
+                return ::fstatat(file.source.folderFd, (folderPart + candidate).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+            });
+        back = moveNoReplaceInto(inDone, target);
+    }
+    const std::string folder = file.sourcePath.substr(0, file.sourcePath.rfind('/'));
     if (back)
-        return text::kEncryptChangedWentBack + target + text::kEncryptForNextPass;
+        return text::kEncryptChangedWentBack + inFolder(folder, GetFileNameFromPath(target.name)) +
+               text::kEncryptForNextPass;
     return text::kEncryptChangedCouldNotGoBack + systemErrorText(errno) + text::kEncryptStaysInDoneAs + inDone + ".";
 }
 
-} // namespace
+// Moves the encrypted file's original into the done folder, where the file under a name is always the
+// original of the output under that name: an earlier file under the original's name moves aside to the
+// time-stamped name (nothing in the done folder is deleted), with the operator's consent or with
+// OverwriteFiles on. Returns the step's result; sets RejectFlag where the original is to go to the reject
+// folder.
+bool moveOriginal(Context& ctx, const StepFile& file, const std::string& doneFolder, const OutputChoice& choice,
+                  const AesFileEncryptor& aes, OutputsThisPass* thisPass) {
+    const std::string plainInDone = inFolder(doneFolder, file.name);
+    std::string inDone = plainInDone;
+    std::string aside; // where an earlier file of the done folder moved
+    if (!choice.besideName.empty()) {
+        inDone = inFolder(doneFolder, choice.besideName);
+        if (IsFilePresent(plainInDone))
+            statusLine(ctx, StatusDisplay::Panel1,
+                       text::kFilePrefix + file.sourcePath + text::kFileExistsRenameTo + choice.besideName);
+    } else if (IsFilePresent(plainInDone)) {
+        // A done-folder file that is the plain file itself is never moved; the file goes to the reject
+        // folder instead.
+        if (sameFile(plainInDone, file.source)) {
+            logFailed(ctx, file, text::kEncryptDoneIsTheFile);
+            ctx.flags.RejectFlag = true;
+            return true;
+        }
+        if (!ctx.settings.OverwriteFiles) {
+            statusLine(ctx, StatusDisplay::Panel1,
+                       text::kEncryptMovingOriginalFile + plainInDone + text::kEncryptExistsPanelEnd);
+            logFailed(ctx, file, aes.lastError());
+            const std::string question = text::kEncryptTheOriginalFile + file.sourcePath +
+                                         text::kEncryptExistsInFolder + ctx.settings.DoneFolder + "!." +
+                                         questionTail(ctx);
+            if (!askOverwrite(ctx, question)) {
+                ctx.flags.RejectFlag = true;
+                return true;
+            }
+        }
+        aside = timeStampedPath(ctx, doneFolder, file.name);
+        statusLine(ctx, StatusDisplay::Panel1,
+                   text::kFilePrefix + plainInDone + text::kFileExistsRenameTo + GetFileNameFromPath(aside));
+    }
+    const auto notMoved = [&](int error) {
+        statusLine(ctx, StatusDisplay::Panel1,
+                   text::kEncryptFilePrefix + file.sourcePath + text::kEncryptDidNotMoveToDone + " " +
+                       systemErrorText(error));
+        ctx.writeLogUnlessOff();
+        return true;
+    };
+    if (!aside.empty() && !moveNoReplace(plainInDone, aside))
+        return notMoved(errno);
+    // The earlier file goes back to its own name when the original does not take it after all.
+    const auto restoreEarlier = [&] {
+        if (!aside.empty())
+            renameNoReplace(aside, plainInDone);
+    };
 
-bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
-                 const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
+    if (!moveNoReplaceFrom(file.source, inDone)) {
+        const int error = errno;
+        restoreEarlier();
+        return notMoved(error);
+    }
+
+    // What went into the done folder must be the file that was encrypted (a question may have been open for
+    // a long time, and the file may have been changed or replaced until the move). If it is not, the output
+    // made from the earlier content is dropped and the file goes back for the next pass.
+    const auto moved = stampOf(inDone);
+    if (!moved || !sameFileAfterMove(*moved, *aes.encryptedSource())) {
+        ::unlink(choice.output.c_str());
+        if (thisPass)
+            thisPass->erase(choice.output);
+        logFailed(ctx, file, putBack(ctx, file, inDone));
+        restoreEarlier();
+        return false;
+    }
+    return true;
+}
+
+bool encryptFileIn(Context& ctx, const StepFile& file, const std::string& password,
+                   const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
     ctx.flags.RejectFlag = false;
     AesFileEncryptor aes;
     aes.setAlgorithm(text::kAesAlgorithm);
@@ -70,122 +206,59 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string&
     aes.setKeyFromText(password, text::kAesEncoding);
     aes.setIvFromText(password, text::kAesEncoding);
 
-    const std::string name = GetFileNameFromPath(sourcePath);
-    std::string output = inFolder(destinationFolder, name + text::kEncSuffix);
-    const auto failedLine = [&](const std::string& why) {
-        logLine(ctx, text::kEncryptLogEncrypting + name + text::kEncryptLogFailed + why);
-        ctx.writeLogUnlessOff();
-    };
-
     // An output that is the plain file itself (a hard link) is never replaced.
-    if (sameFile(output, sourcePath)) {
-        failedLine(text::kEncryptOutputIsTheFile);
+    if (sameFile(inFolder(destinationFolder, file.name + text::kEncSuffix), file.source)) {
+        logFailed(ctx, file, text::kEncryptOutputIsTheFile);
         ctx.flags.RejectFlag = true;
         return false;
     }
 
-    // An existing output is kept until the new one is complete; the new one then replaces it, unless this pass
-    // wrote it: then output and original both go in beside their namesakes under one time-stamped name.
-    bool replaceOutput = false;
-    std::string besideName;
-    if (IsFilePresent(output)) {
-        if (!ctx.settings.OverwriteFiles) {
-            statusLine(ctx, StatusDisplay::Panel1,
-                       text::kEncryptEncryptingFile + sourcePath + text::kEncryptExistsPanelEnd);
-            failedLine(aes.lastError());
-            const std::string question = text::kEncryptEncryptingFile + std::string(kCrLf) + sourcePath +
-                                         text::kEncryptExistsInFolder + ctx.settings.DestinationFolder + "." +
-                                         questionTail(ctx);
-            if (!askOverwrite(ctx, question)) {
-                ctx.flags.RejectFlag = true;
-                return false;
-            }
-        }
-        if (thisPass && thisPass->count(output)) {
-            besideName = timeStampedName(ctx, name, [&](const std::string& candidate) {
-                return !nameTaken(inFolder(doneFolder, candidate)) &&
-                       !nameTaken(inFolder(destinationFolder, candidate + text::kEncSuffix));
-            });
-            output = inFolder(destinationFolder, besideName + text::kEncSuffix);
-        } else {
-            replaceOutput = true;
-        }
+    const OutputChoice choice = chooseOutput(ctx, file, destinationFolder, doneFolder, thisPass, aes);
+    if (choice.refused) {
+        ctx.flags.RejectFlag = true;
+        return false;
     }
 
-    const int32_t status = aes.encryptFile(sourcePath, output, replaceOutput);
+    // An output being replaced is kept until the new one is complete.
+    const int32_t status = aes.encryptFileAt(file.source, choice.output, choice.replace);
     if (status == AesFileEncryptor::kSourceChanged) {
-        failedLine(aes.lastError()); // the file stays for the next pass
+        logFailed(ctx, file, aes.lastError()); // the file stays for the next pass
         return false;
     }
     if (status != AesFileEncryptor::kOk) {
-        failedLine(aes.lastError());
+        logFailed(ctx, file, aes.lastError());
         ctx.flags.RejectFlag = true;
         return false;
     }
-    if (!IsFilePresent(output))
+    if (!IsFilePresent(choice.output))
         return false;
 
     if (thisPass)
-        thisPass->insert(output);
+        thisPass->insert(choice.output);
 
     ctx.flags.RejectFlag = false;
-    std::string encrypted = text::kEncryptLogEncryped + name + text::kEncryptLogSucessful;
-    if (!besideName.empty())
-        encrypted += text::kEncryptSavedAs + besideName + text::kEncSuffix + "; " + name + text::kEncSuffix +
-                     text::kEncryptHoldsEarlierFile;
+    std::string encrypted = text::kEncryptLogEncrypted + file.name + text::kEncryptLogSuccessful;
+    if (!choice.besideName.empty())
+        encrypted += text::kEncryptSavedAs + choice.besideName + text::kEncSuffix + "; " + file.name +
+                     text::kEncSuffix + text::kEncryptHoldsEarlierFile;
     logLine(ctx, encrypted);
     ctx.writeLogUnlessOff();
 
-    std::string inDone = inFolder(doneFolder, name);
-    if (IsFilePresent(inDone)) {
-        // A done-folder file that is the plain file itself is never deleted; the file goes to the reject
-        // folder instead.
-        if (sameFile(inDone, sourcePath)) {
-            failedLine(text::kEncryptDoneIsTheFile);
-            ctx.flags.RejectFlag = true;
-            return true;
-        }
-        if (!ctx.settings.OverwriteFiles) {
-            statusLine(ctx, StatusDisplay::Panel1,
-                       text::kEncryptMovingOrginalFile + inDone + text::kEncryptExistsPanelEnd);
-            failedLine(aes.lastError());
-            const std::string question = text::kEncryptTheOrginalFile + sourcePath + text::kEncryptExistsInFolder +
-                                         ctx.settings.DoneFolder + "!." + questionTail(ctx);
-            if (!askOverwrite(ctx, question)) {
-                ctx.flags.RejectFlag = true;
-                return true;
-            }
-        }
-        // The original already in the done folder is never replaced (it may be another folder's file of
-        // the same name): this one goes in beside it under the time-stamped name (its output's, if it has one).
-        inDone = besideName.empty() ? timeStampedPath(ctx, doneFolder, name) : inFolder(doneFolder, besideName);
-        statusLine(ctx, StatusDisplay::Panel1,
-                   text::kFilePrefix + sourcePath + text::kFileExistsRenameTo + GetFileNameFromPath(inDone));
-    } else if (!besideName.empty()) {
-        inDone = inFolder(doneFolder, besideName); // the original keeps its output's name
-    }
+    return moveOriginal(ctx, file, doneFolder, choice, aes, thisPass);
+}
 
-    if (!ArclabFileIOSystemToolbox().ToolboxMoveFile(sourcePath, inDone)) {
-        const int error = errno;
-        statusLine(ctx, StatusDisplay::Panel1,
-                   text::kEncryptFilePrefix + sourcePath + text::kEncryptDidNotMoveToDone + " " +
-                       systemErrorText(error));
-        ctx.writeLogUnlessOff();
-        return true;
-    }
+} // namespace
 
-    // What went into the done folder must be the file that was encrypted (a question may have been open for
-    // a long time, and the file may have been changed or replaced until the move). If it is not, the output
-    // made from the earlier content is dropped and the file goes back for the next pass.
-    const auto moved = stampOf(inDone);
-    if (!moved || !sameFileAfterMove(*moved, *aes.encryptedSource())) {
-        ::unlink(output.c_str());
-        if (thisPass)
-            thisPass->erase(output);
-        failedLine(putBack(ctx, inDone, sourcePath));
-        return false;
-    }
-    return true;
+bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
+                 const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
+    return EncryptFile(ctx, sourcePath, FileInFolder{AT_FDCWD, sourcePath}, password, destinationFolder, doneFolder,
+                       thisPass);
+}
+
+bool EncryptFile(Context& ctx, const std::string& sourcePath, const FileInFolder& source, const std::string& password,
+                 const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
+    const StepFile file{sourcePath, source, GetFileNameFromPath(sourcePath)};
+    return encryptFileIn(ctx, file, password, destinationFolder, doneFolder, thisPass);
 }
 
 void RemoveLeftoverTemporaries(Context& ctx) {

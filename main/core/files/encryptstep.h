@@ -2,6 +2,8 @@
 // The encryption step: one plain file of the source folder becomes "<name>.enc" in the destination folder,
 // and the plain file moves into the done folder.
 
+#include "platform/folderfd.h"
+
 #include <set>
 #include <string>
 
@@ -14,12 +16,13 @@ using OutputsThisPass = std::set<std::string>;
 
 // Encrypts `sourcePath` under `password` into destinationFolder/<name>.enc and moves the plain file into
 // doneFolder/<name>. An existing output is replaced only with the operator's consent (or with
-// OverwriteFiles on), and only once its replacement is complete. An original already in the done folder is
-// never replaced: with the same consent the file goes in beside it as "yyyyMMdd HHmmss_<name>".
+// OverwriteFiles on), and only once its replacement is complete. The file under a name in the done folder is
+// always the original of the output under that name: an earlier file there is never replaced, but with the
+// same consent moves aside to "yyyyMMdd HHmmss_<name>", and the new original takes the name.
 //
 // `thisPass`, when given, holds the outputs the running pass has written, and gets this one. Those are
-// never replaced, consent or not (they are other files of the same name, often from another subfolder):
-// the file's output and its original then both take the same free time-stamped name,
+// never replaced and nothing is asked about them (they are other files of the same name, often from another
+// subfolder): the file's output and its original both take the same free time-stamped name,
 // "yyyyMMdd HHmmss_<name>.enc" beside "yyyyMMdd HHmmss_<name>".
 //
 // Returns true when the file was encrypted and its output exists (also when the plain file then could not
@@ -27,6 +30,11 @@ using OutputsThisPass = std::set<std::string>;
 // overwrite, a failed encryption, a refused or impossible replacement in the done folder. A file that
 // changed while it was encrypted gives false with RejectFlag clear: it stays for the next pass.
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
+                 const std::string& destinationFolder, const std::string& doneFolder,
+                 OutputsThisPass* thisPass = nullptr);
+// The same for a listed file that every step reaches through the open folder it was listed in (`source`);
+// `sourcePath` names it in texts. Should that folder no longer be there, the file is as good as gone.
+bool EncryptFile(Context& ctx, const std::string& sourcePath, const FileInFolder& source, const std::string& password,
                  const std::string& destinationFolder, const std::string& doneFolder,
                  OutputsThisPass* thisPass = nullptr);
 

@@ -3,6 +3,7 @@
 // modification time.
 
 #include <cstdint>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -35,12 +36,18 @@ inline bool sameFileAfterMove(const FileStamp& moved, const FileStamp& read) {
     return moved.size == read.size && apart < 2;
 }
 
-// The stamp of what is at `path` (a symbolic link is not followed); nullopt when nothing is there.
-inline std::optional<FileStamp> stampOf(const std::string& path) {
+// The stamp of the entry `name` of the open folder `folderFd` (AT_FDCWD: `name` is a path); a symbolic link
+// is not followed. nullopt when nothing is there.
+inline std::optional<FileStamp> stampOfAt(int folderFd, const std::string& name) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return FileStamp::of(st);
+}
+
+// The stamp of what is at `path` (a symbolic link is not followed); nullopt when nothing is there.
+inline std::optional<FileStamp> stampOf(const std::string& path) {
+    return stampOfAt(AT_FDCWD, path);
 }
 
 } // namespace orvex

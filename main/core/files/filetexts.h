@@ -13,11 +13,11 @@ inline constexpr char kAesEncoding[] = "ascii";
 // Panel 1 and the run log
 inline constexpr char kEncryptEncryptingFile[] = " Encrypting file ";
 inline constexpr char kEncryptExistsPanelEnd[] = " already exists in the folder!.";
-inline constexpr char kEncryptMovingOrginalFile[] = " Moving orginal file ";
+inline constexpr char kEncryptMovingOriginalFile[] = " Moving orginal file ";
 inline constexpr char kEncryptLogEncrypting[] = "Encrypting:  ";
 inline constexpr char kEncryptLogFailed[] = " - FAILED: ";
-inline constexpr char kEncryptLogEncryped[] = "Encryped:  ";
-inline constexpr char kEncryptLogSucessful[] = " - Sucessful: ";
+inline constexpr char kEncryptLogEncrypted[] = "Encryped:  ";
+inline constexpr char kEncryptLogSuccessful[] = " - Sucessful: ";
 // The end of the "Encryped:" line of a file whose output went in beside another file's output of
 // this pass: "saved as <stamped name>.enc; <name>.enc" and this.
 inline constexpr char kEncryptSavedAs[] = "saved as ";
@@ -25,14 +25,14 @@ inline constexpr char kEncryptHoldsEarlierFile[] = " holds another file of that 
 // "File <path> did not move to done folder!"
 inline constexpr char kEncryptFilePrefix[] = "File ";
 inline constexpr char kEncryptDidNotMoveToDone[] = " did not move to done folder!";
-// "File <path> File exists rename file to <name>": the file went in under another name. The scan pass
-// ends "File <path>" with texts of its own too.
+// "File <path> File exists rename file to <name>": the file went in under another name, or an earlier file
+// of the done folder moved aside to it. The scan pass ends "File <path>" with texts of its own too.
 inline constexpr char kFilePrefix[] = "File ";
 inline constexpr char kFileExistsRenameTo[] = " File exists rename file to ";
 
 // The two overwrite questions
 inline constexpr char kEncryptOverwriteTitle[] = "Overwrite Files";
-inline constexpr char kEncryptTheOrginalFile[] = " The orginal file  ";
+inline constexpr char kEncryptTheOriginalFile[] = " The orginal file  ";
 inline constexpr char kEncryptExistsInFolder[] = " already exists in the folder ";
 inline constexpr char kEncryptOverwriteQuestion[] = "Do you want to overwrite this file?";
 inline constexpr char kEncryptIfNoMovedTo[] = "If No Files will be moved to the folder ";

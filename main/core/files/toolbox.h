@@ -4,9 +4,13 @@
 // Each window that needs listings owns one instance; a listing belongs to the instance that made it.
 // Copy, rename and move keep no state.
 
+#include "platform/files.h"
+
 #include <QDateTime>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct statx;
@@ -30,6 +34,12 @@ public:
     // The full path of entry `index` (from 1) of the last listing; empty when there is no such entry.
     std::string ToolboxListedFile(int32_t index) const;
 
+    // The folder of entry `index`, opened again from the folder the listing opened (which the listing keeps
+    // open), one level at a time without following a link; the caller closes it. -1, errno ENOENT, when
+    // that folder is no longer where the listing found it (renamed away, or swapped for a link or another
+    // folder): its files are then as good as gone. Every step on a listed file goes through this folder.
+    int ToolboxOpenListedFolder(int32_t index) const;
+
     // Copies `source` over `target`, replacing it atomically.
     bool ToolboxCopyFile(const std::string& source, const std::string& target);
 
@@ -51,15 +61,41 @@ public:
 
     // True when the path names a regular file (not through a symbolic link) that can be opened for reading.
     bool ToolboxFileCheck(const std::string& path) const;
+    // The same for the entry `name` of the open folder `folderFd`.
+    bool ToolboxFileCheckAt(int folderFd, const std::string& name) const;
 
-    // True when the file is still being written, so a later pass should take it: it was modified less than
-    // 2 seconds before `now`, or another process holds it open for writing (a read lease cannot be taken on
-    // it; where no lease can be tried, a file of another owner or a file system without leases, only the
-    // time tells).
+    // True when the file is still being written, so a later pass should take it:
+    // - it was modified less than 2 seconds before `now` (a writer that opens it anew for each piece holds
+    //   it open only for a moment);
+    // - or another process holds it open for writing: a read lease cannot be taken on it, or the lease is
+    //   broken while it is held (someone opened the file for writing meanwhile);
+    // - or no lease can be asked for at all (a file of another owner, a file system without leases), so
+    //   that nothing tells whether it is open for writing, and it was modified less than a minute before
+    //   `now`.
+    // The signal the kernel sends when a lease is broken is one the process ignores: it never ends the
+    // program, whichever thread it meets.
     bool FileStillBeingWritten(const std::string& path, const QDateTime& now) const;
+    // The same for the entry `name` of the open folder `folderFd`.
+    bool FileStillBeingWrittenAt(int folderFd, const std::string& name, const QDateTime& now) const;
 
 private:
-    std::vector<std::string> listing_;
+    // A folder of the last listing: its names below the listed folder (none for the listed folder itself)
+    // and its identity when it was listed.
+    struct ListedFolder {
+        std::vector<std::string> below;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    struct ListedEntry {
+        std::string path;
+        size_t folder = 0; // index into folders_
+    };
+    void listFolder(int folderFd, const std::string& folderPath, const std::vector<std::string>& below,
+                    const std::string& mask, bool subfolders);
+
+    std::vector<ListedEntry> listing_;
+    std::vector<ListedFolder> folders_;
+    std::shared_ptr<UniqueFd> listedRoot_; // the folder the last listing opened
 };
 
 } // namespace orvex

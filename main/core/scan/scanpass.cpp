@@ -15,6 +15,7 @@
 #include "core/files/toolbox.h"
 #include "core/passwords/passwordstore.h"
 #include "platform/files.h"
+#include "platform/folderfd.h"
 
 #include <QDateTime>
 
@@ -201,24 +202,30 @@ bool ScanPass::processFile(int32_t i) {
         FileList[static_cast<size_t>(i)] = path;
 
         if (upper(GetFileExtension(path)) != upper(text::kEncExtension)) {
+            // Every step on the file goes through the folder the listing found it in. A folder that is no
+            // longer there (renamed away, or swapped for a link) is never followed: its file is as good as
+            // gone, and the steps below say so as for any file that vanished.
+            const UniqueFd folder(toolbox_.ToolboxOpenListedFolder(i));
+            const FileInFolder file{folder.get(), GetFileNameFromPath(path)};
             // A file still being written is left alone for a later pass: neither taken nor counted.
-            if (toolbox_.FileStillBeingWritten(path, ctx_.services.clock.now())) {
+            if (folder.get() >= 0 &&
+                toolbox_.FileStillBeingWrittenAt(file.folderFd, file.name, ctx_.services.clock.now())) {
                 stillBeingWritten_.push_back(path);
                 return true;
             }
-            const std::string name = escapeLogText(GetFileNameFromPath(path));
+            const std::string name = escapeLogText(file.name);
             view_.setLblMode(text::kScanning);
             view_.setLblCurrentProcessingFileVisible(true);
             view_.setLblCurrentProcessingFile(name);
             view_.setLblLastfileProcessed(name);
 
-            ClearFileAttributes(path);
+            ClearFileAttributesAt(file);
             const Settings& s = ctx_.settings;
-            EncryptFile(ctx_, path, std::string(ctx_.CurrentPassword), std::string(s.DestinationFolder),
+            EncryptFile(ctx_, path, file, std::string(ctx_.CurrentPassword), std::string(s.DestinationFolder),
                         std::string(s.DoneFolder), &outputsThisPass_);
 
             if (ctx_.flags.RejectFlag) {
-                rejectFile(path);
+                rejectFile(path, file);
                 if (ctx_.flags.OnePass || ctx_.flags.StopRequested) {
                     StopProcess();
                     return false;
@@ -237,22 +244,23 @@ bool ScanPass::processFile(int32_t i) {
     return true;
 }
 
-void ScanPass::rejectFile(const std::string& path) {
-    if (IsFilePresent(path)) {
+void ScanPass::rejectFile(const std::string& path, const FileInFolder& file) {
+    struct stat st {};
+    if (file.folderFd >= 0 && ::fstatat(file.folderFd, file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(st.st_mode)) {
         const std::string& reject = ctx_.settings.RejectFolder;
-        const std::string name = GetFileNameFromPath(path);
-        std::string target = reject + "/" + name;
+        std::string target = reject + "/" + file.name;
         bool renamed = false;
         if (IsFilePresent(target)) {
-            target = timeStampedPath(ctx_, reject, name);
+            target = timeStampedPath(ctx_, reject, file.name);
             statusLine(ctx_, StatusDisplay::Panel1,
                        text::kFilePrefix + path + text::kFileExistsRenameTo + GetFileNameFromPath(target));
-            renamed = toolbox_.ToolboxRenameFile(path, target);
+            renamed = moveNoReplaceFrom(file, target);
             if (!renamed)
                 statusLine(ctx_, StatusDisplay::Panel1, text::kFilePrefix + path + text::kDidNotRename);
         }
         // After a rename into the reject folder the file is already there; moving it again could only fail.
-        if (!renamed && !toolbox_.ToolboxMoveFile(path, target)) {
+        if (!renamed && !moveNoReplaceFrom(file, target)) {
             const int error = errno;
             statusLine(ctx_, StatusDisplay::Panel1,
                        text::kFilePrefix + path + text::kDidNotMoveToReject + " " + systemErrorText(error));
@@ -417,12 +425,17 @@ void ScanPass::TurnOnTimRun() {
 }
 
 bool ScanPass::ClearFileAttributes(const std::string& path) {
-    const bool r = toolbox_.ToolboxFileCheck(path);
+    return ClearFileAttributesAt({AT_FDCWD, path});
+}
+
+bool ScanPass::ClearFileAttributesAt(const FileInFolder& file) {
+    const bool r = file.folderFd != -1 && toolbox_.ToolboxFileCheckAt(file.folderFd, file.name);
     if (r) {
         // Read-only stands for a file its owner may not write; there is no archive flag to clear.
+        const UniqueFd fd(::openat(file.folderFd, file.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
-            ::fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+        if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+            ::fchmod(fd.get(), (st.st_mode & 07777) | S_IWUSR);
     }
     return r;
 }

@@ -58,6 +58,8 @@ public:
 
     // Makes the file writable for its owner when the file-I/O control's check passes; returns the check.
     bool ClearFileAttributes(const std::string& path);
+    // The same for a file reached through its open folder.
+    bool ClearFileAttributesAt(const FileInFolder& file);
 
     // True from start-up until the first pass; the start-up code sets it.
     bool FirstTick = false;
@@ -77,7 +79,8 @@ private:
     bool passProper(Ending& ending);
     // One file of the loop; false when the pass must end now.
     bool processFile(int32_t i);
-    void rejectFile(const std::string& path);
+    // Moves the file `path`, reached as `file`, into the reject folder, when it is still there.
+    void rejectFile(const std::string& path, const FileInFolder& file);
     // One log line naming the files of this pass that were left because they are still being written.
     void logFilesStillBeingWritten();
     // Inside a catch block: logs the file's failure with what the exception says and reports the file as not

@@ -100,6 +100,37 @@ TEST(AesFileEncryptor, OpensslDecryptsWhatItWrites) {
     }
 }
 
+// The output takes the plain file's read and write bits, limited by the umask: never wider than a new file
+// of the user's (another user's 0666 file in a shared inbox gives no output anyone may change), never with
+// special or execute bits.
+TEST(AesFileEncryptor, TheOutputsModeIsThePlainFilesReadWriteBitsLimitedByTheUmask) {
+    TempDir dir;
+    const struct {
+        mode_t plain;
+        mode_t umask;
+        mode_t output;
+    } cases[] = {
+        {0666, 022, 0644}, {0644, 022, 0644},  {0600, 022, 0600}, {0666, 077, 0600},
+        {0666, 002, 0664}, {06777, 022, 0644}, {0444, 0, 0444},   {0660, 027, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "plain " << c.plain << ", umask " << c.umask);
+        writeFile(dir / "plain", "content");
+        ASSERT_EQ(::chmod((dir / "plain").c_str(), c.plain), 0);
+        const mode_t before = ::umask(c.umask);
+        AesFileEncryptor aes;
+        configure(aes);
+        const int32_t status = aes.encryptFile(dir / "plain", dir / "plain.enc");
+        ::umask(before);
+        ASSERT_EQ(status, AesFileEncryptor::kOk) << aes.lastError();
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "plain.enc").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.output) << std::oct << (st.st_mode & 07777);
+        ::unlink((dir / "plain.enc").c_str());
+        ::unlink((dir / "plain").c_str());
+    }
+}
+
 TEST(AesFileEncryptor, EverySaltIsFreshAndAWrongPasswordDoesNotDecrypt) {
     TempDir dir;
     const std::string plain = randomBytes(1000, 7);

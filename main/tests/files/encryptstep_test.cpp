@@ -73,7 +73,7 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
         return text::kEncryptLogEncrypting + name + text::kEncryptLogFailed + why;
     }
     static std::string successLine(const std::string& name) {
-        return text::kEncryptLogEncryped + name + text::kEncryptLogSucessful;
+        return text::kEncryptLogEncrypted + name + text::kEncryptLogSuccessful;
     }
     // The success line of a file whose output went in beside one this pass wrote, as `besideName`.enc.
     static std::string successBesideLine(const std::string& name, const std::string& besideName) {
@@ -84,12 +84,16 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
         return text::kEncryptEncryptingFile + src + "/" + name + text::kEncryptExistsPanelEnd;
     }
     std::string doneExistsPanel(const std::string& name) const {
-        return text::kEncryptMovingOrginalFile + done + "/" + name + text::kEncryptExistsPanelEnd;
+        return text::kEncryptMovingOriginalFile + done + "/" + name + text::kEncryptExistsPanelEnd;
     }
     // "File <path> File exists rename file to <stamp>_<name>": the original goes in beside its namesake.
     std::string stampedPanel(const std::string& relative, const std::string& number = "") const {
         return "File " + src + "/" + relative + " File exists rename file to " + kStamped + number +
                GetFileNameFromPath(relative);
+    }
+    // "File <done>/<name> File exists rename file to <stamp>_<name>": the earlier original moves aside.
+    std::string asidePanel(const std::string& name, const std::string& number = "") const {
+        return "File " + done + "/" + name + " File exists rename file to " + kStamped + number + name;
     }
     std::string outputQuestion(const std::string& name) const {
         return " Encrypting file " + kCrLf + src + "/" + name + " already exists in the folder " + dst + "." + kCrLf +
@@ -154,9 +158,9 @@ TEST_F(EncryptStep, ExistingOutputAnsweredNoGoesToRejectAndKeepsTheOldOutput) {
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
 }
 
-// "Yes" to both questions replaces the output; the original already in the done folder stays, and the new
-// one goes in beside it under the time-stamped name.
-TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceTheOutputAndKeepBothOriginals) {
+// "Yes" to both questions replaces the output; the new original takes its name in the done folder, so the
+// two pair by name, and the earlier one moves aside to the time-stamped name.
+TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceTheOutputAndMoveTheEarlierOriginalAside) {
     writeFile(src + "/a.txt", "new");
     writeFile(dst + "/a.txt.enc", "earlier output");
     writeFile(done + "/a.txt", "earlier original");
@@ -165,13 +169,12 @@ TEST_F(EncryptStep, BothQuestionsAnsweredYesReplaceTheOutputAndKeepBothOriginals
     EXPECT_TRUE(encrypt("a.txt"));
     EXPECT_FALSE(ctx.flags.RejectFlag);
     expectBothQuestions("a.txt");
-    EXPECT_EQ(logged(),
-              (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
-                                        doneExistsPanel("a.txt"), failedLine("a.txt"), stampedPanel("a.txt")}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{outputExistsPanel("a.txt"), failedLine("a.txt"), successLine("a.txt"),
+                                                  doneExistsPanel("a.txt"), failedLine("a.txt"), asidePanel("a.txt")}));
     EXPECT_EQ(writer.writes, 3);
     EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
-    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
-    EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), "new");
+    EXPECT_EQ(readFile(done + "/a.txt"), "new");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), "earlier original");
     EXPECT_FALSE(exists(src + "/a.txt"));
 }
 
@@ -192,8 +195,9 @@ TEST_F(EncryptStep, DoneFileAnsweredNoKeepsTheOutputAndRejectsThePlainFile) {
 }
 
 // Same-named files of subfolders met in separate passes, with "Overwrite Existing Files" on: each replaces
-// the output of the earlier pass without asking, but every original is kept in the done folder.
-TEST_F(EncryptStep, OverwriteOnReplacesTheOutputAndKeepsBothOriginals) {
+// the output of the earlier pass without asking and takes the plain name in the done folder beside it;
+// every earlier original is kept there, moved aside under a time-stamped name.
+TEST_F(EncryptStep, OverwriteOnReplacesTheOutputAndMovesEarlierOriginalsAside) {
     ctx.settings.OverwriteFiles = true;
     for (const char* project : {"projA", "projB", "projC"}) {
         orvex::test::makeDir(src + "/" + project);
@@ -204,12 +208,12 @@ TEST_F(EncryptStep, OverwriteOnReplacesTheOutputAndKeepsBothOriginals) {
     }
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(decrypted(dst + "/report.txt.enc"), "projC");
-    EXPECT_EQ(readFile(done + "/report.txt"), "projA");
-    EXPECT_EQ(readFile(done + "/" + kStamped + "report.txt"), "projB");
-    EXPECT_EQ(readFile(done + "/" + kStamped + "2_report.txt"), "projC");
-    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("report.txt"), successLine("report.txt"),
-                                                  stampedPanel("projB/report.txt"), successLine("report.txt"),
-                                                  stampedPanel("projC/report.txt", "2_")}));
+    EXPECT_EQ(readFile(done + "/report.txt"), "projC");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "report.txt"), "projA");
+    EXPECT_EQ(readFile(done + "/" + kStamped + "2_report.txt"), "projB");
+    EXPECT_EQ(logged(),
+              (std::vector<std::string>{successLine("report.txt"), successLine("report.txt"), asidePanel("report.txt"),
+                                        successLine("report.txt"), asidePanel("report.txt", "2_")}));
 }
 
 TEST_F(EncryptStep, KeepingBothOriginalsOnAnotherFileSystem) {
@@ -227,8 +231,8 @@ TEST_F(EncryptStep, KeepingBothOriginalsOnAnotherFileSystem) {
     writeFile(otherDone + "/a.txt", "earlier original");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, otherDone));
     EXPECT_FALSE(ctx.flags.RejectFlag);
-    EXPECT_EQ(readFile(otherDone + "/a.txt"), "earlier original");
-    EXPECT_EQ(readFile(otherDone + "/" + kStamped + "a.txt"), "new");
+    EXPECT_EQ(readFile(otherDone + "/a.txt"), "new");
+    EXPECT_EQ(readFile(otherDone + "/" + kStamped + "a.txt"), "earlier original");
     EXPECT_FALSE(exists(src + "/a.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(otherDone), {}), 2);
 }
@@ -250,8 +254,22 @@ TEST_F(EncryptStep, AFailedMoveKeepsEveryFile) {
     const std::string panel =
         std::string("File ") + src + "/a.txt did not move to done folder! Operation not permitted.";
     EXPECT_EQ(view.panel, panel);
-    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), stampedPanel("a.txt"), panel}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), asidePanel("a.txt"), panel}));
     EXPECT_EQ(writer.writes, 2);
+}
+
+// The earlier original moves aside only for a new one that takes its name: when the plain file is gone by
+// the time of its move, the earlier one is back under its own name and nothing else is in the done folder.
+TEST_F(EncryptStep, AnEarlierOriginalStaysUnderItsNameWhenTheNewOneCannotTakeIt) {
+    writeFile(src + "/a.txt", "new");
+    writeFile(done + "/a.txt", "earlier original");
+    boxes.duringNextBox([&] { ::unlink((src + "/a.txt").c_str()); });
+    boxes.answer(Answer::Yes);
+    EXPECT_TRUE(encrypt("a.txt"));
+    EXPECT_FALSE(ctx.flags.RejectFlag);
+    EXPECT_EQ(orvex::test::folderListing(done), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(readFile(done + "/a.txt"), "earlier original");
+    EXPECT_EQ(view.panel, "File " + src + "/a.txt did not move to done folder! No such file or directory.");
 }
 
 TEST_F(EncryptStep, AFailedMoveIntoTheDoneFolderLeavesTheRejectFlagClear) {
@@ -378,7 +396,8 @@ TEST_F(EncryptStep, AFileChangedBeforeItsMoveGoesBackForTheNextPass) {
         boxes.answer(Answer::Yes);
         EXPECT_TRUE(encrypt("a.txt"));
         EXPECT_EQ(decrypted(dst + "/a.txt.enc"), changed);
-        EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), changed);
+        EXPECT_EQ(readFile(done + "/a.txt"), changed);
+        EXPECT_EQ(readFile(done + "/" + kStamped + "a.txt"), "earlier original");
         ::unlink((done + "/" + kStamped + "a.txt").c_str());
         ::unlink((dst + "/a.txt.enc").c_str());
     }
@@ -411,26 +430,25 @@ TEST_F(EncryptStep, WithinOnePassAnOutputOfThePassIsNeverReplaced) {
                                                   stampedPanel("projC/report.txt", "2_")}));
 }
 
-// With "Overwrite Existing Files" off, both questions are asked as ever; "Yes" to both still replaces
-// nothing this pass wrote: the second file goes in beside the first, output and original alike.
-TEST_F(EncryptStep, WithinOnePassAnAgreedOverwriteStillKeepsBothOutputs) {
+// With "Overwrite Existing Files" off, a name this pass itself used raises no question, since nothing
+// would be overwritten: the second file goes in beside the first, output and original alike.
+TEST_F(EncryptStep, WithinOnePassANameThePassUsedRaisesNoQuestion) {
     for (const char* camera : {"cam1", "cam2"}) {
         orvex::test::makeDir(src + "/" + camera);
         writeFile(src + "/" + camera + "/IMG_0001.JPG", camera);
     }
     EXPECT_TRUE(encryptInPass("cam1/IMG_0001.JPG"));
-    boxes.answer(Answer::Yes);
-    boxes.answer(Answer::Yes);
     EXPECT_TRUE(encryptInPass("cam2/IMG_0001.JPG"));
     EXPECT_FALSE(ctx.flags.RejectFlag);
-    expectBothQuestions("cam2/IMG_0001.JPG");
+    EXPECT_TRUE(boxes.shown.empty());
     const std::string stamped = std::string(kStamped) + "IMG_0001.JPG";
     EXPECT_EQ(decrypted(dst + "/IMG_0001.JPG.enc"), "cam1");
     EXPECT_EQ(decrypted(dst + "/" + stamped + ".enc"), "cam2");
     EXPECT_EQ(readFile(done + "/IMG_0001.JPG"), "cam1");
     EXPECT_EQ(readFile(done + "/" + stamped), "cam2");
-    EXPECT_EQ(logged()[logged().size() - 4], successBesideLine("IMG_0001.JPG", stamped));
-    EXPECT_EQ(logged().back(), stampedPanel("cam2/IMG_0001.JPG"));
+    EXPECT_EQ(logged(),
+              (std::vector<std::string>{successLine("IMG_0001.JPG"), successBesideLine("IMG_0001.JPG", stamped),
+                                        stampedPanel("cam2/IMG_0001.JPG")}));
 }
 
 // The time-stamped name must be free in both folders; and an original whose own name is free in the done

@@ -1,6 +1,10 @@
+#include "core/base/pathhelpers.h"
 #include "core/files/toolbox.h"
+#include "platform/files.h"
 #include "testing/tempdir.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +13,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace orvex;
@@ -232,8 +237,10 @@ TEST(Toolbox, AFileOpenForWritingElsewhereIsStillBeingWritten) {
 }
 
 // A file modified less than 2 seconds ago is still being written, whether a lease can be taken on it (a
-// writer that opens it anew for each piece holds it open only for a moment) or not (here: a file of
-// another owner, looked at without the right to lease it). A time ahead of "now" does not count.
+// writer that opens it anew for each piece holds it open only for a moment) or not. Where no lease can be
+// asked for at all (here: a file of another owner, looked at without the right to lease it), nothing tells
+// whether it is open for writing: it waits until it has rested a minute. A time ahead of "now" does not
+// count.
 TEST(Toolbox, ARecentlyModifiedFileIsStillBeingWritten) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -246,16 +253,19 @@ TEST(Toolbox, ARecentlyModifiedFileIsStillBeingWritten) {
     const QDateTime at = QDateTime::fromSecsSinceEpoch(modified.toSecsSinceEpoch());
     const struct {
         qint64 nowAfterMs;
-        bool stillWritten;
-    } cases[] = {{0, true}, {1999, true}, {2000, false}, {60000, false}, {-5000, false}};
+        bool withLease;    // still being written where a lease can be taken
+        bool withoutLease; // ... where none can be asked for
+    } cases[] = {{0, true, true},        {1999, true, true},    {2000, false, true},
+                 {10000, false, true},   {59999, false, true},  {60000, false, false},
+                 {600000, false, false}, {-5000, false, false}, {-120000, false, false}};
     for (const bool leaseable : {true, false}) {
         SCOPED_TRACE(leaseable ? "a lease can be taken" : "no lease can be taken");
         if (!leaseable && ::geteuid() != 0)
             continue; // looking at a file as another user needs root
         for (const auto& c : cases) {
+            const bool expected = leaseable ? c.withLease : c.withoutLease;
             if (leaseable) {
-                EXPECT_EQ(ArclabFileIOSystemToolbox().FileStillBeingWritten(path, at.addMSecs(c.nowAfterMs)),
-                          c.stillWritten)
+                EXPECT_EQ(ArclabFileIOSystemToolbox().FileStillBeingWritten(path, at.addMSecs(c.nowAfterMs)), expected)
                     << c.nowAfterMs;
                 continue;
             }
@@ -270,7 +280,83 @@ TEST(Toolbox, ARecentlyModifiedFileIsStillBeingWritten) {
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), c.stillWritten ? 1 : 0) << c.nowAfterMs;
+            EXPECT_EQ(WEXITSTATUS(status), expected ? 1 : 0) << c.nowAfterMs;
         }
     }
+}
+
+// A lease broken while the check holds it (another program opens the file for writing meanwhile) means
+// the file is being written, and the signal the break sends ends nothing. The check is run while a writer
+// keeps opening the file without waiting for the lease; every check that takes the lease meets a break
+// sooner or later, and the process lives on.
+TEST(Toolbox, ABrokenLeaseMeansBeingWrittenAndEndsNothing) {
+    TempDir dir;
+    const std::string path = dir / "file";
+    writeFile(path, "content");
+    const QDateTime now = QDateTime::currentDateTime().addSecs(600);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop) {
+            // O_NONBLOCK: the open breaks a lease and fails at once instead of waiting for it.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    ArclabFileIOSystemToolbox box;
+    bool sawWriting = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until)
+        sawWriting = box.FileStillBeingWritten(path, now) || sawWriting;
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(sawWriting);
+    EXPECT_FALSE(box.FileStillBeingWritten(path, now)) << "nothing writes it any more";
+}
+
+// Every step on a listed file goes through the folder the listing opened: the listed folder is opened again
+// level by level, never through a link, and only while it is still the folder that was listed.
+TEST(Toolbox, AListedFolderIsReachedOnlyWhileItIsWhereTheListingFoundIt) {
+    TempDir dir;
+    const std::string src = dir / "src", elsewhere = dir / "private";
+    for (const std::string& folder : {src, src + "/m", src + "/m/d", src + "/n", elsewhere})
+        orvex::test::makeDir(folder);
+    writeFile(src + "/top.txt", "top");
+    writeFile(src + "/m/d/secret.txt", "theirs");
+    writeFile(src + "/n/note.txt", "note");
+    writeFile(elsewhere + "/secret.txt", "private");
+    ArclabFileIOSystemToolbox box;
+    ASSERT_EQ(box.ToolboxListFiles(src, "*.*", true), 3);
+    ASSERT_EQ(box.ToolboxListedFile(2), src + "/m/d/secret.txt");
+
+    const auto contentThrough = [&](int32_t index) -> std::string {
+        const UniqueFd folder(box.ToolboxOpenListedFolder(index));
+        if (folder.get() < 0)
+            return errno == ENOENT ? "<gone>" : "<other error>";
+        const std::string name = orvex::GetFileNameFromPath(box.ToolboxListedFile(index));
+        const UniqueFd fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        char buf[64] = {};
+        return fd.get() >= 0 && ::read(fd.get(), buf, sizeof buf - 1) >= 0 ? buf : "<unreadable>";
+    };
+    EXPECT_EQ(contentThrough(1), "top");
+    EXPECT_EQ(contentThrough(2), "theirs");
+    EXPECT_EQ(contentThrough(3), "note");
+
+    // m/d swapped for a link to the private folder; n renamed away and replaced by another folder.
+    ASSERT_EQ(::rename((src + "/m/d").c_str(), (src + "/m/d.old").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (src + "/m/d").c_str()), 0);
+    ASSERT_EQ(::rename((src + "/n").c_str(), (dir / "n.away").c_str()), 0);
+    orvex::test::makeDir(src + "/n");
+    writeFile(src + "/n/note.txt", "planted");
+    EXPECT_EQ(contentThrough(1), "top");
+    EXPECT_EQ(contentThrough(2), "<gone>");
+    EXPECT_EQ(contentThrough(3), "<gone>");
+    EXPECT_EQ(contentThrough(4), "<gone>");
+    EXPECT_EQ(contentThrough(0), "<gone>");
+
+    // Put back where they were listed, they are reached again.
+    ASSERT_EQ(::unlink((src + "/m/d").c_str()), 0);
+    ASSERT_EQ(::rename((src + "/m/d.old").c_str(), (src + "/m/d").c_str()), 0);
+    EXPECT_EQ(contentThrough(2), "theirs");
+    EXPECT_EQ(readFile(elsewhere + "/secret.txt"), "private");
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -24,7 +25,7 @@ std::string paused() {
     return std::string(text::kPausedAt) + "09:30:00";
 }
 std::string encrypted(const std::string& name) {
-    return std::string(text::kEncryptLogEncryped) + name + text::kEncryptLogSucessful;
+    return std::string(text::kEncryptLogEncrypted) + name + text::kEncryptLogSuccessful;
 }
 std::string didNotEncrypt(const std::string& path) {
     return std::string(text::kFilePrefix) + path + text::kDidNotEncrypt;
@@ -338,12 +339,35 @@ TEST_F(ScanPassTest, SameNamedFilesOfOnePassEachKeepTheirOwnOutput) {
     EXPECT_EQ(readFile(done + "/" + second), "two");
     EXPECT_EQ(readFile(done + "/" + third), "three");
 
+    // The done file under the name is the original of the output under that name: the earlier one moves
+    // aside.
     addPlain("cam4/IMG_0001.JPG", "four");
     pass->timRun_Timer();
     EXPECT_EQ(decrypted("IMG_0001.JPG.enc"), "four");
     EXPECT_EQ(folderListing(dst).size(), 3u);
-    EXPECT_EQ(readFile(done + "/20260314 093000_3_IMG_0001.JPG"), "four");
+    EXPECT_EQ(readFile(done + "/IMG_0001.JPG"), "four");
+    EXPECT_EQ(readFile(done + "/20260314 093000_3_IMG_0001.JPG"), "one");
     EXPECT_EQ(pass->TotalProcessThisSession, 4);
+}
+
+// With "Overwrite Existing Files" off and no answer scripted, same-named files of one pass raise no
+// question: nothing of this pass would be overwritten. Each goes in with its own output, paired by name.
+TEST_F(ScanPassTest, SameNamedFilesOfOnePassRaiseNoQuestion) {
+    ctx.settings.IncludeSubfolders = true;
+    ctx.settings.OverwriteFiles = false;
+    addPlain("cam1/IMG_0001.JPG", "one");
+    addPlain("cam2/IMG_0001.JPG", "two");
+
+    pass->timRun_Timer();
+
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(whereIs("cam1/IMG_0001.JPG"), "done");
+    EXPECT_EQ(whereIs("cam2/IMG_0001.JPG"), "done");
+    const std::string second = "20260314 093000_IMG_0001.JPG";
+    EXPECT_EQ(readFile(done + "/IMG_0001.JPG"), "one");
+    EXPECT_EQ(readFile(done + "/" + second), "two");
+    EXPECT_EQ(folderListing(dst), (std::vector<std::string>{second + ".enc", "IMG_0001.JPG.enc"}));
+    EXPECT_EQ(pass->TotalProcessThisSession, 2);
 }
 
 TEST_F(ScanPassTest, ARefusedOverwriteRejectsTheFileAndKeepsTheEarlierOutput) {
@@ -406,6 +430,65 @@ TEST_F(ScanPassTest, ManualStopBetweenFilesStopsBeforeTheNextFile) {
     EXPECT_EQ(whereIs("1.txt"), "done");
     EXPECT_EQ(whereIs("2.txt"), "source");
     EXPECT_EQ(view.label2(), text::kUserStoppedEncrypting);
+}
+
+// A subfolder the listing found is swapped while the pass works on an earlier file: for a link to a private
+// folder, or for another folder whose entry of the listed name links to the private file. Neither is
+// followed: the listed file is left where it went, nothing reached through the new entry is touched, and the
+// pass reports the file as one that vanished.
+TEST_F(ScanPassTest, ASubfolderSwappedDuringThePassIsNeverFollowed) {
+    ctx.settings.IncludeSubfolders = true;
+    const std::string elsewhere = tmp / "private";
+    makeDir(elsewhere);
+    const struct {
+        const char* what;
+        std::function<void()> swap;
+    } cases[] = {
+        {"a link to a private folder", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), (src + "/m/d").c_str()), 0); }},
+        {"another folder",
+         [&] {
+             makeDir(src + "/m/d");
+             ASSERT_EQ(::symlink((elsewhere + "/secret.txt").c_str(), (src + "/m/d/secret.txt").c_str()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(elsewhere + "/secret.txt", "private");
+        ASSERT_EQ(::chmod((elsewhere + "/secret.txt").c_str(), 0600), 0);
+        addPlain("a.txt", "first");
+        makeDir(src + "/m");
+        makeDir(src + "/m/d");
+        writeFile(src + "/m/d/secret.txt", "listed");
+        view.onProcessEvents = [&](int call) {
+            if (call == 2) {
+                ASSERT_EQ(::rename((src + "/m/d").c_str(), (tmp / "moved-away").c_str()), 0);
+                c.swap();
+            }
+        };
+        markLog();
+        view.eventRuns = 0;
+        pass->timRun_Timer();
+
+        EXPECT_EQ(whereIs("a.txt"), "done");
+        EXPECT_EQ(readFile(tmp / "moved-away/secret.txt"), "listed");
+        EXPECT_EQ(folderListing(elsewhere), std::vector<std::string>{"secret.txt"});
+        EXPECT_EQ(readFile(elsewhere + "/secret.txt"), "private");
+        struct stat st {};
+        ASSERT_EQ(::stat((elsewhere + "/secret.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_FALSE(exists(dst + "/secret.txt.enc"));
+        EXPECT_FALSE(exists(done + "/secret.txt"));
+        EXPECT_FALSE(exists(reject + "/secret.txt"));
+        EXPECT_TRUE(loggedInOrder({std::string(text::kEncryptLogEncrypting) + "secret.txt" + text::kEncryptLogFailed +
+                                       text::kAesErrSourceOpen + "No such file or directory.",
+                                   didNotEncrypt(src + "/m/d/secret.txt")}));
+
+        fs::remove_all(tmp / "moved-away");
+        fs::remove_all(src + "/m");
+        fs::remove(done + "/a.txt");
+        fs::remove(dst + "/a.txt.enc");
+        plain.erase("a.txt");
+    }
 }
 
 TEST_F(ScanPassTest, ManualStopWhileIdleSwitchesTheTimerOff) {
