@@ -47,41 +47,15 @@ private:
     QtMessageHandler previous_;
 };
 
-class EventTest : public EditorTest {
+class EventTest : public UserTest {
 protected:
     void SetUp() override {
-        EditorTest::SetUp();
+        UserTest::SetUp();
         path = openShown("events.ini", kFile);
         tree()->expandAll();
         boxes.clear();
     }
     std::string file() const { return readFile(path); }
-    QPoint at(QTreeWidgetItem* item) const { return tree()->visualItemRect(item).center(); }
-    // Clicks a node of the tree with the mouse, unless it is selected already (a click on the selected node
-    // opens its label editor); the tree gets the focus.
-    void clickNode(QTreeWidgetItem* item) {
-        if (tree()->currentItem() != item)
-            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at(item));
-        tree()->setFocus();
-        settle();
-    }
-    // Runs what the window has queued: label edits end, and refused ones reopen, once the editor closes.
-    static void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    static QLineEdit* editor() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
-    // F2 on the focused pane, the name typed over the old one, Enter.
-    void renameTo(const QString& name) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        settle();
-        ASSERT_TRUE(editor());
-        QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor(), name);
-        QTest::keyClick(editor(), Qt::Key_Return);
-        settle();
-    }
-    const MessageBoxRequest& lastBox() const { return boxes.shown.back(); }
 
     std::string path;
 };
@@ -144,18 +118,7 @@ TEST_F(EventTest, CreatedNamesSkipNamesTheFileSpellsWithBlanks) {
 
 // ---- drags with the mouse ----
 
-class MouseDragTest : public EventTest {
-protected:
-    // Presses on a key, moves onto a node and lets go there.
-    void drag(QTreeWidgetItem* key, QTreeWidgetItem* onto) {
-        QWidget* viewport = tree()->viewport();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, at(key));
-        QTest::mouseMove(viewport, at(key) + QPoint(0, QApplication::startDragDistance() + 2));
-        QTest::mouseMove(viewport, at(onto));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(onto));
-        settle();
-    }
-};
+using MouseDragTest = EventTest;
 
 TEST_F(MouseDragTest, DroppingOnAnExistingKeyAsksBeforeReplacing) {
     boxes.answer(Answer::No);
