@@ -84,7 +84,8 @@ TEST_F(AgreeTest, RenamesOntoANameOnlyTheFileShowsAreRefused) {
         const char* box;
     } cases[] = {
         // The lookups would take [Tail] and [Tail] ; another for one.
-        {"; kept\n[Main]\nName=main\n[Tail] ; another\nKept=tail\n", "Main", "", "Tail", "Section 'Tail' already exists!"},
+        {"; kept\n[Main]\nName=main\n[Tail] ; another\nKept=tail\n", "Main", "", "Tail",
+         "Section 'Tail' already exists!"},
         // The tree shows one key under [S]; the lookups find two in the first [S].
         {"[S] ; first\nOld=1\nNew=2\n[S]\nOld=3\n", "S", "Old", "new", "Key 'new' already exists!"},
     };
@@ -211,8 +212,8 @@ TEST_F(AgreeTest, AnyKeyPressedWithCtrlAloneSwitchesToCopying) {
              QTest::keyPress(w, Qt::Key_B, Qt::ControlModifier);
          },
          true},
-        {"B pressed with Ctrl and Shift", [](QWidget* w) { QTest::keyPress(w, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier); },
-         false},
+        {"B pressed with Ctrl and Shift",
+         [](QWidget* w) { QTest::keyPress(w, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +252,11 @@ TEST_F(AgreeTest, NamesThatAreNotUtf8KeepTheirBytes) {
              renameTo("NEWVAL");
          },
          "Change value 'plain' with 'NEWVAL'?", "k\xff=plain", "k\xff=NEWVAL"},
-        {"rename the key", [&] { clickNode(node(s, k)); renameTo("k2"); },
+        {"rename the key",
+         [&] {
+             clickNode(node(s, k));
+             renameTo("k2");
+         },
          "Change Key 'k\xEF\xBF\xBD' with 'k2'?", "k\xff=plain", "k2=plain"},
         {"rename the key in the list",
          [&] {
@@ -262,14 +267,29 @@ TEST_F(AgreeTest, NamesThatAreNotUtf8KeepTheirBytes) {
              renameTo("k2");
          },
          "Change Key 'k\xEF\xBF\xBD' with 'k2'?", "k\xff=plain", "k2=plain"},
-        {"rename the section", [&] { clickNode(node(s)); renameTo("s2"); },
+        {"rename the section",
+         [&] {
+             clickNode(node(s));
+             renameTo("s2");
+         },
          "Change section 's\xEF\xBF\xBD' with 's2'?", "[s\xfe]", "[s2]"},
-        {"delete the key", [&] { clickNode(node(s, k)); deleteWith(initext::kMenuDeleteKey); },
+        {"delete the key",
+         [&] {
+             clickNode(node(s, k));
+             deleteWith(initext::kMenuDeleteKey);
+         },
          "Delete Key 'k\xEF\xBF\xBD'?", "k\xff=plain\n", ""},
         {"delete the section",
-         [&] { clickNode(node(s)); deleteWith(initext::kMenuDeleteSection); },
+         [&] {
+             clickNode(node(s));
+             deleteWith(initext::kMenuDeleteSection);
+         },
          "Delete Section 's\xEF\xBF\xBD'?", "[s\xfe]\nk\xff=plain\n", ""},
-        {"drag the key", [&] { clickNode(node(s, k)); drag(node(s, k), node("u")); },
+        {"drag the key",
+         [&] {
+             clickNode(node(s, k));
+             drag(node(s, k), node("u"));
+         },
          nullptr, "k\xff=plain\n[u]\nv=1\n", "[u]\nv=1\nk\xff=plain\n"},
     };
     for (const auto& c : cases) {

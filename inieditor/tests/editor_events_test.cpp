@@ -1,13 +1,17 @@
 // The editor driven as a user drives it: keys typed into the focused widget, menu entries triggered, keys
 // dragged with the mouse. Each test reads the file's bytes and the boxes shown afterwards.
+#include "inieditor/app/runtimefolder.h"
 #include "inieditor/tests/editorfixture.h"
 #include "inieditor/texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 using namespace orvex;
 using namespace orvex::initest;
@@ -222,6 +226,34 @@ TEST(EditorStart, TheOpenDialogStandsOverTheWindow) {
     const QRect screen = window.screen()->geometry();
     EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 2);
     EXPECT_LE((shownAt.center() - window.frameGeometry().center()).manhattanLength(), 2);
+}
+
+// Started outside a desktop session, without XDG_RUNTIME_DIR, the launcher names the folder Qt would fall
+// back to, the user's own, so that Qt has nothing to warn about.
+TEST(EditorStart, WithoutARuntimeFolderTheLauncherStartsQuietly) {
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        qunsetenv("XDG_RUNTIME_DIR");
+        MessageLog log;
+        if (named)
+            nameRuntimeFolder();
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QStringList messages = log.take();
+        if (!named) { // what the launcher is spared
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages.front().startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")));
+            continue;
+        }
+        EXPECT_EQ(messages, QStringList{});
+        EXPECT_EQ(folder, qgetenv("XDG_RUNTIME_DIR"));
+        EXPECT_TRUE(folder.startsWith(QDir::tempPath() + QLatin1String("/runtime-")));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::getuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    qputenv("XDG_RUNTIME_DIR", kept);
 }
 
 } // namespace
