@@ -5,6 +5,7 @@
 #include "inieditor/texts.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <sys/stat.h>
@@ -191,36 +192,56 @@ TEST_F(AgreeTest, AfterADropThatChangesNothingAClickSelectsWhatItHits) {
     }
 }
 
+// One key going down or up while the modifiers are held, as the keyboard delivers it to the focused widget: a
+// key pressed while Ctrl is held brings no press of Ctrl of its own.
+void keyEvent(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers held) {
+    QKeyEvent event(type, key, held);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
+}
+void press(Qt::Key key, Qt::KeyboardModifiers held) {
+    keyEvent(QEvent::KeyPress, key, held);
+}
+void release(Qt::Key key, Qt::KeyboardModifiers held) {
+    keyEvent(QEvent::KeyRelease, key, held);
+}
+
 // While a key is dragged, any key pressed with Ctrl alone held makes the drop copy; any key let go, a move.
 TEST_F(AgreeTest, AnyKeyPressedWithCtrlAloneSwitchesToCopying) {
     const struct {
         const char* name;
-        std::function<void(QWidget*)> keys;
+        std::function<void()> keys;
         bool copies;
     } cases[] = {
-        {"Ctrl", [](QWidget* w) { QTest::keyPress(w, Qt::Key_Control, Qt::ControlModifier); }, true},
-        {"Ctrl, then A with Ctrl let go",
-         [](QWidget* w) {
-             QTest::keyPress(w, Qt::Key_Control, Qt::ControlModifier);
-             QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        {"Ctrl", [] { press(Qt::Key_Control, Qt::ControlModifier); }, true},
+        {"Ctrl, then A pressed and let go",
+         [] {
+             press(Qt::Key_Control, Qt::ControlModifier);
+             press(Qt::Key_A, Qt::ControlModifier);
+             release(Qt::Key_A, Qt::ControlModifier);
          },
          false},
-        {"Ctrl, A let go, then B pressed with Ctrl",
-         [](QWidget* w) {
-             QTest::keyPress(w, Qt::Key_Control, Qt::ControlModifier);
-             QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-             QTest::keyPress(w, Qt::Key_B, Qt::ControlModifier);
+        {"Ctrl, A pressed and let go, then B pressed with Ctrl still held",
+         [] {
+             press(Qt::Key_Control, Qt::ControlModifier);
+             press(Qt::Key_A, Qt::ControlModifier);
+             release(Qt::Key_A, Qt::ControlModifier);
+             press(Qt::Key_B, Qt::ControlModifier);
          },
          true},
-        {"B pressed with Ctrl and Shift",
-         [](QWidget* w) { QTest::keyPress(w, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier); }, false},
+        {"B pressed with Shift and Ctrl held",
+         [] {
+             press(Qt::Key_Shift, Qt::ShiftModifier);
+             press(Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
+             press(Qt::Key_B, Qt::ShiftModifier | Qt::ControlModifier);
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         load(kDrag);
         clickNode(node("Main", "Name"));
-        drag(node("Main", "Name"), node("Other"), [&] { c.keys(tree()); });
-        QTest::keyRelease(tree(), Qt::Key_Control, Qt::NoModifier);
+        drag(node("Main", "Name"), node("Other"), c.keys);
+        release(Qt::Key_Control, Qt::NoModifier);
         std::string expected = kDrag + "Name=main\n";
         if (!c.copies)
             expected.erase(expected.find("Name=main\n"), 10);

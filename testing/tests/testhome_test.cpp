@@ -33,7 +33,8 @@ TEST(PrivateHome, EveryFolderAUserProgramWritesIsPrivate) {
     const std::string tmp = std::filesystem::temp_directory_path().string();
     ASSERT_EQ(home.rfind(tmp + "/", 0), 0u) << home;
     const std::string root = std::filesystem::path(home).parent_path().string();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
         SCOPED_TRACE(name);
         const std::string folder = env(name);
         EXPECT_EQ(std::filesystem::path(folder).parent_path().string(), root);
