@@ -6,6 +6,8 @@
 namespace orvex::test {
 
 PrivateHome::PrivateHome() {
+    if (dir_.path().empty()) // no temporary folder: nothing to point into
+        return;
     const struct {
         const char* variable;
         const char* folder;
