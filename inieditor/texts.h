@@ -120,6 +120,10 @@ inline constexpr char kChangeValueAsk[] = "Change value '";
 inline constexpr char kWith[] = "' with '";
 inline constexpr char kNumberName[] = "Please choose a name with at least a letter!";
 inline constexpr char kNumberNameTitle[] = "Invalid Section...";
+inline constexpr char kErrorAsk[] = "Error '";
+inline constexpr char kErrorSeparator[] = " - ";
+inline constexpr char kErrorEnd[] = "' occured.";
+inline constexpr char kErrorTitle[] = "Error";
 
 // ---- Editor window: drag and drop ----
 inline constexpr char kReplaceAsk[] = "Key '";
@@ -138,6 +142,11 @@ inline constexpr char kBadSectionName[] =
 inline constexpr char kBadKeyName[] =
     "A key name cannot be empty, begin or end with a blank, begin with \";\" or \"[\", or hold \"=\" or a line break.";
 inline constexpr char kBadValue[] = "A value cannot hold a line break.";
+// The description of the general error when the file holds nothing for a delete or a rename to change.
+inline constexpr char kSectionNotInFile[] = "The file holds no section '";
+inline constexpr char kKeyNotInFile[] = "The file holds no key '";
+inline constexpr char kNotInSection[] = "' in section '";
+inline constexpr char kNotInFileEnd[] = "'";
 inline constexpr char kWriteFailed[] =
     "The file could not be changed (it may be read-only, or its folder may be missing). It is shown as it is now.";
 

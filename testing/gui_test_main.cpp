@@ -1,7 +1,8 @@
-// Main for widget tests: a QApplication on Qt's offscreen platform unless another one is chosen.
+// Main for widget tests: a QApplication on Qt's offscreen platform unless another one is chosen, in a home
+// of the test process's own.
+#include "testing/testhome.h"
+
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -23,10 +24,8 @@ void dropOffscreenNotices(QtMsgType type, const QMessageLogContext& context, con
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Without a runtime folder Qt warns and shares one under /tmp: each test run gets a private one.
-    QTemporaryDir runtimeDir;
-    if (!std::getenv("XDG_RUNTIME_DIR") && runtimeDir.isValid())
-        setenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()).constData(), 1);
+    // Qt's settings (the file dialogs' history), caches and runtime folder go there too.
+    const orvex::test::PrivateHome home;
     previousHandler = qInstallMessageHandler(dropOffscreenNotices);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,6 +2,7 @@
 // command line: the path of the INI file to open (none shows the open dialog).
 #include "core/base/datafoldertexts.h"
 #include "gui/about/frmabout.h"
+#include "inieditor/app/runtimefolder.h"
 #include "inieditor/gui/commondialog.h"
 #include "inieditor/gui/frminiedit.h"
 #include "platform/clock.h"
@@ -11,6 +12,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    orvex::iniedit::nameRuntimeFolder();
     QApplication app(argc, argv);
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {

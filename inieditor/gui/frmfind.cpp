@@ -121,7 +121,7 @@ void frmFind::search(bool fromNext) {
     const auto matches = [&](const QTreeWidgetItem* node) {
         return node->text(0).contains(text, Qt::CaseInsensitive) ||
                (node->parent() &&
-                valueHits.count(placeOf(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)))));
+                valueHits.count(placeOf(editwindow::nameOf(node->parent()), editwindow::nameOf(node))));
     };
     QList<QTreeWidgetItem*> nodes;
     for (QTreeWidgetItemIterator it(tree_); *it; ++it)

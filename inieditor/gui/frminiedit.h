@@ -151,11 +151,11 @@ private:
     void setListStyle(int view, QAction* checked);
     void setCaptionForFile();
 
-    // Tree helpers: no two section nodes bear the same name as the lookups compare names; sectionByKey finds
-    // the one that bears a name so.
-    QTreeWidgetItem* makeSectionNode(const QString& name);
-    QTreeWidgetItem* makeKeyNode(const QString& name);
-    QTreeWidgetItem* sectionByKey(const QString& name) const;
+    // Tree helpers: no two section nodes bear the same name as the lookups compare names; sectionByName finds
+    // the one that bears a name so. Names are the file's bytes.
+    QTreeWidgetItem* makeSectionNode(const std::string& name);
+    QTreeWidgetItem* makeKeyNode(const std::string& name);
+    QTreeWidgetItem* sectionByName(const std::string& name) const;
     QTreeWidgetItem* nodeByIndex(int index) const;
     static int nodeIndex(const QTreeWidgetItem* node);
     void selectNode(QTreeWidgetItem* node);
@@ -171,11 +171,18 @@ private:
     bool confirmedWrite(const QString& text, const char* title, const std::function<bool()>& write);
     void tell(const QString& text, const char* title, Icon icon);
     void reportWriteFailure();
+    // The general error of a change, with its number and description.
+    void reportError(int number, const QString& description);
+    // A write that failed: the general error with the system's number and description.
+    void reportFailedChange();
+    // A delete or rename that found nothing to change in the file: the general error naming what is missing.
+    void reportNotInFile(const std::string& section, const std::string* key = nullptr);
     // A name that is taken or refused: the box, then the label editor again with the name selected.
     void refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen);
     // Renames a key after the checks shared by the tree and the list: a name the file can hold, one no
-    // other key of the section bears (`taken`), the user's yes. True when the file took the new name.
-    bool renameKey(const QString& section, const QString& old, const QString& newText, bool taken,
+    // other key of the section bears, in the view (`taken`) or in the file, the user's yes. True when the file
+    // took the new name.
+    bool renameKey(const std::string& section, const std::string& old, const QString& newText, bool taken,
                    const std::function<void()>& reopen);
     void setDropHighlight(QTreeWidgetItem* node);
     void endDrag();

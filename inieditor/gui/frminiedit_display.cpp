@@ -21,6 +21,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <unordered_map>
 
 namespace orvex::iniedit {
 
@@ -78,12 +80,13 @@ const QIcon& picture(const char* name) {
     return *it;
 }
 
-QString lookupName(const QString& name) {
-    return pathToQString(lookupKey(qStringToPath(name)));
+bool sameName(const std::string& a, const std::string& b) {
+    return lookupKey(a) == lookupKey(b);
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return lookupName(a) == lookupName(b);
+bool nameAmong(const std::string& name, const std::vector<std::string>& names) {
+    const std::string key = lookupKey(name);
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return lookupKey(n) == key; });
 }
 
 } // namespace editwindow
@@ -95,27 +98,27 @@ void frmINIEdit::setCaptionForFile() {
                    properCase(pathToQString(GetINIFileName())) + qs(kCaptionClose));
 }
 
-QTreeWidgetItem* frmINIEdit::makeSectionNode(const QString& name) {
-    if (sectionByKey(name) || readsAsNumber(qStringToPath(name)))
+QTreeWidgetItem* frmINIEdit::makeSectionNode(const std::string& name) {
+    if (sectionByName(name) || readsAsNumber(name))
         return nullptr;
     auto* node = makeKeyNode(name);
     node->setIcon(0, picture("Section"));
     return node;
 }
 
-QTreeWidgetItem* frmINIEdit::makeKeyNode(const QString& name) {
-    auto* node = new QTreeWidgetItem(QStringList{name});
+QTreeWidgetItem* frmINIEdit::makeKeyNode(const std::string& name) {
+    auto* node = new QTreeWidgetItem;
+    setNodeName(node, name);
     node->setIcon(0, picture("Key"));
     node->setData(0, kIndexRole, nextNodeIndex_++);
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     return node;
 }
 
-QTreeWidgetItem* frmINIEdit::sectionByKey(const QString& name) const {
-    const QString key = lookupName(name);
+QTreeWidgetItem* frmINIEdit::sectionByName(const std::string& name) const {
     for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = tvTreeView->topLevelItem(i);
-        if (lookupName(node->text(0)) == key)
+        if (sameName(nameOf(node), name))
             return node;
     }
     return nullptr;
@@ -150,21 +153,20 @@ void frmINIEdit::FilltvTreeView() {
     if (!path.empty()) {
         // The nodes are built apart from the tree and added in one go.
         QList<QTreeWidgetItem*> sections;
-        QHash<QString, QTreeWidgetItem*> byKey;
+        std::unordered_map<std::string, QTreeWidgetItem*> byKey;
         ParseSink sink;
         sink.section = [&](const std::string& name) {
             ++SectionCount;
-            const QString text = pathToQString(name);
-            if (byKey.contains(lookupName(text)))
+            if (byKey.count(lookupKey(name)))
                 return;
-            if (QTreeWidgetItem* node = makeSectionNode(text)) {
-                byKey.insert(lookupName(text), node);
+            if (QTreeWidgetItem* node = makeSectionNode(name)) {
+                byKey.emplace(lookupKey(name), node);
                 sections.append(node);
             }
         };
         sink.key = [&](const std::string& section, const std::string& key) {
-            if (QTreeWidgetItem* parent = byKey.value(lookupName(pathToQString(section))))
-                parent->addChild(makeKeyNode(pathToQString(key)));
+            if (const auto parent = byKey.find(lookupKey(section)); parent != byKey.end())
+                parent->second->addChild(makeKeyNode(key));
         };
         parseIniFile(path, sink);
         tvTreeView->addTopLevelItems(sections);
@@ -193,8 +195,8 @@ void frmINIEdit::tvTreeView_NodeClick(QTreeWidgetItem* node) {
         mnuViewDetails_Click();
         std::vector<std::string> keys;
         for (int i = 0; i < node->childCount(); ++i)
-            keys.push_back(qStringToPath(node->child(i)->text(0)));
-        const auto values = ReadINIStrings(qStringToPath(node->text(0)), keys);
+            keys.push_back(nameOf(node->child(i)));
+        const auto values = ReadINIStrings(nameOf(node), keys);
         for (int i = 0; i < node->childCount(); ++i) {
             QTreeWidgetItem* child = node->child(i);
             const int row = lvListView->addItem(child->text(0), picture("Key"), nodeIndex(child));
@@ -203,7 +205,7 @@ void frmINIEdit::tvTreeView_NodeClick(QTreeWidgetItem* node) {
     } else {
         menuEntry("mnuViewDetails")->setEnabled(false);
         mnuViewList_Click();
-        const std::string value = ReadINIString(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)));
+        const std::string value = ReadINIString(nameOf(node->parent()), nameOf(node));
         lvListView->addItem(pathToQString(value), picture("Value"), 0);
     }
     const bool selected = lvListView->selectedRow() >= 0;

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace orvex::iniedit {
 
@@ -43,24 +45,36 @@ bool goodKeyName(const QString& name) {
            !name.startsWith(QLatin1Char(';')) && !name.startsWith(QLatin1Char('['));
 }
 
-bool nameTaken(const QString& name, const QStringList& names) {
-    return std::any_of(names.begin(), names.end(), [&](const QString& n) { return sameName(n, name); });
-}
-
-// The first of base0, base1, ... that no sibling bears.
-QString freeName(const QString& base, const QStringList& siblings) {
+// The first of base0, base1, ... that none of the names bears.
+std::string freeName(const std::string& base, const std::vector<std::string>& names) {
     for (int n = 0;; ++n) {
-        const QString candidate = base + QString::number(n);
-        if (!nameTaken(candidate, siblings))
+        std::string candidate = base + std::to_string(n);
+        if (!nameAmong(candidate, names))
             return candidate;
     }
 }
 
-QStringList textsOf(const QList<QTreeWidgetItem*>& nodes) {
-    QStringList texts;
+std::vector<std::string> namesOf(const QList<QTreeWidgetItem*>& nodes) {
+    std::vector<std::string> names;
     for (const QTreeWidgetItem* node : nodes)
-        texts << node->text(0);
-    return texts;
+        names.push_back(nameOf(node));
+    return names;
+}
+
+// The names the file holds beside those the tree shows: the tree does not show every section the lookups
+// find (a header with text after its "]"), nor always the keys they find.
+std::vector<std::string> withFileNames(std::vector<std::string> names, std::vector<std::string> inFile) {
+    names.insert(names.end(), std::make_move_iterator(inFile.begin()), std::make_move_iterator(inFile.end()));
+    return names;
+}
+
+// The file's keys of a section other than the one being renamed (the first that bears its name).
+std::vector<std::string> otherKeysInFile(const std::string& section, const std::string& renamed) {
+    std::vector<std::string> keys = ReadINIKeyNames(section);
+    const auto self = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return sameName(k, renamed); });
+    if (self != keys.end())
+        keys.erase(self);
+    return keys;
 }
 
 } // namespace
@@ -85,6 +99,22 @@ void frmINIEdit::tell(const QString& text, const char* title, Icon icon) {
 
 void frmINIEdit::reportWriteFailure() {
     tell(qs(kWriteFailed), ctx_.appTitle.c_str(), Icon::Exclamation);
+}
+
+void frmINIEdit::reportError(int number, const QString& description) {
+    tell(qs(kErrorAsk) + QString::number(number) + qs(kErrorSeparator) + description + qs(kErrorEnd), kErrorTitle,
+         Icon::Critical);
+}
+
+void frmINIEdit::reportFailedChange() {
+    const int number = errno != 0 ? errno : EIO;
+    reportError(number, QString::fromLocal8Bit(std::strerror(number)));
+}
+
+void frmINIEdit::reportNotInFile(const std::string& section, const std::string* key) {
+    const QString what = key ? qs(kKeyNotInFile) + pathToQString(*key) + qs(kNotInSection) + pathToQString(section)
+                             : qs(kSectionNotInFile) + pathToQString(section);
+    reportError(ENOENT, what + qs(kNotInFileEnd));
 }
 
 void frmINIEdit::refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen) {
@@ -123,14 +153,16 @@ void frmINIEdit::mnuCreateSection_Click() {
     QList<QTreeWidgetItem*> sections;
     for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i)
         sections << tvTreeView->topLevelItem(i);
-    const QString name = FileIsEmpty ? qs(kNewSection) : freeName(qs(kNewSection), textsOf(sections));
-    if (!WriteINIString(qStringToPath(name), kNewKey, kNewValue)) {
+    const auto taken = withFileNames(namesOf(sections), ReadINISectionNames());
+    // A file the tree shows nothing of may still hold sections.
+    const std::string name = FileIsEmpty && !nameAmong(kNewSection, taken) ? kNewSection : freeName(kNewSection, taken);
+    if (!WriteINIString(name, kNewKey, kNewValue)) {
         reportWriteFailure();
         return;
     }
     QTreeWidgetItem* section = makeSectionNode(name);
     tvTreeView->addTopLevelItem(section);
-    section->addChild(makeKeyNode(qs(kNewKey)));
+    section->addChild(makeKeyNode(kNewKey));
     if (FileIsEmpty)
         CheckFile();
     ++SectionCount;
@@ -151,8 +183,10 @@ void frmINIEdit::mnuCreateKeyValue_Click() {
     if (!node)
         return;
     QTreeWidgetItem* section = node->parent() ? node->parent() : node;
-    const QString key = section->childCount() > 0 ? freeName(qs(kNewKey), textsOf(childrenOf(section))) : qs(kNewKey);
-    if (!WriteINIString(qStringToPath(section->text(0)), qStringToPath(key), kNewValue)) {
+    const auto taken = withFileNames(namesOf(childrenOf(section)), ReadINIKeyNames(nameOf(section)));
+    const std::string key =
+        section->childCount() == 0 && !nameAmong(kNewKey, taken) ? kNewKey : freeName(kNewKey, taken);
+    if (!WriteINIString(nameOf(section), key, kNewValue)) {
         reportWriteFailure();
         return;
     }
@@ -170,10 +204,15 @@ void frmINIEdit::mnuDeleteSection_Click() {
     if (!FileOpen || FileIsEmpty || !node)
         return;
     QTreeWidgetItem* section = node->parent() ? node->parent() : node;
-    const QString name = section->text(0);
-    if (!confirmedWrite(qs(kDeleteSectionAsk) + name + qs(kAskEnd), kDeleteSectionTitle,
-                        [&] { return DeleteINISection(qStringToPath(name)); }))
+    const std::string name = nameOf(section);
+    bool found = true;
+    if (!confirmedWrite(qs(kDeleteSectionAsk) + section->text(0) + qs(kAskEnd), kDeleteSectionTitle,
+                        [&] { return DeleteINISection(name, &found); }))
         return;
+    if (!found) {
+        reportNotInFile(name);
+        return;
+    }
     removeNode(section);
     --SectionCount;
     if (tvTreeView->topLevelItemCount() == 0) {
@@ -195,11 +234,16 @@ void frmINIEdit::mnuDeleteKey_Click() {
     }
     if (!target || !target->parent())
         return;
-    const QString section = target->parent()->text(0);
-    const QString key = target->text(0);
-    if (!confirmedWrite(qs(kDeleteKeyAsk) + key + qs(kAskEnd), kDeleteKeyTitle,
-                        [&] { return DeleteINIKey(qStringToPath(section), qStringToPath(key)); }))
+    const std::string section = nameOf(target->parent());
+    const std::string key = nameOf(target);
+    bool found = true;
+    if (!confirmedWrite(qs(kDeleteKeyAsk) + target->text(0) + qs(kAskEnd), kDeleteKeyTitle,
+                        [&] { return DeleteINIKey(section, key, &found); }))
         return;
+    if (!found) {
+        reportNotInFile(section, &key);
+        return;
+    }
     removeNode(target);
     tvTreeView_NodeClick(tvTreeView->currentItem());
 }
@@ -213,10 +257,12 @@ void frmINIEdit::mnuDeleteValue_Click() {
     if (valueRow && !node->parent())
         return;
     QTreeWidgetItem* section = valueRow ? node->parent() : node;
-    const QString key = valueRow ? node->text(0) : lvListView->text(row);
+    QTreeWidgetItem* keyNode = valueRow ? node : nodeByIndex(lvListView->tag(row));
+    if (!keyNode)
+        return;
     const QString value = valueRow ? lvListView->text(row) : lvListView->subItem(row);
     if (!confirmedWrite(qs(kDeleteValueAsk) + value + qs(kAskEnd), kDeleteValueTitle,
-                        [&] { return ClearINIValue(qStringToPath(section->text(0)), qStringToPath(key)); }))
+                        [&] { return ClearINIValue(nameOf(section), nameOf(keyNode)); }))
         return;
     if (!valueRow) {
         lvListView->setSubItem(row, QString());
@@ -249,7 +295,8 @@ void frmINIEdit::mnuEditDelete_Click() {
 }
 
 bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
-    const QString old = node->text(0);
+    const std::string old = nameOf(node);
+    const std::string newName = qStringToPath(newText);
     auto reopen = [this, index = nodeIndex(node), newText] {
         if (QTreeWidgetItem* again = nodeByIndex(index))
             editNodeLabel(again, newText);
@@ -259,44 +306,59 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
             refuseName(qs(kBadSectionName), kRenameSectionTitle, Icon::Exclamation, reopen);
             return false;
         }
-        if (sectionByKey(newText)) {
+        // Also a section the tree does not show: the lookups would take the two for one.
+        if (sectionByName(newName) || nameAmong(newName, ReadINISectionNames())) {
             refuseName(qs(kSectionTaken) + newText + qs(kTakenEnd), kRenameSectionTitle, Icon::Exclamation, reopen);
             return false;
         }
-        if (!confirm(qs(kRenameSectionAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameSectionTitle))
+        if (!confirm(qs(kRenameSectionAsk) + node->text(0) + qs(kWith) + newText + qs(kAskEnd), kRenameSectionTitle))
             return false;
-        if (readsAsNumber(qStringToPath(newText))) {
+        if (readsAsNumber(newName)) {
             refuseName(qs(kNumberName), kNumberNameTitle, Icon::Critical, reopen);
             return false;
         }
-        if (!RenameINISection(qStringToPath(old), qStringToPath(newText))) {
-            reportWriteFailure();
+        bool found = true;
+        errno = 0;
+        if (!RenameINISection(old, newName, &found)) {
+            if (found)
+                reportFailedChange();
+            else
+                reportNotInFile(old);
             return false;
         }
-        node->setText(0, newText);
+        setNodeName(node, newName);
         return true;
     }
     QTreeWidgetItem* section = node->parent();
-    const bool taken = section->childCount() > 1 && nameTaken(newText, textsOf(childrenOf(section)));
-    if (!renameKey(section->text(0), old, newText, taken, reopen))
+    const bool taken = section->childCount() > 1 && nameAmong(newName, namesOf(childrenOf(section)));
+    if (!renameKey(nameOf(section), old, newText, taken, reopen))
         return false;
-    node->setText(0, newText);
+    setNodeName(node, newName);
     return true;
 }
 
-bool frmINIEdit::renameKey(const QString& section, const QString& old, const QString& newText, bool taken,
+bool frmINIEdit::renameKey(const std::string& section, const std::string& old, const QString& newText, bool taken,
                            const std::function<void()>& reopen) {
+    const std::string newName = qStringToPath(newText);
     if (!goodKeyName(newText)) {
         refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
-    if (taken) {
+    if (taken || nameAmong(newName, otherKeysInFile(section, old))) {
         refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
-    return confirmedWrite(qs(kRenameKeyAsk) + old + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle, [&] {
-        return RenameINIKey(qStringToPath(section), qStringToPath(old), qStringToPath(newText));
-    });
+    if (!confirm(qs(kRenameKeyAsk) + pathToQString(old) + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
+        return false;
+    bool found = true;
+    errno = 0;
+    if (RenameINIKey(section, old, newName, &found))
+        return true;
+    if (found)
+        reportFailedChange();
+    else
+        reportNotInFile(section, &old);
+    return false;
 }
 
 bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
@@ -304,7 +366,7 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
     if (!FileOpen || FileIsEmpty || !node || row < 0 || row >= lvListView->count())
         return false;
     const QString old = lvListView->text(row);
-    auto reopen = [this, row, newText] { lvListView->startEdit(row, newText); };
+    const auto reopen = [this, row, newText] { lvListView->startEdit(row, newText); };
     if (lvListView->tag(row) == 0) { // a value row: the key's new value
         if (!node->parent())
             return false;
@@ -313,23 +375,24 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
             return false;
         }
         if (!confirmedWrite(qs(kChangeValueAsk) + old + qs(kWith) + newText + qs(kAskEnd), kChangeValueTitle, [&] {
-                return WriteINIString(qStringToPath(node->parent()->text(0)), qStringToPath(node->text(0)),
-                                      qStringToPath(newText));
+                return WriteINIString(nameOf(node->parent()), nameOf(node), qStringToPath(newText));
             }))
             return false;
         lvListView->setText(row, newText);
         return true;
     }
-    if (node->parent())
+    QTreeWidgetItem* keyNode = nodeByIndex(lvListView->tag(row));
+    if (node->parent() || !keyNode)
         return false;
     bool taken = false;
-    for (int r = 0; r < lvListView->count() && !taken; ++r)
-        taken = sameName(lvListView->text(r), newText);
-    if (!renameKey(node->text(0), old, newText, taken, reopen))
+    for (int r = 0; r < lvListView->count() && !taken; ++r) {
+        const QTreeWidgetItem* rowNode = nodeByIndex(lvListView->tag(r));
+        taken = rowNode && sameName(nameOf(rowNode), qStringToPath(newText));
+    }
+    if (!renameKey(nameOf(node), nameOf(keyNode), newText, taken, reopen))
         return false;
     lvListView->setText(row, newText);
-    if (QTreeWidgetItem* keyNode = nodeByIndex(lvListView->tag(row)))
-        keyNode->setText(0, newText);
+    setNodeName(keyNode, qStringToPath(newText));
     return true;
 }
 

@@ -133,9 +133,9 @@ void frmINIEdit::NewINIFile() {
         WriteINIString(kNewSection, kNewKey, kNewValue);
     EnableFileCommands();
     FilltvTreeView();
-    QTreeWidgetItem* section = sectionByKey(qs(kNewSection));
+    QTreeWidgetItem* section = sectionByName(kNewSection);
     for (int i = 0; section && i < section->childCount(); ++i) {
-        if (sameName(section->child(i)->text(0), qs(kNewKey))) {
+        if (sameName(nameOf(section->child(i)), kNewKey)) {
             section->setExpanded(true);
             selectNode(section->child(i));
             tvTreeView_NodeClick(section->child(i));

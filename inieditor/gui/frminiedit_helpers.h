@@ -3,17 +3,31 @@
 // data roles of the tree's nodes, text and unit conversions, the pictures, and names compared as the
 // profile lookups compare them.
 
+#include "platform/pathtext.h"
 #include "platform/twips.h"
 
 #include <QIcon>
 #include <QList>
 #include <QString>
 #include <QTreeWidgetItem>
+#include <string>
+#include <vector>
 
 namespace orvex::iniedit::editwindow {
 
 // Every node carries a unique index.
 constexpr int kIndexRole = Qt::UserRole + 1;
+// And its name as the file spells it, byte for byte: the text shows it, with a replacement mark for bytes
+// that are not UTF-8, but every lookup and write uses these bytes.
+constexpr int kNameRole = Qt::UserRole + 2;
+
+inline std::string nameOf(const QTreeWidgetItem* node) {
+    return node->data(0, kNameRole).toByteArray().toStdString();
+}
+inline void setNodeName(QTreeWidgetItem* node, const std::string& name) {
+    node->setText(0, pathToQString(name));
+    node->setData(0, kNameRole, QByteArray::fromStdString(name));
+}
 
 inline QString qs(const char* text) {
     return QString::fromUtf8(text);
@@ -29,10 +43,10 @@ inline int toPixels(double twips) {
 // The picture of that name ("Section", "Key", "Value" and the toolbar's), looked up once.
 const QIcon& picture(const char* name);
 
-// A name as the profile lookups find it: without the blanks at its ends, letters in lower case. Two names
+// Names compared as the profile lookups compare them: blanks at their ends and letter case aside. Two names
 // the lookups take for one are the same name here too.
-QString lookupName(const QString& name);
-bool sameName(const QString& a, const QString& b);
+bool sameName(const std::string& a, const std::string& b);
+bool nameAmong(const std::string& name, const std::vector<std::string>& names);
 
 inline QList<QTreeWidgetItem*> childrenOf(const QTreeWidgetItem* node) {
     QList<QTreeWidgetItem*> children;

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 
 namespace orvex::iniedit {
 
@@ -28,7 +29,11 @@ using namespace orvex::ini;
 void frmINIEdit::Form_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (!FileOpen || FileIsEmpty)
         return;
-    if (NodeDragging && key == Qt::Key_Control && modifiers == Qt::ControlModifier) {
+    // Any key pressed with Ctrl alone held; the Ctrl key itself counts whether or not its own press already
+    // carries the modifier.
+    if (key == Qt::Key_Control)
+        modifiers |= Qt::ControlModifier;
+    if (NodeDragging && modifiers == Qt::ControlModifier) {
         CopyNode = true;
         tvTreeView->viewport()->setCursor(Qt::DragCopyCursor);
     }
@@ -108,6 +113,12 @@ bool frmINIEdit::treeMouseEvent(QEvent::Type type, const QMouseEvent& mouse) {
     if (NodeDragging) {
         tvTreeView_DragOver(pos);
         tvTreeView_DragDrop();
+        // The tree's own press ends too, as if let go over no node: it selects nothing and opens no label
+        // editor, and the next click selects what it hits.
+        const QPointF nowhere(-1, -1);
+        QMouseEvent release(QEvent::MouseButtonRelease, nowhere, tvTreeView->viewport()->mapToGlobal(nowhere),
+                            mouse.button(), mouse.buttons(), mouse.modifiers());
+        QCoreApplication::sendEvent(tvTreeView->viewport(), &release);
         return true;
     }
     ShowTreePopup(mouse.button());
@@ -171,40 +182,50 @@ void frmINIEdit::endDrag() {
 void frmINIEdit::tvTreeView_DragDrop() {
     QTreeWidgetItem* target = dropHighlight_;
     QTreeWidgetItem* dragged = nodDrag;
-    if (!target || !dragged || !dragged->parent() || target->text(0) == dragged->text(0) ||
-        target->text(0) == dragged->parent()->text(0)) {
+    if (!target || !dragged || !dragged->parent() || nameOf(target) == nameOf(dragged) ||
+        nameOf(target) == nameOf(dragged->parent())) {
         endDrag();
         return;
     }
-    const QString key = dragged->text(0);
-    const std::string from = qStringToPath(dragged->parent()->text(0));
-    QTreeWidgetItem* replaced = nullptr;
-    for (QTreeWidgetItem* child : childrenOf(target)) {
-        if (!sameName(child->text(0), key))
-            continue;
-        const QString ask = qs(kReplaceAsk) + key + qs(kReplaceIn) + target->text(0) + qs(kReplaceEnd);
+    const std::string key = nameOf(dragged);
+    const std::string from = nameOf(dragged->parent());
+    const std::string to = nameOf(target);
+    // The value travels as the file holds it: whole, quotes and all.
+    const std::optional<std::string> value = ReadINIRaw(from, key);
+    if (!value) {
+        reportNotInFile(from, &key);
+        endDrag();
+        return;
+    }
+    // The key the file already holds under the target, whether or not the tree shows it there.
+    const std::vector<std::string> keys = ReadINIKeyNames(to);
+    const auto existing = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return sameName(k, key); });
+    if (existing != keys.end()) {
+        const QString ask = qs(kReplaceAsk) + dragged->text(0) + qs(kReplaceIn) + target->text(0) + qs(kReplaceEnd);
         if (ctx_.boxes.show({qStringToPath(ask), kReplaceTitle, Buttons::YesNo, Answer::Yes, Icon::Exclamation}) !=
             Answer::Yes) {
             endDrag();
             return;
         }
-        replaced = child;
-        break;
     }
-    // The value travels as the file holds it: whole, quotes and all.
-    const std::string value = ReadINIRaw(from, qStringToPath(key)).value_or(std::string());
-    if (!WriteINIString(qStringToPath(target->text(0)), qStringToPath(key), value)) {
+    if (!WriteINIString(to, key, *value)) {
         reportWriteFailure();
         endDrag();
         return;
     }
-    // A replaced key keeps its name as the file spells it.
-    QTreeWidgetItem* copy = makeKeyNode(replaced ? replaced->text(0) : key);
-    if (replaced)
-        removeNode(replaced);
-    target->addChild(copy);
+    // A replaced key keeps its name as the file spells it, in one node.
+    const bool replaced = existing != keys.end();
+    const auto children = childrenOf(target);
+    const auto shown =
+        std::find_if(children.begin(), children.end(), [&](const auto* child) { return sameName(nameOf(child), key); });
+    std::string name = replaced ? *existing : key;
+    if (replaced && shown != children.end()) {
+        name = nameOf(*shown);
+        removeNode(*shown);
+    }
+    target->addChild(makeKeyNode(name));
     if (!CopyNode) {
-        if (DeleteINIKey(from, qStringToPath(key)))
+        if (DeleteINIKey(from, key))
             removeNode(dragged);
         else
             reportWriteFailure();

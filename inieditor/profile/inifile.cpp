@@ -247,7 +247,8 @@ Applied applyOnce(const std::string& file, Edit& edit) {
 }
 
 // Applies an edit, made afresh for every pass: another writer that changes the file first makes the edit
-// start over from the file's new content. `found`, when given, tells whether the last pass found its target.
+// start over from the file's new content. `found`, when given, tells whether the pass that went through found
+// its target; a failed pass leaves it as it was.
 bool applyEdit(const std::string& file, const std::function<std::unique_ptr<Edit>()>& make, bool* found = nullptr) {
     constexpr int kMaxPasses = 100; // a file that other programs change faster than it can be written
     for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -255,7 +256,7 @@ bool applyEdit(const std::string& file, const std::function<std::unique_ptr<Edit
         const Applied result = applyOnce(file, *edit);
         if (result == Applied::Again)
             continue;
-        if (found)
+        if (found && result == Applied::Done)
             *found = edit->found();
         return result == Applied::Done;
     }
@@ -339,8 +340,15 @@ private:
 class DeleteSection final : public Edit {
 public:
     using Edit::Edit;
-    std::optional<std::string> header(const std::string&) override { return std::nullopt; }
+    bool found() const override { return found_; }
+    std::optional<std::string> header(const std::string&) override {
+        found_ = true;
+        return std::nullopt;
+    }
     bool body(const Classified& c, std::string&) override { return c.kind == Classified::Comment; }
+
+private:
+    bool found_ = false;
 };
 
 class ReplaceSection final : public Edit {
@@ -512,16 +520,18 @@ bool writeValue(const std::string& file, std::string_view section, std::string_v
     return applyEdit(file, [&] { return std::make_unique<SetValue>(section, key, value); });
 }
 
-bool deleteKey(const std::string& file, std::string_view section, std::string_view key) {
+bool deleteKey(const std::string& file, std::string_view section, std::string_view key, bool* found) {
     if (!writable(section) || !writable(key))
         return false;
-    return applyEdit(file, [&] { return std::make_unique<DeleteKey>(section, key); });
+    return applyEdit(
+        file, [&] { return std::make_unique<DeleteKey>(section, key); }, found);
 }
 
-bool deleteSection(const std::string& file, std::string_view section) {
+bool deleteSection(const std::string& file, std::string_view section, bool* found) {
     if (!writable(section))
         return false;
-    return applyEdit(file, [&] { return std::make_unique<DeleteSection>(section); });
+    return applyEdit(
+        file, [&] { return std::make_unique<DeleteSection>(section); }, found);
 }
 
 bool replaceSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines) {
@@ -530,22 +540,27 @@ bool replaceSection(const std::string& file, std::string_view section, const std
     return applyEdit(file, [&] { return std::make_unique<ReplaceSection>(section, lines); });
 }
 
-bool renameSection(const std::string& file, std::string_view section, std::string_view newName) {
+bool renameSection(const std::string& file, std::string_view section, std::string_view newName, bool* found) {
     if (!writable(section) || !goodNewName(newName, ']'))
         return false;
-    bool found = false;
+    bool there = true;
     const bool written = applyEdit(
-        file, [&] { return std::make_unique<RenameSection>(section, newName); }, &found);
-    return written && found;
+        file, [&] { return std::make_unique<RenameSection>(section, newName); }, &there);
+    if (found)
+        *found = there;
+    return written && there;
 }
 
-bool renameKey(const std::string& file, std::string_view section, std::string_view key, std::string_view newName) {
+bool renameKey(const std::string& file, std::string_view section, std::string_view key, std::string_view newName,
+               bool* found) {
     if (!writable(section) || !writable(key) || !goodNewName(newName, '='))
         return false;
-    bool found = false;
+    bool there = true;
     const bool written = applyEdit(
-        file, [&] { return std::make_unique<RenameKey>(section, key, newName); }, &found);
-    return written && found;
+        file, [&] { return std::make_unique<RenameKey>(section, key, newName); }, &there);
+    if (found)
+        *found = there;
+    return written && there;
 }
 
 } // namespace orvex::ini

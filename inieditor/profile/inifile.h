@@ -71,21 +71,23 @@ std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::s
 // Sets the value of a key: replaces the first matching key line's value, adds the key after the
 // section's last entry, or appends the section at the end of the file (creating the file).
 bool writeValue(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
-// Removes the first matching key line of the first matching section.
-bool deleteKey(const std::string& file, std::string_view section, std::string_view key);
+// Removes the first matching key line of the first matching section. `found`, when given, tells whether
+// there was one (a key that is not there is removed already: true, the file unchanged).
+bool deleteKey(const std::string& file, std::string_view section, std::string_view key, bool* found = nullptr);
 // Removes the first matching section: its header and every entry up to the next section; the comment lines
-// among them stay.
-bool deleteSection(const std::string& file, std::string_view section);
+// among them stay. `found` as for deleteKey.
+bool deleteSection(const std::string& file, std::string_view section, bool* found = nullptr);
 // Replaces the entries of the first matching section (comments and blank lines stay) with the given
 // lines, put right after the header; appends the section when it is missing.
 bool replaceSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines);
 // Renames the first matching section in place: the header's name changes, every line of the section
-// stays as it is. False when there is no such section, or when the new name is empty, not writable or
-// holds "]".
-bool renameSection(const std::string& file, std::string_view section, std::string_view newName);
+// stays as it is. False when there is no such section (`found`, when given, is then false), or when the new
+// name is empty, not writable or holds "]".
+bool renameSection(const std::string& file, std::string_view section, std::string_view newName, bool* found = nullptr);
 // Renames the first matching key of the first matching section in place: only the name changes, the
-// value keeps its bytes. False when there is no such key, or when the new name is empty, not writable or
-// holds "=".
-bool renameKey(const std::string& file, std::string_view section, std::string_view key, std::string_view newName);
+// value keeps its bytes. False when there is no such key (`found` as above), or when the new name is empty,
+// not writable or holds "=".
+bool renameKey(const std::string& file, std::string_view section, std::string_view key, std::string_view newName,
+               bool* found = nullptr);
 
 } // namespace orvex::ini

@@ -128,7 +128,11 @@ bool FileRewrite::open(const std::string& path) {
         return file_.open(target_, newFileMode());
     // A file nobody may write is read-only, for the superuser too.
     const bool readOnly = (read_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    if (readOnly || ::access(target_.c_str(), W_OK) != 0)
+    if (readOnly) {
+        errno = EACCES;
+        return false;
+    }
+    if (::access(target_.c_str(), W_OK) != 0)
         return false;
     // No other rewrite of the file runs now: a temporary file of it is one a killed rewrite left.
     removeAtomicTemporariesOf(target_);

@@ -3,6 +3,8 @@
 #include "inieditor/profile/inifile.h"
 #include "profileapi.h"
 
+#include <cstdint>
+
 namespace orvex::ini {
 
 namespace {
@@ -51,12 +53,12 @@ bool WriteINIString(const std::string& section, const std::string& key, const st
     return write(section, &key, &value);
 }
 
-bool DeleteINISection(const std::string& section) {
-    return write(section, nullptr, nullptr);
+bool DeleteINISection(const std::string& section, bool* found) {
+    return deleteSection(profilePath(currentFile().c_str()), section, found);
 }
 
-bool DeleteINIKey(const std::string& section, const std::string& key) {
-    return write(section, &key, nullptr);
+bool DeleteINIKey(const std::string& section, const std::string& key, bool* found) {
+    return deleteKey(profilePath(currentFile().c_str()), section, key, found);
 }
 
 bool ClearINIValue(const std::string& section, const std::string& key) {
@@ -100,12 +102,20 @@ void ForEachINIValue(
     });
 }
 
-bool RenameINISection(const std::string& section, const std::string& newName) {
-    return renameSection(profilePath(currentFile().c_str()), section, newName);
+bool RenameINISection(const std::string& section, const std::string& newName, bool* found) {
+    return renameSection(profilePath(currentFile().c_str()), section, newName, found);
 }
 
-bool RenameINIKey(const std::string& section, const std::string& key, const std::string& newName) {
-    return renameKey(profilePath(currentFile().c_str()), section, key, newName);
+bool RenameINIKey(const std::string& section, const std::string& key, const std::string& newName, bool* found) {
+    return renameKey(profilePath(currentFile().c_str()), section, key, newName, found);
+}
+
+std::vector<std::string> ReadINISectionNames() {
+    return sectionNames(profilePath(currentFile().c_str()), SIZE_MAX).value_or(std::vector<std::string>());
+}
+
+std::vector<std::string> ReadINIKeyNames(const std::string& section) {
+    return keyNames(profilePath(currentFile().c_str()), section, SIZE_MAX).value_or(std::vector<std::string>());
 }
 
 } // namespace orvex::ini

@@ -15,8 +15,9 @@ std::string ReadINIString(const std::string& section, const std::string& key);
 std::string ReadINISection(const std::string& section);
 // The write helpers return whether the file took the change.
 bool WriteINIString(const std::string& section, const std::string& key, const std::string& value);
-bool DeleteINISection(const std::string& section);
-bool DeleteINIKey(const std::string& section, const std::string& key);
+// `found`, when given, tells whether the file held what is to be removed (the file is unchanged when not).
+bool DeleteINISection(const std::string& section, bool* found = nullptr);
+bool DeleteINIKey(const std::string& section, const std::string& key, bool* found = nullptr);
 bool ClearINIValue(const std::string& section, const std::string& key);
 // Makes `path` the current file (empty: no file open) and tells the editor whether a file is open.
 void OpenINIFile(const std::string& path);
@@ -35,8 +36,14 @@ std::vector<std::string> ReadINIStrings(const std::string& section, const std::v
 // Every key of the current file that the lookups find, with the value ReadINIString gives for it, in one pass.
 void ForEachINIValue(
     const std::function<void(const std::string& section, const std::string& key, const std::string& value)>& fn);
-// In-place renames: one rewrite each, every other byte of the file kept.
-bool RenameINISection(const std::string& section, const std::string& newName);
-bool RenameINIKey(const std::string& section, const std::string& key, const std::string& newName);
+// In-place renames: one rewrite each, every other byte of the file kept. False also when the file holds no
+// such section or key (`found`, when given, is then false).
+bool RenameINISection(const std::string& section, const std::string& newName, bool* found = nullptr);
+bool RenameINIKey(const std::string& section, const std::string& key, const std::string& newName,
+                  bool* found = nullptr);
+// The names the lookups find, as the file spells them: every section header's, and the keys of the first
+// section of a name. Empty when the file cannot be read.
+std::vector<std::string> ReadINISectionNames();
+std::vector<std::string> ReadINIKeyNames(const std::string& section);
 
 } // namespace orvex::ini

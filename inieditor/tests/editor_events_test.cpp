@@ -1,13 +1,17 @@
 // The editor driven as a user drives it: keys typed into the focused widget, menu entries triggered, keys
 // dragged with the mouse. Each test reads the file's bytes and the boxes shown afterwards.
+#include "inieditor/app/runtimefolder.h"
 #include "inieditor/tests/editorfixture.h"
 #include "inieditor/texts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 using namespace orvex;
 using namespace orvex::initest;
@@ -47,41 +51,15 @@ private:
     QtMessageHandler previous_;
 };
 
-class EventTest : public EditorTest {
+class EventTest : public UserTest {
 protected:
     void SetUp() override {
-        EditorTest::SetUp();
+        UserTest::SetUp();
         path = openShown("events.ini", kFile);
         tree()->expandAll();
         boxes.clear();
     }
     std::string file() const { return readFile(path); }
-    QPoint at(QTreeWidgetItem* item) const { return tree()->visualItemRect(item).center(); }
-    // Clicks a node of the tree with the mouse, unless it is selected already (a click on the selected node
-    // opens its label editor); the tree gets the focus.
-    void clickNode(QTreeWidgetItem* item) {
-        if (tree()->currentItem() != item)
-            QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at(item));
-        tree()->setFocus();
-        settle();
-    }
-    // Runs what the window has queued: label edits end, and refused ones reopen, once the editor closes.
-    static void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    static QLineEdit* editor() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
-    // F2 on the focused pane, the name typed over the old one, Enter.
-    void renameTo(const QString& name) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        settle();
-        ASSERT_TRUE(editor());
-        QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor(), name);
-        QTest::keyClick(editor(), Qt::Key_Return);
-        settle();
-    }
-    const MessageBoxRequest& lastBox() const { return boxes.shown.back(); }
 
     std::string path;
 };
@@ -144,18 +122,7 @@ TEST_F(EventTest, CreatedNamesSkipNamesTheFileSpellsWithBlanks) {
 
 // ---- drags with the mouse ----
 
-class MouseDragTest : public EventTest {
-protected:
-    // Presses on a key, moves onto a node and lets go there.
-    void drag(QTreeWidgetItem* key, QTreeWidgetItem* onto) {
-        QWidget* viewport = tree()->viewport();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, at(key));
-        QTest::mouseMove(viewport, at(key) + QPoint(0, QApplication::startDragDistance() + 2));
-        QTest::mouseMove(viewport, at(onto));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(onto));
-        settle();
-    }
-};
+using MouseDragTest = EventTest;
 
 TEST_F(MouseDragTest, DroppingOnAnExistingKeyAsksBeforeReplacing) {
     boxes.answer(Answer::No);
@@ -259,6 +226,34 @@ TEST(EditorStart, TheOpenDialogStandsOverTheWindow) {
     const QRect screen = window.screen()->geometry();
     EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 2);
     EXPECT_LE((shownAt.center() - window.frameGeometry().center()).manhattanLength(), 2);
+}
+
+// Started outside a desktop session, without XDG_RUNTIME_DIR, the launcher names the folder Qt would fall
+// back to, the user's own, so that Qt has nothing to warn about.
+TEST(EditorStart, WithoutARuntimeFolderTheLauncherStartsQuietly) {
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        qunsetenv("XDG_RUNTIME_DIR");
+        MessageLog log;
+        if (named)
+            nameRuntimeFolder();
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QStringList messages = log.take();
+        if (!named) { // what the launcher is spared
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages.front().startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")));
+            continue;
+        }
+        EXPECT_EQ(messages, QStringList{});
+        EXPECT_EQ(folder, qgetenv("XDG_RUNTIME_DIR"));
+        EXPECT_TRUE(folder.startsWith(QDir::tempPath() + QLatin1String("/runtime-")));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::getuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    qputenv("XDG_RUNTIME_DIR", kept);
 }
 
 } // namespace

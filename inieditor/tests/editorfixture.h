@@ -8,9 +8,12 @@
 #include "platform/fakes/fakes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -105,6 +108,58 @@ protected:
     FakeClock clock;
     int aboutShown = 0;
     std::unique_ptr<iniedit::frmINIEdit> window;
+};
+
+// The editor as a user works it: the mouse on the tree, keys typed into the focused widget. The mouse's
+// events come through the window, as the window system delivers them.
+class UserTest : public EditorTest {
+protected:
+    QPoint at(QTreeWidgetItem* item) const { return tree()->visualItemRect(item).center(); }
+    // A point of a node, in the window.
+    QPoint inWindow(QTreeWidgetItem* item, QPoint offset = {}) const {
+        return tree()->viewport()->mapTo(window.get(), at(item) + offset);
+    }
+    void mouseClick(QTreeWidgetItem* item) {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, inWindow(item));
+    }
+    // Clicks a node of the tree with the mouse, unless it is selected already (a click on the selected node
+    // opens its label editor); the tree gets the focus.
+    void clickNode(QTreeWidgetItem* item) {
+        if (tree()->currentItem() != item)
+            mouseClick(item);
+        tree()->setFocus();
+        settle();
+    }
+    // Runs what the window has queued: label edits end, and refused ones reopen, once the editor closes.
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static QLineEdit* editor() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+    // F2 on the focused pane, the name typed over the old one, Enter.
+    void renameTo(const QString& name) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        settle();
+        ASSERT_TRUE(editor());
+        QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor(), name);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        settle();
+    }
+    // Presses on a key, moves onto a node a pixel at a time until the drag starts, does `meanwhile` there
+    // and lets go.
+    void drag(QTreeWidgetItem* key, QTreeWidgetItem* onto, const std::function<void()>& meanwhile = {}) {
+        QWindow* w = window->windowHandle();
+        QTest::mousePress(w, Qt::LeftButton, {}, inWindow(key));
+        for (int step = 1; step <= QApplication::startDragDistance() + 2; ++step)
+            QTest::mouseMove(w, inWindow(key, QPoint(0, step)));
+        QTest::mouseMove(w, inWindow(onto));
+        if (meanwhile)
+            meanwhile();
+        QTest::mouseRelease(w, Qt::LeftButton, {}, inWindow(onto));
+        settle();
+    }
+    const MessageBoxRequest& lastBox() const { return boxes.shown.back(); }
 };
 
 } // namespace orvex::initest

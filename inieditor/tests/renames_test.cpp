@@ -2,7 +2,9 @@
 #include "inieditor/profile/inifile.h"
 #include "inieditor/tests/inisupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace orvex::ini;
 using namespace orvex::initest;
@@ -64,3 +66,45 @@ TEST(Renames, RefuseNamesThatWouldCorruptTheFile) {
 }
 
 } // namespace
+
+// A delete or rename tells whether the file held what it acts on, and one that finds nothing leaves the file
+// as it was; a write that fails is not taken for a missing target.
+TEST(Renames, EditsTellWhetherTheFileHeldTheirTarget) {
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& file, bool* found)> edit;
+        bool written;
+        bool found;
+    } cases[] = {
+        {"delete a key", [](const std::string& f, bool* found) { return deleteKey(f, "b", "KEY", found); }, true, true},
+        {"delete a missing key", [](const std::string& f, bool* found) { return deleteKey(f, "a", "nothere", found); },
+         true, false},
+        {"delete a section", [](const std::string& f, bool* found) { return deleteSection(f, " b ", found); }, true,
+         true},
+        {"delete a missing section", [](const std::string& f, bool* found) { return deleteSection(f, "C", found); },
+         true, false},
+        {"rename a missing section",
+         [](const std::string& f, bool* found) { return renameSection(f, "C", "D", found); }, false, false},
+        {"rename a missing key",
+         [](const std::string& f, bool* found) { return renameKey(f, "B", "other", "x", found); }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFolder dir;
+        const std::string file = dir / "r.ini";
+        writeFile(file, kFile);
+        bool found = !c.found;
+        EXPECT_EQ(c.edit(file, &found), c.written);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(readFile(file) == kFile, !c.found);
+
+        writeFile(file, kFile);
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0); // read-only: the write fails, the target is there
+        found = false;
+        if (c.found) {
+            EXPECT_FALSE(c.edit(file, &found));
+            EXPECT_FALSE(found); // left as it was: nothing was looked at
+        }
+        EXPECT_EQ(readFile(file), kFile);
+    }
+}
