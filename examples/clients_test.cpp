@@ -101,7 +101,12 @@ TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
         {"./imbrelle_tags photo.jpg", 0, {"photo.jpg: 64 x 48\n", "EquipMake: Acme\n", "EquipModel: "}},
         // A failing direct call: its error text comes from comlite::GetErrorInfo().
         {"./imbrelle_tags no-such-photo.jpg", 1, {"no-such-photo.jpg: Load file error.\n"}},
-        {R"(g++ -std=c++20 -Icomlite/include examples/latebound.cpp -o latebound )"
+        {R"(gcc -Iimbrelle/include -Icomlite/include examples/imbrelle_tags.c -o imbrelle_tags_c )"
+         R"(-Lbuild/lib -limbrelle -Wl,-rpath,"$PWD/build/lib")",
+         0,
+         {}},
+        {"./imbrelle_tags_c photo.jpg", 0, {"photo.jpg: 64 x 48\nEquipMake: Acme\n"}},
+        {R"(g++ -std=c++20 -Iimbrelle/include -Icomlite/include examples/latebound.cpp -o latebound )"
          R"(-Lbuild/lib -lcomlite -Wl,-rpath,"$PWD/build/lib")",
          0,
          {}},

@@ -32,8 +32,8 @@ void readBytes(png_structp png, png_bytep data, size_t length) {
     auto* source = static_cast<Source*>(png_get_io_ptr(png));
     while (length > 0) {
         if (source->blockStart == source->blockEnd) {
-            const int64_t got = source->bytes.readAt(source->offset, source->block.data(),
-                                                     static_cast<int64_t>(source->block.size()));
+            const int64_t got =
+                source->bytes.readAt(source->offset, source->block.data(), static_cast<int64_t>(source->block.size()));
             if (got <= 0)
                 png_error(png, "the data ends early");
             source->offset += got;

@@ -25,7 +25,8 @@ QImage pattern(QImage::Format format, int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixelColor(x, y,
-                                QColor::fromRgba64(static_cast<quint16>(x * 65535 / width), static_cast<quint16>(y * 4099),
+                                QColor::fromRgba64(static_cast<quint16>(x * 65535 / width),
+                                                   static_cast<quint16>(y * 4099),
                                                    static_cast<quint16>((x * 7 + y * 13) * 257),
                                                    static_cast<quint16>(65535 - x * 300)));
     return image.convertToFormat(format);

@@ -12,6 +12,8 @@
 
 #include <duplix/export.h>
 
+#include <comlite/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,46 @@ class Variant;
 }
 
 namespace duplixor {
+
+// Dispatch ids of the members of Duplix, for late-bound clients: comlite::CreateObject("Duplixor.Duplix"),
+// then comlite::Dispatch::Invoke with these ids.
+struct DuplixDispid {
+    static constexpr comlite::DISPID DuplixError = 0x68030004; // property get: the error object
+    static constexpr comlite::DISPID CancelledCopy = 0x68030003;
+    static constexpr comlite::DISPID UseGUI = 0x68030002; // property get and put
+    static constexpr comlite::DISPID CurrentDuplixing = 0x68030001;
+    static constexpr comlite::DISPID GetSourceFileName = 0x60030007;
+    static constexpr comlite::DISPID GetTargetFileName = 0x60030008;
+    static constexpr comlite::DISPID FileCount = 0x68030000;
+    static constexpr comlite::DISPID CancelCopying = 0x60030009;
+    static constexpr comlite::DISPID ResumeCopying = 0x6003000A;
+    static constexpr comlite::DISPID CopyFile = 0x6003000B;
+    static constexpr comlite::DISPID ClearAllFiles = 0x6003000C;
+    static constexpr comlite::DISPID RemoveFile = 0x6003000D;
+    static constexpr comlite::DISPID AddFileToCopy = 0x6003000E;
+    static constexpr comlite::DISPID CopyAllFiles = 0x6003000F;
+    static constexpr comlite::DISPID CloseDown = 0x60030012;
+};
+
+// Dispatch ids of the members of the error object that the DuplixError property returns.
+struct DuplixErrorDispid {
+    static constexpr comlite::DISPID Description = 0x68030004;
+    static constexpr comlite::DISPID HelpContextID = 0x68030003;
+    static constexpr comlite::DISPID HelpFile = 0x68030002;
+    static constexpr comlite::DISPID ErrorType = 0x68030001; // property get and put
+    static constexpr comlite::DISPID Number = 0;             // the default member
+    static constexpr comlite::DISPID Source = 0x68030000;
+    static constexpr comlite::DISPID RaiseCurrent = 0x60030006;
+    static constexpr comlite::DISPID Clear = 0x60030007;
+};
+
+// Dispatch ids of the events, as a late-bound sink passed to Advise receives them.
+struct DuplixEventDispid {
+    static constexpr comlite::DISPID BlockWritten = 1;
+    static constexpr comlite::DISPID BlockRead = 2;
+    static constexpr comlite::DISPID FinishedCopying = 3;
+    static constexpr comlite::DISPID CopyCancelled = 4;
+};
 
 enum ERROR_TYPE_CONSTANTS : int32_t {
     NO_ERROR = 0,
