@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,22 @@ TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
     }
     EXPECT_EQ(readFile(root / "notes-copy.txt"), notes);
     EXPECT_EQ(readFile(root / "notes-copy-c.txt"), notes);
+}
+
+// The components' trees, public headers included, check out and install whole on a disk that does not tell
+// letter case apart: no two of their paths differ only in case.
+TEST(ComponentClients, NoTwoPathsDifferOnlyInLetterCase) {
+    std::map<std::string, std::string> byFoldedPath;
+    for (const char* folder : {"comlite", "duplix", "imbrelle", "examples"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORVEX_SOURCE_DIR) / folder)) {
+            const std::string path = fs::relative(entry.path(), ORVEX_SOURCE_DIR).string();
+            std::string folded = path;
+            std::ranges::transform(folded, folded.begin(), [](unsigned char c) { return std::tolower(c); });
+            const auto [at, added] = byFoldedPath.emplace(folded, path);
+            EXPECT_TRUE(added) << path << " and " << at->second;
+        }
+    }
+    EXPECT_TRUE(byFoldedPath.contains("duplix/include/duplix/duplix.h")) << "the tree was walked";
 }
 
 } // namespace

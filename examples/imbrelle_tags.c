@@ -4,7 +4,7 @@
  *
  *   imbrelle_tags_c IMAGE */
 
-#include <imbrelle/imbrelle.h>
+#include <imbrelle/imbrelle_c.h>
 
 #include <stdio.h>
 
