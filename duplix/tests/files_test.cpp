@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace duplixor {
@@ -377,6 +378,28 @@ TEST_F(DuplixFiles, AnOverwriteWritesThroughLinksAtTheTarget) {
     EXPECT_EQ(d->DuplixError()->Description(), existsText("chain"));
     EXPECT_EQ(readFile(path("real/file")), "old");
 }
+
+// A client sees the error object's members only: its fields, their lock and the setters the library
+// records with stay inside the library.
+template <typename E>
+concept WritableFromOutside = requires(E& e, const std::string& text) {
+    e.SetNumber(1);
+}
+|| requires(E& e, const std::string& text) {
+    e.SetDescription(text);
+}
+|| requires(E& e, const std::string& text) {
+    e.SetSource(text);
+}
+|| requires(E& e, const std::string& text) {
+    e.SetHelpFile(text);
+}
+|| requires(E& e) {
+    e.SetHelpContextID(1);
+};
+static_assert(!WritableFromOutside<DuplixError>);
+static_assert(sizeof(DuplixError) == sizeof(void*), "one pointer to its state");
+static_assert(!std::is_copy_constructible_v<DuplixError> && !std::is_default_constructible_v<DuplixError>);
 
 TEST_F(DuplixFiles, ADanglingLinkAsTheSourceDoesNotExist) {
     std::filesystem::create_symlink(path("gone"), path("link"));

@@ -16,8 +16,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 
 namespace comlite {
@@ -72,25 +70,19 @@ enum ERROR_TYPE_CONSTANTS : int32_t {
     WINDOWS_ERROR = 2,      // a failed operating-system call
 };
 
-// A runtime failure caught inside the library, as SetFromErr records it.
-struct RuntimeFailure {
-    int32_t number = 0;
-    std::string source;
-    int32_t helpContext = 0;
-    std::string helpFile;
-    std::string description;
-};
-
-// What RaiseCurrent reports about the operating system in its prefix for WINDOWS_ERROR.
-struct OsVersion {
-    uint32_t platformId = 0; // 0 Win32s, 1 Windows 9x, 2 Windows NT: the prefix names that family; others get none
-    uint32_t major = 0;
-    uint32_t minor = 0;
-};
+namespace detail {
+class ErrorRecord;
+}
 
 // The error record of the library. Clients cannot create one; they read it through Duplix::DuplixError().
+// Its fields are set inside the library, each only while it is still empty; a client reads, clears or
+// raises them. It may be used from several threads.
 class DUPLIX_API DuplixError {
 public:
+    ~DuplixError();
+    DuplixError(const DuplixError&) = delete;
+    DuplixError& operator=(const DuplixError&) = delete;
+
     ERROR_TYPE_CONSTANTS ErrorType() const;
     void ErrorType(ERROR_TYPE_CONSTANTS type); // stores only while ErrorType is NO_ERROR
     std::string Description() const;
@@ -105,30 +97,13 @@ public:
     void RaiseCurrent();
     bool Clear(); // empties every field; true
 
-    // Used inside the library: each stores only while its field is still empty.
-    void SetDescription(const std::string& text);
-    void SetHelpContextID(int32_t id);
-    void SetHelpFile(const std::string& path);
-    void SetNumber(int32_t number);
-    void SetSource(const std::string& source);
-    bool SetFromErr(const RuntimeFailure& failure);
-
-    // Where RaiseCurrent learns the operating system's version; an empty result is a failed call, whose
-    // error code it takes from errno. The default asks uname(2), which names none of the three families.
-    using VersionProvider = std::optional<OsVersion> (*)();
-    static void SetVersionProvider(VersionProvider provider); // nullptr restores the default
-
 private:
-    friend class Duplix; // only the construction of a Duplix object makes an error object
-    DuplixError() = default;
+    friend class Duplix;              // only the construction of a Duplix object makes an error object
+    friend class detail::ErrorRecord; // the library's own setters
+    DuplixError();
 
-    mutable std::mutex mutex_;
-    ERROR_TYPE_CONSTANTS errorType_ = NO_ERROR;
-    std::string description_;
-    int32_t helpContextId_ = 0;
-    std::string helpFile_;
-    int32_t number_ = 0;
-    std::string source_;
+    struct State; // the fields, kept inside the library
+    std::unique_ptr<State> state_;
 };
 
 // Receives the events of a Duplix object. Every handler does nothing unless overridden.
