@@ -2,10 +2,13 @@
 
 #include <png.h>
 
+#include <QByteArray>
+#include <QColorSpace>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <csetjmp>
+#include <utility>
 #include <vector>
 
 namespace imbrelle {
@@ -48,14 +51,34 @@ void readBytes(png_structp png, png_bytep data, size_t length) {
     }
 }
 
-// Decodes into `image` and `rows`, which live in the caller's frame: a decoder error jumps back here, past
-// every frame between, so nothing with a destructor is made inside this function after setjmp.
-bool decodeInto(png_structp png, png_infop info, Source& source, int64_t maxPixels, QImage& image,
-                std::vector<png_bytep>& rows) {
+// What a decoding makes; it lives in the caller's frame, as a decoder error jumps back into decodeInto past
+// every frame between.
+struct Decoded {
+    QImage image;
+    std::vector<png_bytep> rows;
+    QByteArray iccProfile;
+    bool srgb = false;
+};
+
+// The file's colour space, as Qt's own reader gives it: its embedded ICC profile, else sRGB where the
+// file says so.
+void readColorSpace(png_structp png, png_infop info, Decoded& decoded) {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) == PNG_INFO_iCCP && profile)
+        decoded.iccProfile = QByteArray(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(length));
+    decoded.srgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0;
+}
+
+// Decodes into `decoded`; nothing with a destructor is made inside this function after setjmp.
+bool decodeInto(png_structp png, png_infop info, Source& source, int64_t maxPixels, Decoded& decoded) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, &source, &readBytes);
     png_read_info(png, info);
+    readColorSpace(png, info, decoded);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (width == 0 || height == 0 || int64_t{width} * height > maxPixels)
@@ -74,13 +97,13 @@ bool decodeInto(png_structp png, png_infop info, Source& source, int64_t maxPixe
     png_read_update_info(png, info);
     const QImage::Format format = wide ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
                                        : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-    image = QImage(static_cast<int>(width), static_cast<int>(height), format);
-    if (image.isNull() || png_get_rowbytes(png, info) != size_t{width} * (wide ? 8 : 4))
+    decoded.image = QImage(static_cast<int>(width), static_cast<int>(height), format);
+    if (decoded.image.isNull() || png_get_rowbytes(png, info) != size_t{width} * (wide ? 8 : 4))
         return false;
-    rows.resize(height);
+    decoded.rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = image.scanLine(static_cast<int>(y));
-    png_read_image(png, rows.data());
+        decoded.rows[y] = decoded.image.scanLine(static_cast<int>(y));
+    png_read_image(png, decoded.rows.data());
     png_read_end(png, nullptr);
     return true;
 }
@@ -93,13 +116,16 @@ std::optional<QImage> decodePng(const ImageBytes& bytes, int64_t maxPixels) {
         return std::nullopt;
     png_infop info = png_create_info_struct(png);
     Source source(bytes);
-    QImage image;
-    std::vector<png_bytep> rows;
-    const bool decoded = info && decodeInto(png, info, source, maxPixels, image, rows);
+    Decoded decoded;
+    const bool whole = info && decodeInto(png, info, source, maxPixels, decoded);
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    if (!decoded)
+    if (!whole)
         return std::nullopt;
-    return image;
+    if (!decoded.iccProfile.isEmpty())
+        decoded.image.setColorSpace(QColorSpace::fromIccProfile(decoded.iccProfile));
+    else if (decoded.srgb)
+        decoded.image.setColorSpace(QColorSpace::SRgb);
+    return std::move(decoded.image);
 }
 
 } // namespace imbrelle

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageWriter>
 
@@ -30,6 +31,11 @@ QImage pattern(QImage::Format format, int width, int height) {
                                                    static_cast<quint16>((x * 7 + y * 13) * 257),
                                                    static_cast<quint16>(65535 - x * 300)));
     return image.convertToFormat(format);
+}
+
+QImage withColorSpace(QImage image, QColorSpace::NamedColorSpace space) {
+    image.setColorSpace(space);
+    return image;
 }
 
 std::vector<uint8_t> encodedByQt(const QImage& image) {
@@ -84,6 +90,8 @@ TEST(PngDecoder, GivesThePixelsQtReadsForEveryKindOfPng) {
         {"palette", encodedByQt(pattern(QImage::Format_RGB32, 37, 23).convertToFormat(QImage::Format_Indexed8))},
         {"one bit", encodedByQt(pattern(QImage::Format_RGB32, 37, 23).convertToFormat(QImage::Format_Mono))},
         {"interlaced", interlacedPng(pattern(QImage::Format_RGB32, 37, 23))},
+        {"sRGB", encodedByQt(withColorSpace(pattern(QImage::Format_ARGB32, 37, 23), QColorSpace::SRgb))},
+        {"colour profile", encodedByQt(withColorSpace(pattern(QImage::Format_RGB32, 37, 23), QColorSpace::DisplayP3))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +101,7 @@ TEST(PngDecoder, GivesThePixelsQtReadsForEveryKindOfPng) {
         ASSERT_TRUE(ours);
         ASSERT_EQ(ours->size(), byQt.size());
         EXPECT_EQ(ours->hasAlphaChannel(), byQt.hasAlphaChannel());
+        EXPECT_EQ(ours->colorSpace(), byQt.colorSpace());
         EXPECT_EQ(ours->depth() > 32, byQt.depth() > 32 || byQt.format() == QImage::Format_Grayscale16);
         const QImage a = ours->convertToFormat(QImage::Format_RGBA64);
         const QImage b = byQt.convertToFormat(QImage::Format_RGBA64);
