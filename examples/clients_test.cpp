@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,7 +104,12 @@ TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
         {"./imbrelle_tags photo.jpg", 0, {"photo.jpg: 64 x 48\n", "EquipMake: Acme\n", "EquipModel: "}},
         // A failing direct call: its error text comes from comlite::GetErrorInfo().
         {"./imbrelle_tags no-such-photo.jpg", 1, {"no-such-photo.jpg: Load file error.\n"}},
-        {R"(g++ -std=c++20 -Icomlite/include examples/latebound.cpp -o latebound )"
+        {R"(gcc -Iimbrelle/include -Icomlite/include examples/imbrelle_tags.c -o imbrelle_tags_c )"
+         R"(-Lbuild/lib -limbrelle -Wl,-rpath,"$PWD/build/lib")",
+         0,
+         {}},
+        {"./imbrelle_tags_c photo.jpg", 0, {"photo.jpg: 64 x 48\nEquipMake: Acme\n"}},
+        {R"(g++ -std=c++20 -Iimbrelle/include -Icomlite/include examples/latebound.cpp -o latebound )"
          R"(-Lbuild/lib -lcomlite -Wl,-rpath,"$PWD/build/lib")",
          0,
          {}},
@@ -135,6 +143,22 @@ TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
     }
     EXPECT_EQ(readFile(root / "notes-copy.txt"), notes);
     EXPECT_EQ(readFile(root / "notes-copy-c.txt"), notes);
+}
+
+// The components' trees, public headers included, check out and install whole on a disk that does not tell
+// letter case apart: no two of their paths differ only in case.
+TEST(ComponentClients, NoTwoPathsDifferOnlyInLetterCase) {
+    std::map<std::string, std::string> byFoldedPath;
+    for (const char* folder : {"comlite", "duplix", "imbrelle", "examples"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(ORVEX_SOURCE_DIR) / folder)) {
+            const std::string path = fs::relative(entry.path(), ORVEX_SOURCE_DIR).string();
+            std::string folded = path;
+            std::ranges::transform(folded, folded.begin(), [](unsigned char c) { return std::tolower(c); });
+            const auto [at, added] = byFoldedPath.emplace(folded, path);
+            EXPECT_TRUE(added) << path << " and " << at->second;
+        }
+    }
+    EXPECT_TRUE(byFoldedPath.contains("duplix/include/duplix/duplix.h")) << "the tree was walked";
 }
 
 } // namespace

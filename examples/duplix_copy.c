@@ -2,7 +2,7 @@
  *
  *   duplix_copy_c FROM TO */
 
-#include <duplix/duplix.h>
+#include <duplix/duplix_c.h>
 
 #include <stdio.h>
 

@@ -1,7 +1,10 @@
 // A late-bound client: creates Imbrelle by its ProgID from the registry store and calls its methods by
-// dispatch id. It links libcomlite.so alone; the runtime loads the component's library.
+// the dispatch ids its public header gives. It links libcomlite.so alone; the runtime loads the
+// component's library.
 //
 //   latebound IMAGE
+
+#include <imbrelle/ImageMetadata.h> // for its dispatch ids only
 
 #include <comlite/dispatch.h>
 #include <comlite/errorinfo.h>
@@ -17,11 +20,7 @@
 
 namespace {
 
-// Dispatch ids of Imbrelle.ImageMetadata.
-constexpr comlite::DISPID kLoadFile = 1;
-constexpr comlite::DISPID kGetMetadata = 4;
-constexpr comlite::DISPID kGetWidth = 12;
-constexpr comlite::DISPID kGetHeight = 13;
+using Id = imbrelle::ImageMetadataDispid;
 constexpr int32_t kEquipMake = 0x010F;
 
 // Calls a method. A failure is reported with the error information it left on this thread.
@@ -49,8 +48,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     comlite::Variant loaded, width, height, make;
-    if (!call(*image, kLoadFile, {comlite::Variant(argv[1])}, loaded) || !call(*image, kGetWidth, {}, width) ||
-        !call(*image, kGetHeight, {}, height) || !call(*image, kGetMetadata, {comlite::Variant(kEquipMake)}, make))
+    if (!call(*image, Id::LoadFile, {comlite::Variant(argv[1])}, loaded) || !call(*image, Id::GetWidth, {}, width) ||
+        !call(*image, Id::GetHeight, {}, height) ||
+        !call(*image, Id::GetMetadata, {comlite::Variant(kEquipMake)}, make))
         return 1;
     std::printf("%s: %d x %d, made by %s\n", argv[1], width.asInt32(), height.asInt32(),
                 make.vt() == comlite::VT_BSTR ? make.asString().c_str() : "(unknown)");

@@ -3,7 +3,10 @@
 #include <comlite/registration.h>
 #include <comlite/server.h>
 
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace comlite {
 
@@ -23,6 +26,12 @@ std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid) {
 
 std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid, const std::filesystem::path& storeFolder) {
     const ClassLocation location = FindClass(progIdOrClsid, storeFolder);
+    // Only a regular file is loaded: opening a FIFO would wait for a writer, a device would be read.
+    struct stat status {};
+    if (::stat(location.libraryPath.c_str(), &status) != 0)
+        cannotCreate(E_FAIL, progIdOrClsid, location.libraryPath + ": " + std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        cannotCreate(E_FAIL, progIdOrClsid, location.libraryPath + " is not a regular file");
     // Objects keep running code of the library, so it stays loaded for the life of the process.
     void* library = ::dlopen(location.libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)

@@ -15,11 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace comlite;
 namespace fs = std::filesystem;
@@ -215,6 +220,64 @@ TEST_F(ComliteRegistration, RegsvrRegistersQueriesAndUnregisters) {
     EXPECT_EQ(regsvr(root, {COMLITE_REGSVR}).first, 1) << "not a library";
     EXPECT_EQ(regsvr(root, {}).first, 2);
     EXPECT_EQ(regsvr(root, {"-x", library}).first, 2);
+}
+
+// Paths that name no regular file, each with what stands there: a FIFO (which a load would wait on for a
+// writer), a folder, a device and a link to a FIFO.
+std::vector<std::pair<std::string, fs::path>> notRegularFiles(const fs::path& folder) {
+    EXPECT_EQ(::mkfifo((folder / "libpipe.so").c_str(), 0600), 0);
+    fs::create_directory(folder / "libfolder.so");
+    fs::create_symlink(folder / "libpipe.so", folder / "liblink.so");
+    return {{"FIFO", folder / "libpipe.so"},
+            {"folder", folder / "libfolder.so"},
+            {"device", "/dev/null"},
+            {"link to a FIFO", folder / "liblink.so"}};
+}
+
+TEST_F(ComliteRegistration, RegsvrRefusesAPathThatIsNotARegularFileAtOnce) {
+    for (const auto& [what, path] : notRegularFiles(root)) {
+        for (const QStringList& args :
+             {QStringList{QString::fromStdString(path)}, QStringList{"-u", QString::fromStdString(path)}}) {
+            SCOPED_TRACE(what + " " + args.join(' ').toStdString());
+            const auto [code, text] = comlite::test::runRegsvr(COMLITE_REGSVR, root, args, 30000);
+            EXPECT_EQ(code, 1) << "-1: it did not end";
+            EXPECT_EQ(text, "regsvr: " + fs::canonical(path).string() + " is not a regular file\n");
+        }
+    }
+    EXPECT_EQ(comlite::test::runRegsvr(COMLITE_REGSVR, root, {"-q", "Comlite.Counter"}).first, 1)
+        << "nothing was registered";
+}
+
+// The loader refuses a registered library path that names no regular file. Should it ever wait on the
+// FIFO, the test opens the FIFO's other end so that the wait ends and the test fails instead of hanging.
+TEST_F(ComliteRegistration, TheLoaderRefusesALibraryThatIsNotARegularFileAtOnce) {
+    ASSERT_EQ(server.registerServer(), S_OK);
+    const std::string serverKey =
+        std::string(kClassesRoot) + "\\CLSID\\" + testserver::kClsid.toString() + "\\InprocServer32";
+    for (const auto& [what, path] : notRegularFiles(root)) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(registry().setValue(serverKey, "", path.string()));
+        std::promise<std::string> outcome;
+        std::future<std::string> result = outcome.get_future();
+        std::thread creator([&outcome] {
+            try {
+                CreateObject("Comlite.Counter");
+                outcome.set_value("created");
+            } catch (const AutomationError& e) {
+                outcome.set_value(std::to_string(e.number()) + " " + e.description());
+            }
+        });
+        const bool ended = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (!ended) {
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        creator.join();
+        EXPECT_TRUE(ended) << "the loader waited on it";
+        EXPECT_EQ(result.get(), std::to_string(E_FAIL) + " Cannot create an object of Comlite.Counter: " +
+                                    path.string() + " is not a regular file");
+    }
 }
 
 // Two regsvr runs at the same time end as if one ran after the other. Two copies of one library register

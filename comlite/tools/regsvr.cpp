@@ -31,6 +31,11 @@ int runEntry(const std::string& library, const char* symbol, const char* done) {
         std::fprintf(stderr, "regsvr: %s: %s\n", library.c_str(), ec.message().c_str());
         return 1;
     }
+    // Only a regular file is loaded: opening a FIFO would wait for a writer for ever, a device would be read.
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        std::fprintf(stderr, "regsvr: %s is not a regular file\n", path.c_str());
+        return 1;
+    }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "regsvr: cannot load %s: %s\n", path.c_str(), ::dlerror());

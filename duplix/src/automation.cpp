@@ -53,22 +53,22 @@ public:
 
     void BlockWritten(const std::string& file, const std::string& target, int32_t bytes) override {
         std::array<Variant, 3> args{Variant(file), Variant(target), Variant(bytes)};
-        send(kBlockWritten, args);
+        send(eventId::BlockWritten, args);
     }
     void BlockRead(const std::string& file, const std::string& target, int32_t bytes) override {
         std::array<Variant, 3> args{Variant(file), Variant(target), Variant(bytes)};
-        send(kBlockRead, args);
+        send(eventId::BlockRead, args);
     }
     void FinishedCopying(const std::string& file, const std::string& target, bool& success, int32_t& size,
                          int32_t written) override {
         std::array<Variant, 5> args{Variant(file), Variant(target), Variant(success), Variant(size), Variant(written)};
-        send(kFinishedCopying, args);
+        send(eventId::FinishedCopying, args);
         success = args[2].changeType(comlite::VT_BOOL).asBool();
         size = args[3].changeType(comlite::VT_I4).asInt32();
     }
     void CopyCancelled(const std::string& file) override {
         std::array<Variant, 1> args{Variant(file)};
-        send(kCopyCancelled, args);
+        send(eventId::CopyCancelled, args);
     }
 
 private:

@@ -43,6 +43,11 @@ std::string notExistText(const std::string& path) {
     return texts::kFileStart + detail::fileNameOf(path) + texts::kNotExistEnd;
 }
 
+// Something other than the copy takes the target's name: it stays, and the copy fails.
+void recordTargetTaken(const std::string& target) {
+    recordCopyError(10, texts::kFileStart + detail::fileNameOf(target) + texts::kExistsEnd);
+}
+
 void unloadWindow() {
     detail::progressHost().unload();
 }
@@ -66,7 +71,8 @@ bool kernelCannotCopy(int error) {
 // One CopyFile call. A copy takes the target's name only when it is complete, so a copy that is stopped,
 // fails or is killed never leaves a part of a file under that name: a new target is written as a file
 // without a name in the target's folder (where the file system makes none, under a temporary name beside
-// the target), an existing one is replaced by a complete copy written under a temporary name.
+// the target), an existing one is replaced by a complete copy written under a temporary name. Only a
+// regular file is ever replaced; a symbolic link at the target stays, and the file it leads to is replaced.
 class FileCopy {
 public:
     using Status = detail::FileSystem::Status;
@@ -111,6 +117,7 @@ private:
     const std::optional<Status> seen_;
 
     bool replacing_ = false;     // an existing target is overwritten
+    std::string replaced_;       // the file an overwrite replaces: the target, or where its links lead
     std::optional<mode_t> mode_; // the replaced target's permission bits
     std::string writePath_;      // the temporary file written; empty for a file without a name
     int placeError_ = 0;         // why a file without a name did not take the target's name
@@ -185,13 +192,16 @@ bool FileCopy::checkArguments() {
         recordCopyError(9, notExistText(source_));
         return false;
     }
-    if (fs_->occupied(target_)) {
-        if (!overwrite_) {
-            recordCopyError(10, texts::kFileStart + detail::fileNameOf(target_) + texts::kExistsEnd);
+    // A folder, a FIFO, a device or a link to none of them at the target is refused, overwrite or not.
+    const auto occupant = fs_->occupant(target_);
+    if (occupant != detail::FileSystem::Occupant::None) {
+        replaced_ = occupant == detail::FileSystem::Occupant::File ? fs_->follow(target_) : std::string();
+        if (!overwrite_ || replaced_.empty()) {
+            recordTargetTaken(target_);
             return false;
         }
         replacing_ = true;
-        if (const auto target = fs_->status(target_))
+        if (const auto target = fs_->status(replaced_))
             mode_ = target->mode; // the replacement keeps the target's permissions
     }
     if (source->length == 0) {
@@ -239,7 +249,8 @@ bool FileCopy::openFiles() {
     if (!replacing_)
         targetFd_ = fs_->createUnnamed(detail::folderOf(target_));
     if (targetFd_ < 0)
-        targetFd_ = fs_->createTemporary(detail::folderOf(target_), kMaxTempNames, mode_, writePath_);
+        targetFd_ =
+            fs_->createTemporary(detail::folderOf(replacing_ ? replaced_ : target_), kMaxTempNames, mode_, writePath_);
     if (targetFd_ < 0) {
         stopOpening(errno, texts::kCreateFileFailed);
         return false;
@@ -353,25 +364,26 @@ void FileCopy::finishFiles() {
 bool FileCopy::putInPlace() {
     if (replacing_)
         return replaceTarget();
-    if (unnamed()) {
-        if (placeError_ == 0)
-            return true;
-        recordCopySystemError(placeError_, texts::kCreateFileFailed);
-        return false;
+    int code = placeError_;
+    if (!unnamed()) {
+        code = fs_->placeNew(writePath_, target_) ? 0 : errno;
+        if (code != 0)
+            fs_->remove(writePath_);
     }
-    if (fs_->placeNew(writePath_, target_))
-        return true;
-    const int code = errno;
-    fs_->remove(writePath_);
-    recordCopySystemError(code, texts::kCreateFileFailed);
-    return false;
+    if (code == EEXIST)
+        recordTargetTaken(target_);
+    else if (code != 0)
+        recordCopySystemError(code, texts::kCreateFileFailed);
+    return code == 0;
 }
 
-// Puts the complete temporary copy in the target's place; on failure records error 8 and keeps the copy.
+// Puts the complete temporary copy in the place of the file it replaces, while that is still a regular
+// file; on failure records error 8 and keeps the copy.
 bool FileCopy::replaceTarget() {
     const auto copy = fs_->status(writePath_);
     const bool whole = copy && copy->length == length_;
-    if (whole && fs_->mayReplace(target_) && fs_->replace(writePath_, target_))
+    if (whole && fs_->occupant(replaced_) == detail::FileSystem::Occupant::File && fs_->mayReplace(replaced_) &&
+        fs_->replace(writePath_, replaced_))
         return true;
     recordCopyError(8, texts::kOverwriteFailedStart + detail::fileNameOf(target_) + texts::kOverwriteFailedMiddle +
                            writePath_ + texts::kOverwriteFailedEnd);

@@ -1,5 +1,6 @@
 // The error record: six set-once fields, Clear and RaiseCurrent.
 
+#include "errorrecord.h"
 #include "library.h"
 #include "texts.h"
 
@@ -27,7 +28,7 @@ std::optional<OsVersion> unameVersion() {
     return version;
 }
 
-std::atomic<DuplixError::VersionProvider> versionProvider{&unameVersion};
+std::atomic<detail::VersionProvider> versionProvider{&unameVersion};
 
 // The prefix of a raised WINDOWS_ERROR's description; nullopt when the version cannot be had.
 std::optional<std::string> systemPrefix() {
@@ -64,85 +65,93 @@ template <typename T> void setOnce(std::mutex& mutex, T& field, const T& value) 
 
 } // namespace
 
+DuplixError::DuplixError() : state_(std::make_unique<State>()) {}
+
+DuplixError::~DuplixError() = default;
+
 ERROR_TYPE_CONSTANTS DuplixError::ErrorType() const {
-    return readLocked(mutex_, errorType_);
+    return readLocked(state_->mutex, state_->errorType);
 }
 
 void DuplixError::ErrorType(ERROR_TYPE_CONSTANTS type) {
-    setOnce(mutex_, errorType_, type);
+    setOnce(state_->mutex, state_->errorType, type);
 }
 
 std::string DuplixError::Description() const {
-    return readLocked(mutex_, description_);
+    return readLocked(state_->mutex, state_->description);
 }
 
 int32_t DuplixError::HelpContextID() const {
-    return readLocked(mutex_, helpContextId_);
+    return readLocked(state_->mutex, state_->helpContextId);
 }
 
 std::string DuplixError::HelpFile() const {
-    return readLocked(mutex_, helpFile_);
+    return readLocked(state_->mutex, state_->helpFile);
 }
 
 int32_t DuplixError::Number() const {
-    return readLocked(mutex_, number_);
+    return readLocked(state_->mutex, state_->number);
 }
 
 std::string DuplixError::Source() const {
-    return readLocked(mutex_, source_);
+    return readLocked(state_->mutex, state_->source);
 }
 
-void DuplixError::SetDescription(const std::string& text) {
-    setOnce(mutex_, description_, text);
+bool DuplixError::Clear() {
+    std::lock_guard lock(state_->mutex);
+    state_->errorType = NO_ERROR;
+    state_->description.clear();
+    state_->helpContextId = 0;
+    state_->helpFile.clear();
+    state_->number = 0;
+    state_->source.clear();
+    return true;
 }
 
-void DuplixError::SetHelpContextID(int32_t id) {
-    setOnce(mutex_, helpContextId_, id);
+namespace detail {
+
+void ErrorRecord::SetDescription(const std::string& text) {
+    setOnce(error_.state_->mutex, error_.state_->description, text);
 }
 
-void DuplixError::SetHelpFile(const std::string& path) {
-    setOnce(mutex_, helpFile_, path);
+void ErrorRecord::SetHelpContextID(int32_t id) {
+    setOnce(error_.state_->mutex, error_.state_->helpContextId, id);
 }
 
-void DuplixError::SetNumber(int32_t number) {
-    setOnce(mutex_, number_, number);
+void ErrorRecord::SetHelpFile(const std::string& path) {
+    setOnce(error_.state_->mutex, error_.state_->helpFile, path);
 }
 
-void DuplixError::SetSource(const std::string& source) {
-    setOnce(mutex_, source_, source);
+void ErrorRecord::SetNumber(int32_t number) {
+    setOnce(error_.state_->mutex, error_.state_->number, number);
 }
 
-bool DuplixError::SetFromErr(const RuntimeFailure& failure) {
+void ErrorRecord::SetSource(const std::string& source) {
+    setOnce(error_.state_->mutex, error_.state_->source, source);
+}
+
+bool ErrorRecord::SetFromErr(const RuntimeFailure& failure) {
     SetNumber(failure.number);
     SetSource(failure.source);
     SetHelpContextID(failure.helpContext);
     SetHelpFile(failure.helpFile);
     SetDescription(failure.description);
-    ErrorType(INTERNAL_DLL_ERROR);
+    error_.ErrorType(INTERNAL_DLL_ERROR);
     return true;
 }
 
-bool DuplixError::Clear() {
-    std::lock_guard lock(mutex_);
-    errorType_ = NO_ERROR;
-    description_.clear();
-    helpContextId_ = 0;
-    helpFile_.clear();
-    number_ = 0;
-    source_.clear();
-    return true;
-}
-
-void DuplixError::SetVersionProvider(VersionProvider provider) {
+void setVersionProvider(VersionProvider provider) {
     versionProvider = provider ? provider : &unameVersion;
 }
+
+} // namespace detail
 
 void DuplixError::RaiseCurrent() {
     std::string prefix;
     switch (ErrorType()) {
     case NO_ERROR: {
-        std::lock_guard lock(mutex_);
-        number_ = 0;
+        std::lock_guard lock(state_->mutex);
+        state_->number = 0;
         prefix = texts::kNoErrorPrefix;
         break;
     }
@@ -162,14 +171,14 @@ void DuplixError::RaiseCurrent() {
         break;
     }
     }
-    std::unique_lock lock(mutex_);
-    if (number_ == std::numeric_limits<int32_t>::max()) {
+    std::unique_lock lock(state_->mutex);
+    if (state_->number == std::numeric_limits<int32_t>::max()) {
         lock.unlock();
         detail::recordFailure(detail::runtimeFailure(detail::kErrOverflow, texts::kDuplixErrorClass));
         return;
     }
-    throw comlite::AutomationError(number_ + 1, source_, prefix + description_, helpFile_,
-                                   static_cast<uint32_t>(helpContextId_));
+    throw comlite::AutomationError(state_->number + 1, state_->source, prefix + state_->description, state_->helpFile,
+                                   static_cast<uint32_t>(state_->helpContextId));
 }
 
 } // namespace duplixor

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +21,22 @@ std::optional<FileSystem::Status> PosixFileSystem::status(const std::string& pat
     return Status{static_cast<int64_t>(st.st_size), static_cast<mode_t>(st.st_mode & 07777)};
 }
 
-bool PosixFileSystem::occupied(const std::string& path) {
+FileSystem::Occupant PosixFileSystem::occupant(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    if (::lstat(path.c_str(), &st) != 0)
+        return Occupant::None;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+        return Occupant::Other;
+    return S_ISREG(st.st_mode) ? Occupant::File : Occupant::Other;
+}
+
+std::string PosixFileSystem::follow(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode))
+        return path;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(path, error);
+    return error ? std::string() : file.string();
 }
 
 int PosixFileSystem::openRead(const std::string& path) {

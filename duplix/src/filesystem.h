@@ -20,8 +20,16 @@ public:
         mode_t mode = 0; // the permission bits
     };
     virtual std::optional<Status> status(const std::string& path) = 0;
-    // True when something other than a folder takes the name `path` (a symbolic link counts as itself).
-    virtual bool occupied(const std::string& path) = 0;
+    // What takes the name `path`.
+    enum class Occupant {
+        None,  // nothing, not even a symbolic link
+        File,  // a regular file, itself or at the end of its symbolic links
+        Other, // a folder, a FIFO, a device or a socket, or a symbolic link to one of these or to nothing
+    };
+    virtual Occupant occupant(const std::string& path) = 0;
+    // The path of an existing file that `path` leads to through its symbolic links, without links or dot
+    // folders; `path` itself when it is no link, "" when the links lead to nothing.
+    virtual std::string follow(const std::string& path) = 0;
 
     // An existing file opened for reading.
     virtual int openRead(const std::string& path) = 0;
@@ -64,7 +72,8 @@ public:
 class PosixFileSystem : public FileSystem {
 public:
     std::optional<Status> status(const std::string& path) override;
-    bool occupied(const std::string& path) override;
+    Occupant occupant(const std::string& path) override;
+    std::string follow(const std::string& path) override;
     int openRead(const std::string& path) override;
     int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
                         std::string& path) override;

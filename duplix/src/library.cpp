@@ -111,12 +111,13 @@ void record(ERROR_TYPE_CONSTANTS type, int32_t number, const std::string& text, 
     const auto error = sharedError();
     if (!error)
         return;
-    error->SetNumber(number);
-    error->SetDescription(text);
+    ErrorRecord fields(*error);
+    fields.SetNumber(number);
+    fields.SetDescription(text);
     error->ErrorType(type);
-    error->SetHelpContextID(0);
-    error->SetHelpFile("");
-    error->SetSource(source);
+    fields.SetHelpContextID(0);
+    fields.SetHelpFile("");
+    fields.SetSource(source);
 }
 
 void recordError(int32_t number, const std::string& text, std::string_view procedure) {
@@ -131,7 +132,7 @@ void recordSystemError(int code, const std::string& fallback, std::string_view p
 
 void recordFailure(const RuntimeFailure& failure) {
     if (const auto error = sharedError())
-        error->SetFromErr(failure);
+        ErrorRecord(*error).SetFromErr(failure);
 }
 
 std::string libraryFolder() {

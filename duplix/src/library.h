@@ -1,6 +1,8 @@
 #pragma once
 // The state one loaded library shares between all its objects, and the ways errors are recorded into it.
 
+#include "errorrecord.h"
+
 #include <duplix/Duplix.h>
 
 #include <atomic>

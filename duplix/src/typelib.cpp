@@ -92,13 +92,14 @@ comlite::InterfaceInfo eventInterface() {
     const auto file = arg("FileName", VT_BSTR);
     const auto target = arg("TargetFileName", VT_BSTR);
     i.members = {
-        member("BlockWritten", kBlockWritten, kMethod, {file, target, arg("BytesWritten", VT_I4)}, comlite::VT_EMPTY),
-        member("BlockRead", kBlockRead, kMethod, {file, target, arg("BytesRead", VT_I4)}, comlite::VT_EMPTY),
-        member("FinishedCopying", kFinishedCopying, kMethod,
+        member("BlockWritten", eventId::BlockWritten, kMethod, {file, target, arg("BytesWritten", VT_I4)},
+               comlite::VT_EMPTY),
+        member("BlockRead", eventId::BlockRead, kMethod, {file, target, arg("BytesRead", VT_I4)}, comlite::VT_EMPTY),
+        member("FinishedCopying", eventId::FinishedCopying, kMethod,
                {file, target, byRef("Success", VT_BOOL), byRef("FileSizeBytes", VT_I4),
                 arg("BytesSucessfullyWritten", VT_I4)},
                comlite::VT_EMPTY),
-        member("CopyCancelled", kCopyCancelled, kMethod, {file}, comlite::VT_EMPTY),
+        member("CopyCancelled", eventId::CopyCancelled, kMethod, {file}, comlite::VT_EMPTY),
     };
     return i;
 }

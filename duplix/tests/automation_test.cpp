@@ -5,6 +5,9 @@
 
 #include <comlite/errorinfo.h>
 
+#include <set>
+#include <tuple>
+
 namespace duplixor {
 namespace {
 
@@ -23,7 +26,7 @@ protected:
         for (const Variant& a : args)
             line += " " + a.changeType(comlite::VT_BSTR).asString();
         events.push_back(line);
-        if (dispid == automation::kFinishedCopying)
+        if (dispid == automation::eventId::FinishedCopying)
             args[2] = Variant(false);
         return comlite::S_OK;
     }
@@ -39,6 +42,63 @@ protected:
     }
     comlite::HRESULT lastResult = 0;
 };
+
+// Every member of the type library's three interfaces has the dispatch id the public header publishes
+// under its name, and every published id names a member.
+TEST(DuplixDispatchIds, ThePublicHeaderGivesTheTypeLibrarysIds) {
+    using Kind = InvokeKind;
+    const struct {
+        const char* interfaceName;
+        std::vector<std::tuple<const char*, Kind, comlite::DISPID>> members;
+    } interfaces[] = {
+        {"_Duplix",
+         {{"DuplixError", Kind::PropertyGet, DuplixDispid::DuplixError},
+          {"CancelledCopy", Kind::PropertyGet, DuplixDispid::CancelledCopy},
+          {"UseGUI", Kind::PropertyGet, DuplixDispid::UseGUI},
+          {"UseGUI", Kind::PropertyPut, DuplixDispid::UseGUI},
+          {"CurrentDuplixing", Kind::PropertyGet, DuplixDispid::CurrentDuplixing},
+          {"GetSourceFileName", Kind::Method, DuplixDispid::GetSourceFileName},
+          {"GetTargetFileName", Kind::Method, DuplixDispid::GetTargetFileName},
+          {"FileCount", Kind::PropertyGet, DuplixDispid::FileCount},
+          {"CancelCopying", Kind::Method, DuplixDispid::CancelCopying},
+          {"ResumeCopying", Kind::Method, DuplixDispid::ResumeCopying},
+          {"CopyFile", Kind::Method, DuplixDispid::CopyFile},
+          {"ClearAllFiles", Kind::Method, DuplixDispid::ClearAllFiles},
+          {"RemoveFile", Kind::Method, DuplixDispid::RemoveFile},
+          {"AddFileToCopy", Kind::Method, DuplixDispid::AddFileToCopy},
+          {"CopyAllFiles", Kind::Method, DuplixDispid::CopyAllFiles},
+          {"CloseDown", Kind::Method, DuplixDispid::CloseDown}}},
+        {"_DuplixError",
+         {{"ErrorType", Kind::PropertyGet, DuplixErrorDispid::ErrorType},
+          {"ErrorType", Kind::PropertyPut, DuplixErrorDispid::ErrorType},
+          {"Description", Kind::PropertyGet, DuplixErrorDispid::Description},
+          {"HelpContextID", Kind::PropertyGet, DuplixErrorDispid::HelpContextID},
+          {"HelpFile", Kind::PropertyGet, DuplixErrorDispid::HelpFile},
+          {"Number", Kind::PropertyGet, DuplixErrorDispid::Number},
+          {"Source", Kind::PropertyGet, DuplixErrorDispid::Source},
+          {"RaiseCurrent", Kind::Method, DuplixErrorDispid::RaiseCurrent},
+          {"Clear", Kind::Method, DuplixErrorDispid::Clear}}},
+        {"__Duplix",
+         {{"BlockWritten", Kind::Method, DuplixEventDispid::BlockWritten},
+          {"BlockRead", Kind::Method, DuplixEventDispid::BlockRead},
+          {"FinishedCopying", Kind::Method, DuplixEventDispid::FinishedCopying},
+          {"CopyCancelled", Kind::Method, DuplixEventDispid::CopyCancelled}}},
+    };
+    for (const auto& expected : interfaces) {
+        SCOPED_TRACE(expected.interfaceName);
+        const comlite::InterfaceInfo* info = automation::typeLibrary().findInterface(expected.interfaceName);
+        ASSERT_TRUE(info);
+        std::set<std::pair<std::string, Kind>> published;
+        for (const auto& [name, kind, dispid] : expected.members) {
+            const comlite::MemberInfo* member = info->member(name, kind);
+            ASSERT_TRUE(member) << name;
+            EXPECT_EQ(member->dispid, dispid) << name;
+            published.emplace(name, kind);
+        }
+        for (const comlite::MemberInfo& member : info->members)
+            EXPECT_TRUE(published.contains({member.name, member.kind})) << member.name << " has no published id";
+    }
+}
 
 TEST_F(DuplixAutomation, MembersAreCalledByTheirDispatchIds) {
     auto object = automation::newDuplixObject();

@@ -232,7 +232,9 @@ TEST_F(DuplixCopyFile, ANewTargetIsNeverALinkFollowedOrAFileTruncated) {
     std::filesystem::create_symlink(path("victim"), path("link"));
     fs->appearing = path("link");
     EXPECT_FALSE(d->CopyFile(path("src"), path("link")));
-    EXPECT_EQ(errorNumber(), EEXIST);
+    EXPECT_EQ(errorNumber(), componentError(10));
+    EXPECT_EQ(errorText(),
+              "The file 'link' already exists.\rSpecify the OverwriteExisting flag to overwrite the file.");
     EXPECT_EQ(read("victim"), "vwxy");
     EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
 }

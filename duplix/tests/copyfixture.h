@@ -26,7 +26,9 @@ public:
     std::optional<int64_t> sourceLength; // what status reports for every file
     std::string appearing;               // a path not seen taken until the copy takes its name
 
-    bool occupied(const std::string& path) override { return path != appearing && PosixFileSystem::occupied(path); }
+    Occupant occupant(const std::string& path) override {
+        return path == appearing ? Occupant::None : PosixFileSystem::occupant(path);
+    }
 
     int openRead(const std::string& path) override {
         return openReadError ? fail(openReadError, -1) : PosixFileSystem::openRead(path);

@@ -1,5 +1,6 @@
 // The Duplix class: its copy list, the shared state of the library, the events and the error object.
 
+#include "errorrecord.h"
 #include "recorder.h"
 
 #include <comlite/errorinfo.h>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override { d = Duplix::create(); }
     void TearDown() override {
         d->CloseDown();
-        DuplixError::SetVersionProvider(nullptr);
+        detail::setVersionProvider(nullptr);
     }
     std::shared_ptr<Duplix> d;
 };
@@ -279,14 +280,15 @@ std::optional<OsVersion> injectedVersion;
 TEST_P(DuplixRaiseCurrent, RaisesTheRecordedError) {
     const RaiseCase& c = GetParam();
     injectedVersion = c.version;
-    DuplixError::SetVersionProvider([] { return injectedVersion; });
+    detail::setVersionProvider([] { return injectedVersion; });
     auto error = d->DuplixError();
     if (c.type != NO_ERROR) {
-        error->SetNumber(c.number);
-        error->SetDescription("recorded");
-        error->SetSource("DuplixCopyFile;");
-        error->SetHelpFile("help.chm");
-        error->SetHelpContextID(7);
+        detail::ErrorRecord record(*error);
+        record.SetNumber(c.number);
+        record.SetDescription("recorded");
+        record.SetSource("DuplixCopyFile;");
+        record.SetHelpFile("help.chm");
+        record.SetHelpContextID(7);
         error->ErrorType(c.type);
     }
     try {
@@ -317,8 +319,9 @@ INSTANTIATE_TEST_SUITE_P(Prefixes, DuplixRaiseCurrent,
 
 TEST_F(DuplixTest, TheDefaultVersionNamesNoPlatform) {
     auto error = d->DuplixError();
-    error->SetNumber(2);
-    error->SetDescription("No such file or directory");
+    detail::ErrorRecord record(*error);
+    record.SetNumber(2);
+    record.SetDescription("No such file or directory");
     error->ErrorType(WINDOWS_ERROR);
     try {
         error->RaiseCurrent();
@@ -329,12 +332,12 @@ TEST_F(DuplixTest, TheDefaultVersionNamesNoPlatform) {
 }
 
 TEST_F(DuplixTest, RaiseCurrentRecordsWhatKeepsItFromRaising) {
-    DuplixError::SetVersionProvider([]() -> std::optional<OsVersion> {
+    detail::setVersionProvider([]() -> std::optional<OsVersion> {
         errno = 38;
         return std::nullopt;
     });
     auto error = d->DuplixError();
-    error->SetNumber(5);
+    detail::ErrorRecord(*error).SetNumber(5);
     error->ErrorType(WINDOWS_ERROR);
     // The error object raising is the shared one, so its own first values stay.
     EXPECT_NO_THROW(error->RaiseCurrent());
@@ -343,7 +346,7 @@ TEST_F(DuplixTest, RaiseCurrentRecordsWhatKeepsItFromRaising) {
     EXPECT_EQ(error->Source(), "DuplixErrorRaiseCurrent;");
 
     error->Clear();
-    error->SetNumber(std::numeric_limits<int32_t>::max());
+    detail::ErrorRecord(*error).SetNumber(std::numeric_limits<int32_t>::max());
     error->ErrorType(INTERNAL_DLL_ERROR);
     EXPECT_NO_THROW(error->RaiseCurrent());
     EXPECT_EQ(error->Description(), "Overflow");

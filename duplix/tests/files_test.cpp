@@ -1,7 +1,8 @@
 // What a copy leaves on disk, seen by a client of the shared library through its public header: the
 // permissions of the files it makes, that no part of a copy ever stands under a target's name before the
 // copy is complete (not even when the copying process is killed; a new target's copy has no name at all
-// until then where the file system allows, else a temporary one), and what counts as an existing source.
+// until then where the file system allows, else a temporary one), what counts as an existing source, that
+// only a regular file at the target is ever replaced, and that a link at the target is written through.
 
 #include "recorder.h"
 #include "testing/tempdir.h"
@@ -13,9 +14,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace duplixor {
@@ -28,6 +32,31 @@ using orvex::test::writeFile;
 using Names = std::vector<std::string>;
 
 constexpr int32_t kNotExist = static_cast<int32_t>(0x80040009u);
+constexpr int32_t kExists = static_cast<int32_t>(0x8004000Au);
+
+std::string existsText(const std::string& name) {
+    return "The file '" + name + "' already exists.\rSpecify the OverwriteExisting flag to overwrite the file.";
+}
+
+// What stands at a path, not following a link: its type, its identity and, for a link, where it leads.
+struct Standing {
+    mode_t type = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    dev_t special = 0;
+    std::string link;
+    bool operator==(const Standing&) const = default;
+};
+
+Standing standingAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    Standing standing{st.st_mode & S_IFMT, st.st_dev, st.st_ino, st.st_rdev, {}};
+    if (S_ISLNK(st.st_mode))
+        standing.link = std::filesystem::read_symlink(path).string();
+    return standing;
+}
 
 bool isTemporaryName(const std::string& name) {
     return name.size() == 17 && name.rfind("flcop", 0) == 0 && name.ends_with(".tmp");
@@ -198,20 +227,179 @@ TEST_F(DuplixFiles, ANewTargetHasNoNameUntilItIsCompleteAndKeepsItsNameInTheEven
     EXPECT_EQ(files(), (Names{"dst", "src"}));
 }
 
-TEST_F(DuplixFiles, AFileThatTakesTheTargetsNameDuringTheCopyIsKept) {
-    writeFile(path("src"), content(70000));
-    sink->onEvent = [&](const std::string& line) {
-        if (line.rfind("BlockWritten", 0) == 0 && !std::filesystem::exists(path("dst")))
-            writeFile(path("dst"), "theirs");
+// Whatever takes the target's name while the copy runs stays, and the error names the target.
+TEST_F(DuplixFiles, WhatTakesTheTargetsNameDuringTheCopyIsKeptAndNamed) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } appearing[] = {
+        {"AFile", [](const std::string& at) { writeFile(at, "theirs"); }},
+        {"AFolder", [](const std::string& at) { std::filesystem::create_directory(at); }},
+        {"ALink", [](const std::string& at) { std::filesystem::create_symlink("elsewhere", at); }},
     };
-    EXPECT_FALSE(d->CopyFile(path("src"), path("dst")));
-    EXPECT_EQ(readFile(path("dst")), "theirs");
-    EXPECT_EQ(files(), (Names{"dst", "src"}));
-    EXPECT_EQ(d->DuplixError()->Number(), EEXIST);
-    EXPECT_EQ(d->DuplixError()->ErrorType(), WINDOWS_ERROR);
-    EXPECT_EQ(d->DuplixError()->Source(), "DuplixCopyFile;");
-    EXPECT_EQ(sink->events.back().rfind("BlockWritten", 0), 0u); // no FinishedCopying
+    writeFile(path("src"), content(70000));
+    for (const auto& c : appearing) {
+        SCOPED_TRACE(c.name);
+        d->DuplixError()->Clear();
+        sink->events.clear();
+        Standing made;
+        sink->onEvent = [&](const std::string& line) {
+            if (line.rfind("BlockWritten", 0) == 0 && standingAt(path("dst")) == Standing{}) {
+                c.make(path("dst"));
+                made = standingAt(path("dst"));
+            }
+        };
+        EXPECT_FALSE(d->CopyFile(path("src"), path("dst")));
+        EXPECT_NE(made, Standing{});
+        EXPECT_EQ(standingAt(path("dst")), made);
+        EXPECT_EQ(files(), (Names{"dst", "src"}));
+        EXPECT_EQ(d->DuplixError()->Number(), kExists);
+        EXPECT_EQ(d->DuplixError()->Description(), existsText("dst"));
+        EXPECT_EQ(d->DuplixError()->ErrorType(), INTERNAL_DLL_ERROR);
+        EXPECT_EQ(d->DuplixError()->Source(), "DuplixCopyFile;");
+        ASSERT_FALSE(sink->events.empty());
+        EXPECT_EQ(sink->events.back().rfind("BlockWritten", 0), 0u); // no FinishedCopying
+        std::filesystem::remove(path("dst"));
+    }
 }
+
+struct TargetCase {
+    const char* name;
+    // Makes what stands at `target` in `folder`; false where the test may not make it here.
+    std::function<bool(const std::string& folder, const std::string& target)> make;
+    friend void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DuplixTargetNotAFile : public DuplixFiles, public ::testing::WithParamInterface<TargetCase> {};
+
+// Something other than a regular file at the target, itself or at the end of a link, is refused with or
+// without OverwriteExisting, before the source is read, naming the target; it stays as it was.
+TEST_P(DuplixTargetNotAFile, IsRefusedBeforeTheSourceIsReadAndStays) {
+    const TargetCase& c = GetParam();
+    writeFile(path("src"), content(70000));
+    if (!c.make(tmp.path(), path("dst")))
+        GTEST_SKIP() << "this process may not make it";
+    const Standing before = standingAt(path("dst"));
+    const Names listed = files();
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "no overwrite");
+        d->DuplixError()->Clear();
+        EXPECT_FALSE(d->CopyFile(path("src"), path("dst"), overwrite));
+        EXPECT_EQ(d->DuplixError()->Number(), kExists);
+        EXPECT_EQ(d->DuplixError()->Description(), existsText("dst"));
+        EXPECT_EQ(d->DuplixError()->Source(), "DuplixCopyFile;");
+        EXPECT_EQ(sink->events, std::vector<std::string>{}); // not a block read
+        EXPECT_EQ(standingAt(path("dst")), before);
+        EXPECT_EQ(files(), listed);
+        EXPECT_FALSE(d->CancelledCopy());
+
+        d->DuplixError()->Clear();
+        d->ClearAllFiles();
+        d->AddFileToCopy(path("src"), path("dst"));
+        EXPECT_FALSE(d->CopyAllFiles(overwrite));
+        EXPECT_EQ(d->DuplixError()->Description(), existsText("dst"));
+        EXPECT_EQ(sink->events, std::vector<std::string>{});
+        EXPECT_EQ(standingAt(path("dst")), before);
+    }
+    EXPECT_EQ(readFile(path("src")), content(70000));
+}
+
+bool makeFifo(const std::string& at) {
+    return ::mkfifo(at.c_str(), 0600) == 0;
+}
+
+// A character device like /dev/null, made only where the process may (as root).
+bool makeDevice(const std::string& at) {
+    return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DuplixTargetNotAFile,
+    ::testing::Values(TargetCase{"Folder", [](const std::string&,
+                                              const std::string& at) { return std::filesystem::create_directory(at); }},
+                      TargetCase{"Fifo", [](const std::string&, const std::string& at) { return makeFifo(at); }},
+                      TargetCase{"Device", [](const std::string&, const std::string& at) { return makeDevice(at); }},
+                      TargetCase{"LinkToAFolder",
+                                 [](const std::string& folder, const std::string& at) {
+                                     std::filesystem::create_directory(folder + "/sub");
+                                     std::filesystem::create_symlink("sub", at);
+                                     return true;
+                                 }},
+                      TargetCase{"LinkToAFifo",
+                                 [](const std::string& folder, const std::string& at) {
+                                     std::filesystem::create_symlink(folder + "/pipe", at);
+                                     return makeFifo(folder + "/pipe");
+                                 }},
+                      TargetCase{"LinkToADevice",
+                                 [](const std::string& folder, const std::string& at) {
+                                     std::filesystem::create_symlink("null", at);
+                                     return makeDevice(folder + "/null");
+                                 }},
+                      TargetCase{"LinkToNothing",
+                                 [](const std::string&, const std::string& at) {
+                                     std::filesystem::create_symlink("gone", at);
+                                     return true;
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An overwrite through a link replaces the file at the end of its links, in that file's folder, with the
+// file's permission bits; every link stays as it was.
+TEST_F(DuplixFiles, AnOverwriteWritesThroughLinksAtTheTarget) {
+    std::filesystem::create_directories(path("real"));
+    std::filesystem::create_directories(path("links"));
+    const std::string bytes = content(70000);
+    writeFile(path("src"), bytes);
+    writeFile(path("real/file"), "old");
+    ASSERT_EQ(::chmod(path("real/file").c_str(), 0640), 0);
+    std::filesystem::create_symlink("../real/file", path("links/relative"));
+    std::filesystem::create_symlink(path("links/relative"), path("links/chain"));
+    for (const char* link : {"links/relative", "links/chain"}) {
+        SCOPED_TRACE(link);
+        writeFile(path("real/file"), "old");
+        const Standing linkBefore = standingAt(path(link));
+        const Names linksBefore = folderListing(path("links"));
+        d->DuplixError()->Clear();
+        sink->events.clear();
+        ASSERT_TRUE(d->CopyFile(path("src"), path(link), true)) << d->DuplixError()->Description();
+        EXPECT_EQ(standingAt(path(link)), linkBefore);
+        EXPECT_EQ(folderListing(path("links")), linksBefore);
+        EXPECT_EQ(folderListing(path("real")), Names{"file"});
+        EXPECT_EQ(readFile(path("real/file")), bytes);
+        EXPECT_EQ(modeOf(path("real/file")), 0640u);
+        // The blocks go to a temporary file beside the file replaced; the end names the target as given.
+        ASSERT_FALSE(sink->events.empty());
+        EXPECT_EQ(sink->events.front().rfind("BlockRead " + path("src") + " " + path("real/flcop"), 0), 0u)
+            << sink->events.front();
+        EXPECT_EQ(sink->events.back(), "FinishedCopying " + path("src") + " " + path(link) + " True 70000 70000");
+    }
+    // Without OverwriteExisting a link to a file is an existing target.
+    writeFile(path("real/file"), "old");
+    EXPECT_FALSE(d->CopyFile(path("src"), path("links/chain")));
+    EXPECT_EQ(d->DuplixError()->Description(), existsText("chain"));
+    EXPECT_EQ(readFile(path("real/file")), "old");
+}
+
+// A client sees the error object's members only: its fields, their lock and the setters the library
+// records with stay inside the library.
+template <typename E>
+concept WritableFromOutside = requires(E& e, const std::string& text) {
+    e.SetNumber(1);
+}
+|| requires(E& e, const std::string& text) {
+    e.SetDescription(text);
+}
+|| requires(E& e, const std::string& text) {
+    e.SetSource(text);
+}
+|| requires(E& e, const std::string& text) {
+    e.SetHelpFile(text);
+}
+|| requires(E& e) {
+    e.SetHelpContextID(1);
+};
+static_assert(!WritableFromOutside<DuplixError>);
+static_assert(sizeof(DuplixError) == sizeof(void*), "one pointer to its state");
+static_assert(!std::is_copy_constructible_v<DuplixError> && !std::is_default_constructible_v<DuplixError>);
 
 TEST_F(DuplixFiles, ADanglingLinkAsTheSourceDoesNotExist) {
     std::filesystem::create_symlink(path("gone"), path("link"));

@@ -4,6 +4,7 @@
 #include <duplix/Duplix.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 

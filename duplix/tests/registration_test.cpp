@@ -1,5 +1,8 @@
-// The shared library registered with regsvr, created by its ProgID through the loader, called by dispatch id,
-// and unregistered again. This test is a client: it links the runtime only, never the library.
+// The shared library registered with regsvr, created by its ProgID through the loader, called by the dispatch
+// ids its public header gives, and unregistered again. This test is a client: it links the runtime only,
+// never the library.
+
+#include <duplix/Duplix.h> // for its dispatch ids only
 
 #include <comlite/loader.h>
 #include <comlite/registration.h>
@@ -43,11 +46,20 @@ TEST_F(DuplixRegistration, RegisterCreateByProgIdAndUnregister) {
     ASSERT_TRUE(object);
     std::vector<Variant> pair{Variant("a"), Variant("b")};
     Variant result;
-    EXPECT_EQ(object->Invoke(0x6003000E, InvokeKind::Method, pair, result), comlite::S_OK); // AddFileToCopy
+    using Id = duplixor::DuplixDispid;
+    EXPECT_EQ(object->Invoke(Id::AddFileToCopy, InvokeKind::Method, pair, result), comlite::S_OK);
     EXPECT_EQ(result.asInt16(), -1);
-    EXPECT_EQ(object->Invoke(0x68030000, InvokeKind::PropertyGet, result), comlite::S_OK); // FileCount
+    EXPECT_EQ(object->Invoke(Id::FileCount, InvokeKind::PropertyGet, result), comlite::S_OK);
     EXPECT_EQ(result.asInt16(), 1);
-    EXPECT_EQ(object->Invoke(0x60030012, InvokeKind::Method, result), comlite::S_OK); // CloseDown
+    std::vector<Variant> first{Variant(int16_t{0})};
+    EXPECT_EQ(object->Invoke(Id::GetSourceFileName, InvokeKind::Method, first, result), comlite::S_OK);
+    EXPECT_EQ(result, Variant("a"));
+    EXPECT_EQ(object->Invoke(Id::DuplixError, InvokeKind::PropertyGet, result), comlite::S_OK);
+    const auto error = result.asObject();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Invoke(duplixor::DuplixErrorDispid::Number, InvokeKind::PropertyGet, result), comlite::S_OK);
+    EXPECT_EQ(result.asInt32(), 0);
+    EXPECT_EQ(object->Invoke(Id::CloseDown, InvokeKind::Method, result), comlite::S_OK);
 
     EXPECT_EQ(regsvr(root, {"-u", QString::fromStdString(library)}).first, 0);
     EXPECT_NE(regsvr(root, {"-q", "Duplixor.Duplix"}).first, 0);

@@ -1,6 +1,6 @@
-// The C functions of <imbrelle/imbrelle.h>: each forwards to one method of ImageMetadata.
+// The C functions of <imbrelle/imbrelle_c.h>: each forwards to one method of ImageMetadata.
 #include <imbrelle/ImageMetadata.h>
-#include <imbrelle/imbrelle.h>
+#include <imbrelle/imbrelle_c.h>
 
 #include "metadatavalues.h"
 

@@ -21,41 +21,44 @@ ArgumentInfo argument(const char* name, VARTYPE type) {
     return ArgumentInfo{name, type, false, false, Variant()};
 }
 
-comlite::MemberInfo method(const char* name, std::vector<ArgumentInfo> arguments, VARTYPE result = comlite::VT_EMPTY) {
-    return comlite::MemberInfo{name, 0, comlite::InvokeKind::Method, std::move(arguments), result, {}};
+comlite::MemberInfo method(const char* name, comlite::DISPID dispid, std::vector<ArgumentInfo> arguments,
+                           VARTYPE result = comlite::VT_EMPTY) {
+    return comlite::MemberInfo{name, dispid, comlite::InvokeKind::Method, std::move(arguments), result, {}};
 }
 
-// The interface's methods in interface order; their dispatch ids count from 1.
+// The interface's methods in interface order, with the dispatch ids of the public header.
 std::vector<comlite::MemberInfo> interfaceMembers() {
+    using Id = ImageMetadataDispid;
     using comlite::VT_BSTR;
     using comlite::VT_I4;
     using comlite::VT_VARIANT;
     std::vector<comlite::MemberInfo> members{
-        method("LoadFile", {argument("filename", VT_BSTR)}),
-        method("Destroy", {}),
-        method("GetMetadataList", {}, VT_VARIANT),
-        method("GetMetadata", {argument("id", VT_I4)}, VT_VARIANT),
-        method("GetMetadataType", {argument("id", VT_I4)}, VT_I4),
-        method("GetMetadataLength", {argument("id", VT_I4)}, VT_I4),
-        method("GetMetadataCount", {}, VT_I4),
-        method("LoadHTTP", {argument("url", VT_BSTR)}),
-        method("GetMetadataName", {argument("id", VT_I4)}, VT_BSTR),
-        method("SaveThumbnailPNG", {argument("w", VT_I4), argument("h", VT_I4), argument("filename", VT_BSTR)}),
-        method("SaveThumbnailJpeg", {argument("w", VT_I4), argument("h", VT_I4), argument("filename", VT_BSTR)}),
-        method("GetWidth", {}, VT_I4),
-        method("GetHeight", {}, VT_I4),
-        method("SetMetadata", {argument("id", VT_I4), argument("metadata", VT_VARIANT), argument("typeMetadata", VT_I4),
-                               argument("lengthMetadata", VT_I4)}),
-        method("RemoveMetadata", {argument("id", VT_I4)}),
-        method("RemoveAll", {}),
-        method("ResizeToFit", {argument("w", VT_I4), argument("h", VT_I4)}),
-        method("CopyMetadata", {argument("CopyMetadata", VT_I4)}),
-        method("GetWidthThumb", {}, VT_I4),
-        method("GetHeightThumb", {}, VT_I4),
-        method("SetJpegQuality", {argument("quality", VT_I4)}),
+        method("LoadFile", Id::LoadFile, {argument("filename", VT_BSTR)}),
+        method("Destroy", Id::Destroy, {}),
+        method("GetMetadataList", Id::GetMetadataList, {}, VT_VARIANT),
+        method("GetMetadata", Id::GetMetadata, {argument("id", VT_I4)}, VT_VARIANT),
+        method("GetMetadataType", Id::GetMetadataType, {argument("id", VT_I4)}, VT_I4),
+        method("GetMetadataLength", Id::GetMetadataLength, {argument("id", VT_I4)}, VT_I4),
+        method("GetMetadataCount", Id::GetMetadataCount, {}, VT_I4),
+        method("LoadHTTP", Id::LoadHTTP, {argument("url", VT_BSTR)}),
+        method("GetMetadataName", Id::GetMetadataName, {argument("id", VT_I4)}, VT_BSTR),
+        method("SaveThumbnailPNG", Id::SaveThumbnailPNG,
+               {argument("w", VT_I4), argument("h", VT_I4), argument("filename", VT_BSTR)}),
+        method("SaveThumbnailJpeg", Id::SaveThumbnailJpeg,
+               {argument("w", VT_I4), argument("h", VT_I4), argument("filename", VT_BSTR)}),
+        method("GetWidth", Id::GetWidth, {}, VT_I4),
+        method("GetHeight", Id::GetHeight, {}, VT_I4),
+        method("SetMetadata", Id::SetMetadata,
+               {argument("id", VT_I4), argument("metadata", VT_VARIANT), argument("typeMetadata", VT_I4),
+                argument("lengthMetadata", VT_I4)}),
+        method("RemoveMetadata", Id::RemoveMetadata, {argument("id", VT_I4)}),
+        method("RemoveAll", Id::RemoveAll, {}),
+        method("ResizeToFit", Id::ResizeToFit, {argument("w", VT_I4), argument("h", VT_I4)}),
+        method("CopyMetadata", Id::CopyMetadata, {argument("CopyMetadata", VT_I4)}),
+        method("GetWidthThumb", Id::GetWidthThumb, {}, VT_I4),
+        method("GetHeightThumb", Id::GetHeightThumb, {}, VT_I4),
+        method("SetJpegQuality", Id::SetJpegQuality, {argument("quality", VT_I4)}),
     };
-    for (size_t i = 0; i < members.size(); ++i)
-        members[i].dispid = static_cast<comlite::DISPID>(i + 1);
     return members;
 }
 
@@ -122,47 +125,47 @@ HRESULT ImageMetadataObject::callMember(comlite::DISPID dispid, comlite::InvokeK
     const auto text = [&](size_t index) { return bound[index].asString(); };
     ImageMetadata& o = object_;
     switch (dispid) {
-    case 1:
+    case ImageMetadataDispid::LoadFile:
         return o.LoadFile(text(0));
-    case 2:
+    case ImageMetadataDispid::Destroy:
         return o.Destroy();
-    case 3:
+    case ImageMetadataDispid::GetMetadataList:
         return withResult<Variant>(result, [&](Variant* out) { return o.GetMetadataList(out); });
-    case 4:
+    case ImageMetadataDispid::GetMetadata:
         return withResult<Variant>(result, [&](Variant* out) { return o.GetMetadata(integer(0), out); });
-    case 5:
+    case ImageMetadataDispid::GetMetadataType:
         return withResult<int32_t>(result, [&](int32_t* out) { return o.GetMetadataType(integer(0), out); });
-    case 6:
+    case ImageMetadataDispid::GetMetadataLength:
         return withResult<int32_t>(result, [&](int32_t* out) { return o.GetMetadataLength(integer(0), out); });
-    case 7:
+    case ImageMetadataDispid::GetMetadataCount:
         return withResult<int32_t>(result, [&](int32_t* out) { return o.GetMetadataCount(out); });
-    case 8:
+    case ImageMetadataDispid::LoadHTTP:
         return o.LoadHTTP(text(0));
-    case 9:
+    case ImageMetadataDispid::GetMetadataName:
         return withResult<std::string>(result, [&](std::string* out) { return o.GetMetadataName(integer(0), out); });
-    case 10:
+    case ImageMetadataDispid::SaveThumbnailPNG:
         return o.SaveThumbnailPNG(integer(0), integer(1), text(2));
-    case 11:
+    case ImageMetadataDispid::SaveThumbnailJpeg:
         return o.SaveThumbnailJpeg(integer(0), integer(1), text(2));
-    case 12:
+    case ImageMetadataDispid::GetWidth:
         return withResult<int32_t>(result, [&](int32_t* out) { return o.GetWidth(out); });
-    case 13:
+    case ImageMetadataDispid::GetHeight:
         return withResult<int32_t>(result, [&](int32_t* out) { return o.GetHeight(out); });
-    case 14:
+    case ImageMetadataDispid::SetMetadata:
         return o.SetMetadata(integer(0), bound[1], integer(2), integer(3));
-    case 15:
+    case ImageMetadataDispid::RemoveMetadata:
         return o.RemoveMetadata(integer(0));
-    case 16:
+    case ImageMetadataDispid::RemoveAll:
         return o.RemoveAll();
-    case 17:
+    case ImageMetadataDispid::ResizeToFit:
         return o.ResizeToFit(integer(0), integer(1));
-    case 18:
+    case ImageMetadataDispid::CopyMetadata:
         return o.CopyMetadata(integer(0));
-    case 19:
+    case ImageMetadataDispid::GetWidthThumb:
         return withResult<int32_t>(result, [&](int32_t* out) { return o.GetWidthThumb(out); });
-    case 20:
+    case ImageMetadataDispid::GetHeightThumb:
         return withResult<int32_t>(result, [&](int32_t* out) { return o.GetHeightThumb(out); });
-    case 21:
+    case ImageMetadataDispid::SetJpegQuality:
         return o.SetJpegQuality(integer(0));
     default:
         return comlite::DISP_E_MEMBERNOTFOUND;

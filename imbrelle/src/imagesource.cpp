@@ -2,6 +2,7 @@
 
 #include "imagebytes.h"
 #include "imageending.h"
+#include "pngdecoder.h"
 #include "quiet.h"
 
 #include <QImageReader>
@@ -25,6 +26,12 @@ std::optional<LoadedImage> loadImage(ImageBytes& bytes) {
     const Ending ending = imageEnding(format, bytes);
     if (ending == Ending::Cut)
         return std::nullopt;
+    if (format == "png") {
+        std::optional<QImage> image = decodePng(bytes, kMaxPixels);
+        if (!image)
+            return std::nullopt;
+        return LoadedImage{std::move(*image), readItems(bytes)};
+    }
     device.seek(0);
     device.forgetReadPastEnd();
     QImageReader reader(&device, format);

@@ -20,15 +20,38 @@ std::string randomName() {
     return name;
 }
 
+// True when nothing stands at `path` (no link followed) or a regular file does.
+bool freeOrRegular(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
+
+// The file a name finally stands for: a symbolic link is written through, not replaced, to the file its
+// chain of links ends at, existing or not.
+std::filesystem::path fileOf(const std::string& name) {
+    return orvex::followSymlinks(name).value_or(name);
+}
+
+bool usableName(const std::string& name) {
+    return !name.empty() && name.back() != '/' && name.find('\0') == std::string::npos;
+}
+
 } // namespace
+
+bool mayReplace(const std::string& name) {
+    return usableName(name) && freeOrRegular(fileOf(name));
+}
 
 // Not the platform layer's AtomicFile: that one gives a new file exact permission bits whatever the umask,
 // and a replaced file's owner and group to its new content.
 bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    if (name.empty() || name.back() == '/' || name.find('\0') != std::string::npos)
+    if (!usableName(name))
         return false;
-    // A symbolic link is written through, not replaced: the file its chain of links ends at, existing or not.
-    const std::filesystem::path path = orvex::followSymlinks(name).value_or(name);
+    const std::filesystem::path path = fileOf(name);
+    if (!freeOrRegular(path))
+        return false;
     const std::filesystem::path folder = path.parent_path();
     std::filesystem::path temporary;
     int fd = -1;
@@ -46,7 +69,8 @@ bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
     ok = ok && orvex::writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    // Whatever came to stand at the name meanwhile is looked at again: only a regular file is replaced.
+    ok = ok && freeOrRegular(path) && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;

@@ -92,6 +92,8 @@ SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size 
         return SaveOutcome::NoEncoder;
     if (image.isNull() || size.width <= 0 || size.height <= 0 || int64_t{size.width} * size.height > kMaxPixels)
         return SaveOutcome::NotMade;
+    if (!mayReplace(path))
+        return SaveOutcome::NotSaved; // before any work: a folder, a FIFO or a device at the name stays
     const QuietScope quiet;
     const QImage thumbnail = image.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (thumbnail.isNull())

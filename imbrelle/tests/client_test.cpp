@@ -1,6 +1,6 @@
 // A client of libimbrelle.so: the C interface, and the C++ class, whose errors the runtime holds.
 #include <imbrelle/ImageMetadata.h>
-#include <imbrelle/imbrelle.h>
+#include <imbrelle/imbrelle_c.h>
 
 #include "fixtures.h"
 

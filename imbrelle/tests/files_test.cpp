@@ -1,5 +1,6 @@
 // Files as users have them: TIFF sources, names that are not UTF-8, large photos, paths that are not
-// regular files, image data that ends early, and a standard error that the component leaves alone.
+// regular files (to load from or to save to), image data that ends early or is corrupt, and a standard
+// error that the component leaves alone.
 #include "fixtures.h"
 #include "objectsupport.h"
 
@@ -14,11 +15,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace imbrelle {
 namespace {
@@ -219,6 +223,113 @@ TEST(SaveThumbnail, SavesUnderTheExactBytesOfItsNameAndThroughALink) {
     ASSERT_EQ(::lstat(link.c_str(), &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode)) << "a link is written through, not replaced";
     EXPECT_EQ(widthOf(fixtures.path("caf\xE9.png")), 12);
+}
+
+// What stands at a path, not following a link: its type, identity and device number.
+std::tuple<mode_t, dev_t, ino_t, dev_t> standingAt(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return {};
+    return {status.st_mode & S_IFMT, status.st_dev, status.st_ino, status.st_rdev};
+}
+
+// Neither thumbnail is written over a folder, a FIFO or a device, nor through a link to one: the save
+// reports its error, unloads the image, and whatever stands there stays, with no file left beside it.
+TEST(SaveThumbnail, RefusesATargetThatIsNotARegularFileAndLeavesIt) {
+    Fixtures fixtures;
+    const std::string source = fixtures.makeImage("source.png", 64, 48, "PNG");
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make; // false where this process may not make it
+    };
+    const auto device = [](const std::string& at) { return ::mknod(at.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0; };
+    const auto fifo = [](const std::string& at) { return ::mkfifo(at.c_str(), 0600) == 0; };
+    const Case cases[] = {
+        {"folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0700) == 0; }},
+        {"FIFO", fifo},
+        {"device like /dev/null", device},
+        {"link to a FIFO",
+         [&](const std::string& at) {
+             return fifo(at + ".pipe") && ::symlink((at + ".pipe").c_str(), at.c_str()) == 0;
+         }},
+        {"link to a device",
+         [&](const std::string& at) {
+             return device(at + ".null") && ::symlink((at + ".null").c_str(), at.c_str()) == 0;
+         }},
+    };
+    using Save = comlite::HRESULT (ImageMetadata::*)(int32_t, int32_t, const std::string&);
+    const std::pair<const char*, Save> savers[] = {{"PNG", &ImageMetadata::SaveThumbnailPNG},
+                                                   {"JPEG", &ImageMetadata::SaveThumbnailJpeg}};
+    int made = 0;
+    for (const Case& c : cases) {
+        const std::string target = fixtures.path(std::string("target ") + c.name);
+        if (!c.make(target))
+            continue; // a device needs root
+        ++made;
+        const auto before = standingAt(target);
+        const int entries = fixtures.entryCount();
+        for (const auto& [format, save] : savers) {
+            ImageMetadata object;
+            ASSERT_EQ(object.LoadFile(source), S_OK);
+            EXPECT_TRUE(reported((object.*save)(16, 12, target), "Read/Write error")) << c.name << ", " << format;
+            EXPECT_TRUE(unloaded(object)) << c.name << ", " << format;
+            EXPECT_EQ(standingAt(target), before) << c.name << ", " << format;
+            EXPECT_EQ(fixtures.entryCount(), entries) << c.name << ", " << format;
+        }
+    }
+    EXPECT_GE(made, 3) << "the folder, FIFO and link to a FIFO are made by any user";
+}
+
+// A copy of PNG data with one chunk changed: the first chunk of type `type` has its CRC flipped, or its
+// first data byte flipped with the CRC made to match.
+std::vector<uint8_t> brokenPng(std::vector<uint8_t> png, const std::string& type, bool keepCrcRight) {
+    const auto be32 = [&](size_t at) {
+        return uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+    };
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = be32(at);
+        const size_t crcAt = at + 8 + length;
+        if (std::string(png.begin() + static_cast<ptrdiff_t>(at) + 4, png.begin() + static_cast<ptrdiff_t>(at) + 8) ==
+            type) {
+            if (!keepCrcRight) {
+                png[crcAt] ^= 0x5A;
+                return png;
+            }
+            png[at + 8] ^= 0xFF;
+            const uLong crc = ::crc32(0, png.data() + at + 4, static_cast<uInt>(length + 4));
+            for (int i = 0; i < 4; ++i)
+                png[crcAt + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+            return png;
+        }
+        at = crcAt + 4;
+    }
+    ADD_FAILURE() << "no " << type << " chunk";
+    return png;
+}
+
+// A PNG whose checksum or compressed data is broken is refused as any damaged image is, and the decoder
+// writes nothing on standard error (the process's descriptor 2, whoever writes to it).
+TEST(LoadFile, RefusesACorruptPngWithoutAWordOnStandardError) {
+    Fixtures fixtures;
+    const std::vector<uint8_t> png = fixtures.readBytes(fixtures.makeImage("photo.png", 120, 90, "PNG"));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"header checksum", brokenPng(png, "IHDR", false)}, {"data checksum", brokenPng(png, "IDAT", false)},
+        {"end checksum", brokenPng(png, "IEND", false)},    {"header values", brokenPng(png, "IHDR", true)},
+        {"compressed data", brokenPng(png, "IDAT", true)},
+    };
+    StandardErrorCapture standardError;
+    for (const auto& c : cases) {
+        ImageMetadata object;
+        EXPECT_TRUE(reported(object.LoadFile(fixtures.writeBytes(std::string("broken ") + c.name + ".png", c.bytes)),
+                             kLoadError))
+            << c.name;
+    }
+    ImageMetadata object;
+    EXPECT_EQ(object.LoadFile(fixtures.writeBytes("whole.png", png)), S_OK);
+    EXPECT_EQ(standardError.text(), "");
 }
 
 // The library's own diagnostics are dropped; the client's go on to standard error as before.

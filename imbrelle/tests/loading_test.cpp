@@ -251,6 +251,37 @@ TEST(ImageMetadataObject, TheTypeLibraryDescribesTheInterfaceInOrder) {
         EXPECT_EQ(member.dispid, static_cast<comlite::DISPID>(names.size() + 1));
         names.push_back(member.name);
     }
+    // The ids the public header publishes are the type library's.
+    using Id = ImageMetadataDispid;
+    const std::pair<const char*, comlite::DISPID> published[] = {
+        {"LoadFile", Id::LoadFile},
+        {"Destroy", Id::Destroy},
+        {"GetMetadataList", Id::GetMetadataList},
+        {"GetMetadata", Id::GetMetadata},
+        {"GetMetadataType", Id::GetMetadataType},
+        {"GetMetadataLength", Id::GetMetadataLength},
+        {"GetMetadataCount", Id::GetMetadataCount},
+        {"LoadHTTP", Id::LoadHTTP},
+        {"GetMetadataName", Id::GetMetadataName},
+        {"SaveThumbnailPNG", Id::SaveThumbnailPNG},
+        {"SaveThumbnailJpeg", Id::SaveThumbnailJpeg},
+        {"GetWidth", Id::GetWidth},
+        {"GetHeight", Id::GetHeight},
+        {"SetMetadata", Id::SetMetadata},
+        {"RemoveMetadata", Id::RemoveMetadata},
+        {"RemoveAll", Id::RemoveAll},
+        {"ResizeToFit", Id::ResizeToFit},
+        {"CopyMetadata", Id::CopyMetadata},
+        {"GetWidthThumb", Id::GetWidthThumb},
+        {"GetHeightThumb", Id::GetHeightThumb},
+        {"SetJpegQuality", Id::SetJpegQuality},
+    };
+    ASSERT_EQ(std::size(published), names.size());
+    for (const auto& [name, dispid] : published) {
+        const comlite::MemberInfo* member = anInterface->member(name, comlite::InvokeKind::Method);
+        ASSERT_TRUE(member) << name;
+        EXPECT_EQ(member->dispid, dispid) << name;
+    }
     EXPECT_EQ(names,
               (std::vector<std::string>{"LoadFile",        "Destroy",           "GetMetadataList",   "GetMetadata",
                                         "GetMetadataType", "GetMetadataLength", "GetMetadataCount",  "LoadHTTP",

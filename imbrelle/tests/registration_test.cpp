@@ -67,11 +67,12 @@ TEST_F(ImbrelleRegistration, RegistersCreatesByProgIdAndUnregisters) {
         ASSERT_TRUE(object);
         std::vector<Variant> file{Variant(fixtures.makeImage("photo.jpg", 40, 30))};
         Variant result;
-        ASSERT_EQ(object->Invoke(1, comlite::InvokeKind::Method, file, result), S_OK);
-        ASSERT_EQ(object->Invoke(13, comlite::InvokeKind::Method, result), S_OK);
+        using Id = imbrelle::ImageMetadataDispid;
+        ASSERT_EQ(object->Invoke(Id::LoadFile, comlite::InvokeKind::Method, file, result), S_OK);
+        ASSERT_EQ(object->Invoke(Id::GetHeight, comlite::InvokeKind::Method, result), S_OK);
         EXPECT_EQ(result, Variant(int32_t{30}));
         std::vector<Variant> missing{Variant(fixtures.path("missing.jpg"))};
-        EXPECT_EQ(object->Invoke(1, comlite::InvokeKind::Method, missing, result), comlite::E_FAIL);
+        EXPECT_EQ(object->Invoke(Id::LoadFile, comlite::InvokeKind::Method, missing, result), comlite::E_FAIL);
         const std::optional<comlite::ErrorInfo> info = comlite::GetErrorInfo();
         ASSERT_TRUE(info);
         EXPECT_EQ(info->source, "Imbrelle");

@@ -12,10 +12,10 @@
 
 #include <duplix/export.h>
 
+#include <comlite/types.h>
+
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 
 namespace comlite {
@@ -24,31 +24,65 @@ class Variant;
 
 namespace duplixor {
 
+// Dispatch ids of the members of Duplix, for late-bound clients: comlite::CreateObject("Duplixor.Duplix"),
+// then comlite::Dispatch::Invoke with these ids.
+struct DuplixDispid {
+    static constexpr comlite::DISPID DuplixError = 0x68030004; // property get: the error object
+    static constexpr comlite::DISPID CancelledCopy = 0x68030003;
+    static constexpr comlite::DISPID UseGUI = 0x68030002; // property get and put
+    static constexpr comlite::DISPID CurrentDuplixing = 0x68030001;
+    static constexpr comlite::DISPID GetSourceFileName = 0x60030007;
+    static constexpr comlite::DISPID GetTargetFileName = 0x60030008;
+    static constexpr comlite::DISPID FileCount = 0x68030000;
+    static constexpr comlite::DISPID CancelCopying = 0x60030009;
+    static constexpr comlite::DISPID ResumeCopying = 0x6003000A;
+    static constexpr comlite::DISPID CopyFile = 0x6003000B;
+    static constexpr comlite::DISPID ClearAllFiles = 0x6003000C;
+    static constexpr comlite::DISPID RemoveFile = 0x6003000D;
+    static constexpr comlite::DISPID AddFileToCopy = 0x6003000E;
+    static constexpr comlite::DISPID CopyAllFiles = 0x6003000F;
+    static constexpr comlite::DISPID CloseDown = 0x60030012;
+};
+
+// Dispatch ids of the members of the error object that the DuplixError property returns.
+struct DuplixErrorDispid {
+    static constexpr comlite::DISPID Description = 0x68030004;
+    static constexpr comlite::DISPID HelpContextID = 0x68030003;
+    static constexpr comlite::DISPID HelpFile = 0x68030002;
+    static constexpr comlite::DISPID ErrorType = 0x68030001; // property get and put
+    static constexpr comlite::DISPID Number = 0;             // the default member
+    static constexpr comlite::DISPID Source = 0x68030000;
+    static constexpr comlite::DISPID RaiseCurrent = 0x60030006;
+    static constexpr comlite::DISPID Clear = 0x60030007;
+};
+
+// Dispatch ids of the events, as a late-bound sink passed to Advise receives them.
+struct DuplixEventDispid {
+    static constexpr comlite::DISPID BlockWritten = 1;
+    static constexpr comlite::DISPID BlockRead = 2;
+    static constexpr comlite::DISPID FinishedCopying = 3;
+    static constexpr comlite::DISPID CopyCancelled = 4;
+};
+
 enum ERROR_TYPE_CONSTANTS : int32_t {
     NO_ERROR = 0,
     INTERNAL_DLL_ERROR = 1, // a check of the component, or a caught runtime failure
     WINDOWS_ERROR = 2,      // a failed operating-system call
 };
 
-// A runtime failure caught inside the library, as SetFromErr records it.
-struct RuntimeFailure {
-    int32_t number = 0;
-    std::string source;
-    int32_t helpContext = 0;
-    std::string helpFile;
-    std::string description;
-};
-
-// What RaiseCurrent reports about the operating system in its prefix for WINDOWS_ERROR.
-struct OsVersion {
-    uint32_t platformId = 0; // 0 Win32s, 1 Windows 9x, 2 Windows NT: the prefix names that family; others get none
-    uint32_t major = 0;
-    uint32_t minor = 0;
-};
+namespace detail {
+class ErrorRecord;
+}
 
 // The error record of the library. Clients cannot create one; they read it through Duplix::DuplixError().
+// Its fields are set inside the library, each only while it is still empty; a client reads, clears or
+// raises them. It may be used from several threads.
 class DUPLIX_API DuplixError {
 public:
+    ~DuplixError();
+    DuplixError(const DuplixError&) = delete;
+    DuplixError& operator=(const DuplixError&) = delete;
+
     ERROR_TYPE_CONSTANTS ErrorType() const;
     void ErrorType(ERROR_TYPE_CONSTANTS type); // stores only while ErrorType is NO_ERROR
     std::string Description() const;
@@ -63,30 +97,13 @@ public:
     void RaiseCurrent();
     bool Clear(); // empties every field; true
 
-    // Used inside the library: each stores only while its field is still empty.
-    void SetDescription(const std::string& text);
-    void SetHelpContextID(int32_t id);
-    void SetHelpFile(const std::string& path);
-    void SetNumber(int32_t number);
-    void SetSource(const std::string& source);
-    bool SetFromErr(const RuntimeFailure& failure);
-
-    // Where RaiseCurrent learns the operating system's version; an empty result is a failed call, whose
-    // error code it takes from errno. The default asks uname(2), which names none of the three families.
-    using VersionProvider = std::optional<OsVersion> (*)();
-    static void SetVersionProvider(VersionProvider provider); // nullptr restores the default
-
 private:
-    friend class Duplix; // only the construction of a Duplix object makes an error object
-    DuplixError() = default;
+    friend class Duplix;              // only the construction of a Duplix object makes an error object
+    friend class detail::ErrorRecord; // the library's own setters
+    DuplixError();
 
-    mutable std::mutex mutex_;
-    ERROR_TYPE_CONSTANTS errorType_ = NO_ERROR;
-    std::string description_;
-    int32_t helpContextId_ = 0;
-    std::string helpFile_;
-    int32_t number_ = 0;
-    std::string source_;
+    struct State; // the fields, kept inside the library
+    std::unique_ptr<State> state_;
 };
 
 // Receives the events of a Duplix object. Every handler does nothing unless overridden.

@@ -27,6 +27,32 @@ inline constexpr comlite::Guid IID_IImageMetadata = comlite::Guid::literal("{6AF
 inline constexpr char kProgId[] = "Imbrelle.ImageMetadata.1";
 inline constexpr char kVersionIndependentProgId[] = "Imbrelle.ImageMetadata";
 
+// Dispatch ids of the methods of IImageMetadata, for late-bound clients: comlite::CreateObject with the
+// ProgID, then comlite::Dispatch::Invoke with these ids. A method's out value is the call's result.
+struct ImageMetadataDispid {
+    static constexpr comlite::DISPID LoadFile = 1;
+    static constexpr comlite::DISPID Destroy = 2;
+    static constexpr comlite::DISPID GetMetadataList = 3;
+    static constexpr comlite::DISPID GetMetadata = 4;
+    static constexpr comlite::DISPID GetMetadataType = 5;
+    static constexpr comlite::DISPID GetMetadataLength = 6;
+    static constexpr comlite::DISPID GetMetadataCount = 7;
+    static constexpr comlite::DISPID LoadHTTP = 8;
+    static constexpr comlite::DISPID GetMetadataName = 9;
+    static constexpr comlite::DISPID SaveThumbnailPNG = 10;
+    static constexpr comlite::DISPID SaveThumbnailJpeg = 11;
+    static constexpr comlite::DISPID GetWidth = 12;
+    static constexpr comlite::DISPID GetHeight = 13;
+    static constexpr comlite::DISPID SetMetadata = 14;
+    static constexpr comlite::DISPID RemoveMetadata = 15;
+    static constexpr comlite::DISPID RemoveAll = 16;
+    static constexpr comlite::DISPID ResizeToFit = 17;
+    static constexpr comlite::DISPID CopyMetadata = 18;
+    static constexpr comlite::DISPID GetWidthThumb = 19;
+    static constexpr comlite::DISPID GetHeightThumb = 20;
+    static constexpr comlite::DISPID SetJpegQuality = 21;
+};
+
 struct PropertyItem; // the library's own
 
 class IMBRELLE_API ImageMetadata {

@@ -1,7 +1,7 @@
 /* A client of the C interface written in C. Each scenario returns NULL when every check holds, else the
  * first check that failed. */
 
-#include <duplix/duplix.h>
+#include <duplix/duplix_c.h>
 
 #include <stdio.h>
 #include <string.h>

@@ -1,7 +1,7 @@
 // The C interface: handles that own a reference to an object, and one function per member.
 
 #include <duplix/Duplix.h>
-#include <duplix/duplix.h>
+#include <duplix/duplix_c.h>
 
 #include <comlite/errorinfo.h>
 #include <comlite/variant.h>

@@ -1,5 +1,5 @@
-#ifndef DUPLIX_DUPLIX_H
-#define DUPLIX_DUPLIX_H
+#ifndef DUPLIX_DUPLIX_C_H
+#define DUPLIX_DUPLIX_C_H
 /* The file-copy component for clients in any language: one function per member of the Duplix class and of
  * its error object. Booleans are ints (non-zero is true). Every returned string is a new copy that the
  * caller frees with duplix_free_string. A handle stays valid until it is released. No function fails

@@ -2,8 +2,8 @@
  * imbrelle::ImageMetadata (see <imbrelle/ImageMetadata.h>), with the same results (0 S_OK, 1 S_FALSE,
  * negative on failure). Texts are UTF-8; texts and values returned are freed with imbrelle_free_string
  * and imbrelle_free_value. */
-#ifndef IMBRELLE_IMBRELLE_H
-#define IMBRELLE_IMBRELLE_H
+#ifndef IMBRELLE_IMBRELLE_C_H
+#define IMBRELLE_IMBRELLE_C_H
 
 #include <imbrelle/export.h>
 
