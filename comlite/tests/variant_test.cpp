@@ -123,7 +123,7 @@ TEST(ComliteVariant, ChangeTypeConvertsAsAutomationDoes) {
         {Variant("1e400"), VT_R8},
     };
     for (const auto& [from, to] : overflows)
-        EXPECT_EQ(errorOf([&] { (void)from.changeType(to); }), DISP_E_OVERFLOW) << to;
+        EXPECT_EQ(errorOf([&v = from, t = to] { (void)v.changeType(t); }), DISP_E_OVERFLOW) << to;
     const std::pair<Variant, VARTYPE> mismatches[] = {
         {Variant("abc"), VT_I4},
         {Variant(""), VT_I4},
@@ -133,7 +133,7 @@ TEST(ComliteVariant, ChangeTypeConvertsAsAutomationDoes) {
         {Variant(SafeArray(VT_I4)), VT_BSTR},
     };
     for (const auto& [from, to] : mismatches)
-        EXPECT_EQ(errorOf([&] { (void)from.changeType(to); }), DISP_E_TYPEMISMATCH) << to;
+        EXPECT_EQ(errorOf([&v = from, t = to] { (void)v.changeType(t); }), DISP_E_TYPEMISMATCH) << to;
 }
 
 TEST(ComliteSafeArray, KeepsItsLowerBoundAndElementType) {

@@ -9,7 +9,7 @@ class QSocketNotifier;
 
 namespace orvex {
 
-class Context;
+struct Context;
 class frmMain;
 
 class OrvexApp : public QObject {

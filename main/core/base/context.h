@@ -58,10 +58,7 @@ struct Context {
     // The names the program goes by, and the system's name for itself.
     struct Names {
         std::string OSShortName;
-        std::string CompanyName;
-        std::string ProductName;
         std::string AppTitle;
-        std::string ProgramFileName;
     };
 
     // The files and folders derived from the environment.

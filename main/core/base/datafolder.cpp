@@ -29,12 +29,9 @@ void ReadEnvironmentFolder(Context& ctx, const std::string& name) {
 }
 
 void FindOutWhoAmI(Context& ctx) {
-    ctx.names.ProductName = text::kProductName;
-    ctx.names.AppTitle = ctx.names.ProductName;
-    ctx.names.CompanyName = text::kCompanyName;
-    ctx.names.ProgramFileName = text::kProgramFileName;
+    ctx.names.AppTitle = text::kProductName;
     if (QCoreApplication::instance())
-        QCoreApplication::setApplicationName(QString::fromStdString(ctx.names.ProductName));
+        QCoreApplication::setApplicationName(QString::fromUtf8(text::kProductName));
 }
 
 std::string dataFolderPath(const Context& ctx) {

@@ -31,7 +31,6 @@ private:
 
     QByteArray cut_; // a UTF-8 sequence the last block did not complete, or a CR at its end
     qsizetype column_ = 0;
-    bool pendingCr_ = false;
 };
 
 } // namespace orvex

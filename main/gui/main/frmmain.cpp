@@ -239,7 +239,7 @@ void frmMain::buildWidgets() {
 }
 
 void frmMain::buildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const char* caption, bool checkable = false) {
+    auto add = [](QMenu* menu, const char* name, const char* caption, bool checkable = false) {
         QAction* a = menu->addAction(QString::fromUtf8(caption));
         a->setObjectName(name);
         a->setCheckable(checkable);

@@ -100,7 +100,6 @@ public:
     // ---- Run log ----
     void mnviewCL_Click();
     void mnLog_Click();
-    frmServerLog* serverLog() const { return serverLog_; }
     HistoryViewer& history() { return *history_; }
 
     // The restored window size, in twips.
@@ -146,7 +145,6 @@ public:
 
     // Menu items and widgets other parts of the program wire up.
     QAction* action(const char* objectName) const;
-    QMenu* trayMenu() const { return mPopupSys_; }
     NumericEdit* intervalEditor() const { return ctNEdit1_; }
     QCheckBox* includeSubfolders() const { return chkActivateSF_; }
     QPushButton* folderButton(int index) const { return cmdSelectSource_[index - 1]; }

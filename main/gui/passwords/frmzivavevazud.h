@@ -46,8 +46,6 @@ public:
     void Form_Unload();
     bool isUnloaded() const { return unloaded_; }
 
-    // True while one of the window's handlers is running.
-    bool isBusy() const { return busy_ > 0; }
     // Deletes the window once no handler of it is running any more (at once when none is).
     void deleteWhenIdle();
 

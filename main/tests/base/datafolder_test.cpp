@@ -66,10 +66,7 @@ TEST(DataFolder, LevelsBrandingAndSilentEnd) {
 
     ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
     FindOutWhoAmI(ctx);
-    EXPECT_EQ(ctx.names.CompanyName, "Corrin Engineering, Inc");
-    EXPECT_EQ(ctx.names.ProductName, "Pellmark Folvance");
     EXPECT_EQ(ctx.names.AppTitle, "Pellmark Folvance");
-    EXPECT_EQ(ctx.names.ProgramFileName, "Orvex.exe");
     EXPECT_EQ(dataFolderPath(ctx), dir.path() + "/Corrin Engineering, Inc/Pellmark Folvance/Bin");
 
     EXPECT_EQ(CreateAppDataFolder(ctx), StartupStatus::Continue);

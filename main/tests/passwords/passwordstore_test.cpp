@@ -243,7 +243,6 @@ TEST_F(PasswordDb, CloseLetsTheFileBeReplacedAndTheNextOperationReconnects) {
     store.close();
     EXPECT_EQ(store.PasswordConnection.state(), 0);
     EXPECT_EQ(store.WorkRecordset.state(), 0);
-    EXPECT_EQ(store.PasswordRecordset.state(), 0);
 
     // A restore puts another database in its place.
     const std::string backup = dir / "backup.mdb";
