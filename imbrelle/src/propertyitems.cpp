@@ -205,11 +205,20 @@ private:
     bool error_ = false;
 };
 
+// exiv2 0.27 takes the io of an image it opens as the std::auto_ptr it declares for it, which is named here and
+// nowhere else.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+Exiv2::BasicIo::AutoPtr ioOver(ImageBytes& encoded) {
+    return Exiv2::BasicIo::AutoPtr(new BytesIo(encoded));
+}
+#pragma GCC diagnostic pop
+
 bool addItem(Exiv2::ExifData& exif, const PropertyItem& item) {
     const std::optional<Exiv2::ExifKey> key = fileKeyOf(item.id);
     if (!key || item.type < Exiv2::unsignedByte || item.type > Exiv2::signedRational)
         return false;
-    Exiv2::Value::AutoPtr value = Exiv2::Value::create(static_cast<Exiv2::TypeId>(item.type));
+    const auto value = Exiv2::Value::create(static_cast<Exiv2::TypeId>(item.type));
     const auto size = static_cast<long>(item.value.size());
     if (value->read(item.value.data(), size, Exiv2::littleEndian) != 0)
         return false;
@@ -263,7 +272,7 @@ PropertyItems readItems(ImageBytes& encoded) {
     initialiseExiv2();
     const QuietScope quiet;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new BytesIo(encoded)));
+        const auto image = Exiv2::ImageFactory::open(ioOver(encoded));
         return image.get() ? itemsOf(*image) : PropertyItems{};
     } catch (const std::exception&) { // exiv2's errors among them
         return {};
@@ -281,7 +290,7 @@ bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items) {
             if (!isPointer(item.id) && !addItem(exif, item))
                 return false;
         }
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(encoded.data(), static_cast<long>(encoded.size()));
+        const auto image = Exiv2::ImageFactory::open(encoded.data(), static_cast<long>(encoded.size()));
         image->setExifData(exif);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
