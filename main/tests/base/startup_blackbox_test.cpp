@@ -9,18 +9,27 @@
 
 using namespace orvex::test;
 
+namespace {
+
+// Runs the program with its folders in `dir` and the all-users folder `all`, until it ends.
+auto runOrvex(const TempDir& dir, const std::string& all, const std::string& programFiles) {
+    return runCommand({binPath("Orvex")},
+                      {{"ProgramFiles", programFiles},
+                       {"ALLUSERSPROFILE", all},
+                       {"XDG_RUNTIME_DIR", dir / "run"},
+                       {"XDG_CONFIG_HOME", dir / "config"},
+                       {"XDG_CACHE_HOME", dir / "cache"},
+                       {"QT_QPA_PLATFORM", "offscreen"}},
+                      {}, 10000);
+}
+
+} // namespace
+
 TEST(StartupBlackBox, EmptyProgramFilesEndsSilentlyAfterMakingTheDataFolderAndTakingItsLock) {
     TempDir dir;
     const std::string all = dir / "x";
     makeDir(all);
-    const auto r = runCommand({binPath("Orvex")},
-                              {{"ProgramFiles", ""},
-                               {"ALLUSERSPROFILE", all},
-                               {"XDG_RUNTIME_DIR", dir / "run"},
-                               {"XDG_CONFIG_HOME", dir / "config"},
-                               {"XDG_CACHE_HOME", dir / "cache"},
-                               {"QT_QPA_PLATFORM", "offscreen"}},
-                              {}, 10000);
+    const auto r = runOrvex(dir, all, "");
     EXPECT_EQ(r.exitCode, 0) << r.err;
 
     std::vector<std::string> found;
@@ -62,14 +71,7 @@ TEST(StartupBlackBox, AFolderOnTheWayThatSomeoneElseCouldChangeRefusesTheStart) 
         const std::string folder = all + c.folder;
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
         ASSERT_EQ(::chown(folder.c_str(), c.owner, c.owner), 0);
-        const auto r = runCommand({binPath("Orvex")},
-                                  {{"ProgramFiles", dir / "pf"},
-                                   {"ALLUSERSPROFILE", all},
-                                   {"XDG_RUNTIME_DIR", dir / "run"},
-                                   {"XDG_CONFIG_HOME", dir / "config"},
-                                   {"XDG_CACHE_HOME", dir / "cache"},
-                                   {"QT_QPA_PLATFORM", "offscreen"}},
-                                  {}, 10000);
+        const auto r = runOrvex(dir, all, dir / "pf");
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, "Orvex cannot make sure that no one else can change its data folder: " + folder + ": " +
                              c.reason + "\n");
