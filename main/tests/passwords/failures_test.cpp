@@ -179,12 +179,16 @@ TEST_F(PasswordDb, FileLockedByAnotherProcess) {
     EXPECT_EQ(table(), (std::vector<std::string>{"a|1", "b|0"}));
 }
 
+namespace {
+
 // The table as the program's schema has it, with one more column or constraint that refuses a change halfway.
 std::string refusingTable(const std::string& extra, const std::string& rows) {
     return "DROP TABLE EncDecPasswords; CREATE TABLE EncDecPasswords (Password TEXT, Active INTEGER NOT NULL "
            "DEFAULT 0, " +
            extra + "); PRAGMA ignore_check_constraints = 1; INSERT INTO EncDecPasswords VALUES" + rows + ";";
 }
+
+} // namespace
 
 TEST_F(PasswordDb, ChangeRefusedHalfwayLeavesTheTableAsItWas) {
     const std::string initial = "('a',1),('b',0),('c',0),('d',0)";
