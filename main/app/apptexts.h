@@ -8,5 +8,8 @@ namespace orvex::text {
 // and says the second text on standard error.
 inline constexpr char kOpenedMsgExe[] = "OpenedMsg.exe";
 inline constexpr char kAlreadyRunning[] = "Orvex is already running";
+// A folder from the all-users data folder down to the data folder could be changed by someone else; the
+// folder's path and why follow.
+inline constexpr char kDataFolderNotSafe[] = "Orvex cannot make sure that no one else can change its data folder: ";
 
 } // namespace orvex::text

@@ -11,6 +11,7 @@
 #include "gui/passwords/passwordwindow.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/launcher.h"
 #include "platform/qtmessageboxes.h"
 #include "platform/registry.h"
@@ -56,6 +57,7 @@ struct OrvexApp::Program {
     LinuxSystemInfo sysInfo;
     QtProcessLauncher launcher;
     QtTrayIcon tray;
+    UniqueFd dataFolder; // the data folder, checked; held for the whole run
     SingleInstance instance;
     Context ctx{boxes, clock, env, sysInfo, launcher};
     DayLog dayLog{ctx};
@@ -79,8 +81,16 @@ int OrvexApp::run() {
     ReadEnvironmentFolder(p.ctx, "ProgramFiles");
     ReadEnvironmentFolder(p.ctx, "ALLUSERSPROFILE");
     p.ctx.paths.DataFolder = dataFolderPath(p.ctx);
-    createDataFolderLevels(p.ctx);
-    switch (p.instance.tryLock(p.ctx.paths.DataFolder)) {
+    // The folders on the way must be the user's own, or no one else could swap the data folder for theirs;
+    // from here on the folder that was checked is reached through its descriptor, not its path.
+    const CheckedDataFolder checked = openDataFolder(p.ctx);
+    if (checked.fd < 0) {
+        std::fprintf(stderr, "%s%s: %s\n", text::kDataFolderNotSafe, checked.folder.c_str(), checked.reason.c_str());
+        return 1;
+    }
+    p.dataFolder.reset(checked.fd);
+    holdDataFolder(p.ctx, checked.fd);
+    switch (p.instance.tryLock(dataFolderAccessPath(p.ctx))) {
     case SingleInstance::Result::Locked:
         break;
     case SingleInstance::Result::Held: {
@@ -91,7 +101,8 @@ int OrvexApp::run() {
         return 0;
     }
     case SingleInstance::Result::Unusable:
-        std::fprintf(stderr, "Orvex cannot make sure that it runs only once: %s\n", p.instance.lastError().c_str());
+        std::fprintf(stderr, "Orvex cannot make sure that it runs only once: %s\n",
+                     shownPath(p.ctx, p.instance.lastError()).c_str());
         return 1;
     }
 

@@ -3,5 +3,7 @@ orvex_add_test(pwwin_tests GUI
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/pwwin/passwordwindow_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/passwords/passworddb.cpp
             ${CMAKE_CURRENT_LIST_DIR}/passwords/passworddb.h
+            ${CMAKE_CURRENT_LIST_DIR}/passwords/sqlitesession.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/passwords/sqlitesession.h
     LIBS orvex_gui_passwords Qt6::Test
 )

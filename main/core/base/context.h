@@ -65,6 +65,8 @@ struct Context {
     struct Paths {
         std::string ConfigPath;
         std::string DataFolder;
+        // The data folder, held open once it was checked (-1: not held); see dataFolderAccessPath().
+        int DataFolderFd = -1;
         std::string LogFolder;
         std::string ProgramFilesFolder;
         std::string AllUsersDataFolder;

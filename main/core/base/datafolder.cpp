@@ -4,9 +4,14 @@
 #include "core/base/datafoldertexts.h"
 #include "core/base/pathhelpers.h"
 #include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/systeminfo.h"
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvex {
 
@@ -45,6 +50,81 @@ void createDataFolderLevels(const Context& ctx) {
         if (!IsFolderPresent(level))
             CreateFolderIfMissing(level);
     }
+}
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens (and where missing creates) the level `name` inside `parent` without following a link.
+int openLevel(int parent, const std::string& name) {
+    int fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT && (::mkdirat(parent, name.c_str(), 0700) == 0 || errno == EEXIST))
+        fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
+    return fd;
+}
+
+} // namespace
+
+CheckedDataFolder openDataFolder(const Context& ctx) {
+    const std::string top = ctx.paths.AllUsersDataFolder.empty() ? "/" : ctx.paths.AllUsersDataFolder;
+    const std::string names[] = {text::kCompanyName, text::kProductName, text::kBinFolder};
+    const uid_t user = ::geteuid();
+    std::string path = top;
+    int level = ::open(top.c_str(), kFolderFlags); // the variable's own value may name a link
+    int openError = errno;
+    bool ownFromHere = false; // a sticky level others may write lies above: only the user's own levels follow
+    for (size_t i = 0;; ++i) {
+        struct stat st {};
+        if (level < 0 || ::fstat(level, &st) != 0) {
+            const int error = level < 0 ? openError : errno;
+            if (level >= 0)
+                ::close(level);
+            return {-1, path, error == ELOOP || error == ENOTDIR ? text::kLevelNotAFolder : systemErrorText(error)};
+        }
+        const bool last = i == std::size(names);
+        const char* reason = nullptr;
+        if (st.st_uid != user && (st.st_uid != 0 || ownFromHere))
+            reason = text::kLevelOthersOwn;
+        else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (last || (st.st_mode & S_ISVTX) == 0))
+            reason = text::kLevelOthersWrite;
+        if (reason) {
+            ::close(level);
+            return {-1, path, reason};
+        }
+        if (last)
+            return {level, {}, {}};
+        ownFromHere = ownFromHere || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        path = (path == "/" ? "" : path) + "/" + names[i];
+        const int next = openLevel(level, names[i]);
+        openError = errno;
+        ::close(level);
+        level = next;
+    }
+}
+
+void holdDataFolder(Context& ctx, int fd) {
+    struct stat held {};
+    struct stat reached {};
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &reached) == 0 && held.st_dev == reached.st_dev &&
+        held.st_ino == reached.st_ino)
+        ctx.paths.DataFolderFd = fd;
+}
+
+std::string dataFolderAccessPath(const Context& ctx) {
+    if (ctx.paths.DataFolderFd >= 0)
+        return "/proc/self/fd/" + std::to_string(ctx.paths.DataFolderFd);
+    return ctx.paths.DataFolder;
+}
+
+std::string shownPath(const Context& ctx, const std::string& text) {
+    const std::string access = dataFolderAccessPath(ctx);
+    if (ctx.paths.DataFolderFd < 0 || text.rfind(access, 0) != 0)
+        return text;
+    if (text.size() > access.size() && text[access.size()] != '/' && text[access.size()] != ':')
+        return text;
+    return ctx.paths.DataFolder + text.substr(access.size());
 }
 
 StartupStatus CreateAppDataFolder(Context& ctx) {

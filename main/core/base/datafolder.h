@@ -20,6 +20,32 @@ std::string dataFolderPath(const Context& ctx);
 // Creates the three levels of the data folder, one at a time, where missing.
 void createDataFolderLevels(const Context& ctx);
 
+// The data folder made and checked before the program uses it. Its levels below AllUsersDataFolder are
+// created where missing (mode 0700), one at a time, and each is opened relative to the one above it without
+// following a link. Every level from AllUsersDataFolder down must be a folder of the user's own or root's
+// that neither group nor others may write. A level others may write is accepted only with the sticky bit
+// (as /tmp) and only above levels of the user's own: there no one else can rename or replace what the user
+// made in it.
+struct CheckedDataFolder {
+    int fd = -1;        // the data folder, open (the caller closes it); -1 when it cannot be trusted
+    std::string folder; // otherwise: the level that cannot be trusted
+    std::string reason; // and why
+};
+CheckedDataFolder openDataFolder(const Context& ctx);
+
+// Reaches the data folder through `fd` (from openDataFolder) from now on, where the system lets a descriptor
+// be used as a path.
+void holdDataFolder(Context& ctx, int fd);
+
+// The path through which the data folder is reached: once the checked folder is held open
+// (ctx.paths.DataFolderFd), the path of that descriptor, so no one can swap a folder on the way; else
+// ctx.paths.DataFolder.
+std::string dataFolderAccessPath(const Context& ctx);
+
+// A text that begins with a path reached through the held data folder, with the folder's own path in its
+// place, as the operator knows it.
+std::string shownPath(const Context& ctx, const std::string& text);
+
 enum class StartupStatus { Continue, EndSilently };
 
 // Looks ProgramFiles up again; ends the program (returned as a status) when it is empty, otherwise

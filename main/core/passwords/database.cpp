@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace orvex {
@@ -103,13 +104,48 @@ std::string plainFileName(const std::string& path) {
     return path.rfind("file:", 0) == 0 ? "./" + path : path;
 }
 
-// The database, and with it every journal SQLite creates beside it, is readable by its owner alone. The
-// mode is set on the open file, never through the path, and a link at the path is never followed.
-void restrictToOwner(const std::string& path) {
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+// A password list of another user's is not used: they could change it at any time, and its mode could not be
+// kept to its owner. What cannot be opened here (nothing there, a link) is left to SQLite, which refuses it.
+bool ownFile(const std::string& path, UniqueFd& file) {
+    file.reset(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (fd.get() >= 0 && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
-        ::fchmod(fd.get(), st.st_mode & 0700);
+    return file.get() < 0 || ::fstat(file.get(), &st) != 0 || st.st_uid == ::geteuid();
+}
+
+// The database, and with it every journal SQLite creates beside it, is readable by its owner alone. The
+// mode is set on the open file, never through the path.
+void restrictToOwner(const UniqueFd& file) {
+    struct stat st {};
+    if (file.get() >= 0 && ::fstat(file.get(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::fchmod(file.get(), st.st_mode & 0700);
+}
+
+// A file that came from elsewhere is data, never code: nothing its schema holds (a view, a trigger, a
+// function in a column's default) is run on the program's behalf, and the schema cannot be written by SQL.
+void distrustSchema(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
+// True when the schema holds anything that would run when the table is read or written: views, triggers
+// and virtual tables. The list is a plain table; a file holding more is not a usable password list.
+bool schemaRunsCode(sqlite3* db, DbError& error) {
+    Statement st;
+    if (!st.prepare(db, "SELECT 1 FROM sqlite_master WHERE type IN ('view', 'trigger') OR "
+                        "(type = 'table' AND sql LIKE 'CREATE VIRTUAL%') LIMIT 1")) {
+        error = errorOf(db);
+        return true;
+    }
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) {
+        error = {SQLITE_AUTH, text::kListRunsCode};
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        error = errorOf(db);
+        return true;
+    }
+    return false;
 }
 
 bool equalsIgnoringCase(const std::string& a, const char* b) {
@@ -171,6 +207,11 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 Connection Connection::open(const std::string& path, int busyTimeoutMs, DbError& error) {
     error = {};
     Connection c;
+    UniqueFd file;
+    if (!ownFile(path, file)) {
+        error = {SQLITE_PERM, text::kListNotOwn};
+        return c;
+    }
     sqlite3* db = nullptr;
     // A symbolic link at the path is refused, not followed.
     const int rc =
@@ -184,10 +225,11 @@ Connection Connection::open(const std::string& path, int busyTimeoutMs, DbError&
     c.path_ = path;
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
-    restrictToOwner(path);
+    distrustSchema(db);
+    restrictToOwner(file);
     // Reading the schema proves the file is a database and that no other process holds it locked;
     // the rollback journal keeps the file whole between operations (a WAL file would not).
-    if (!runToEnd(db, "SELECT count(*) FROM sqlite_master", error) ||
+    if (!runToEnd(db, "SELECT count(*) FROM sqlite_master", error) || schemaRunsCode(db, error) ||
         !runToEnd(db, "PRAGMA journal_mode=DELETE", error)) {
         c.close();
         return c;
@@ -387,10 +429,11 @@ bool isPasswordDatabase(const std::string& path) {
             return false;
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(plainFileName(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
     }
+    distrustSchema(db);
     bool ok = false;
     sqlite3_stmt* check = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
@@ -399,6 +442,8 @@ bool isPasswordDatabase(const std::string& path) {
         ok = result && std::strcmp(result, "ok") == 0;
     }
     sqlite3_finalize(check);
+    DbError error;
+    ok = ok && !schemaRunsCode(db, error);
     sqlite3_stmt* table = nullptr;
     if (ok)
         ok = sqlite3_prepare_v2(db, "SELECT Password, Active FROM EncDecPasswords", -1, &table, nullptr) == SQLITE_OK;

@@ -12,5 +12,8 @@ inline constexpr char kNoPasswordsDefined[] = "There is not any passwords define
 // No password is active: the box and the label that the scan pass and the password window's lookup show.
 inline constexpr char kNoActivePasswordBox[] = "There is no active password.  Encryption has stopped.";
 inline constexpr char kNoActivePasswordLabel[] = "There is no active password.  Encryption has stopped..";
+// Why a password list is not used, as the database error box says it after the error number.
+inline constexpr char kListNotOwn[] = "access permission denied: the password list is not a file of the user's own";
+inline constexpr char kListRunsCode[] = "not authorized: the password list holds views or triggers, which are not run";
 
 } // namespace orvex::text

@@ -12,8 +12,9 @@ inline constexpr char kPm[] = "PM";
 inline constexpr char kScheduled[] = "Scheduled: ";
 inline constexpr char kFileCreateDate[] = "  File Create Date > ";
 inline constexpr char kDeletingFile[] = "Executing Weekly Delete ...Deleting File: ";
-// The done folder cannot be used, so the run deletes nothing (then the folder setting as it is).
-inline constexpr char kDeleteSkipped[] = "Weekly Delete skipped: the Done folder is not a full path of an existing "
-                                         "folder other than the root: ";
+// The done folder setting cannot be used (not set, not a full path, the root), so the run deletes nothing
+// (then the folder setting as it is).
+inline constexpr char kDeleteSkipped[] = "Weekly Delete skipped: the Done folder is not a full path of a folder "
+                                         "other than the root: ";
 
 } // namespace orvex::text

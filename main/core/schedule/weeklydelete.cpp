@@ -77,11 +77,14 @@ void WeeklyDelete::timDelete_Timer() {
 
 void WeeklyDelete::scandirDel(const std::string& Directory) {
     const std::optional<std::string> folder = usableFolder(Directory);
-    const UniqueFd dir(folder ? ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
-    if (dir.get() < 0) {
+    if (!folder) {
         statusLine(ctx_, StatusDisplay::Panel1, text::kDeleteSkipped + Directory);
         return;
     }
+    // A done folder that does not exist (or is no folder) lists nothing, so nothing happens.
+    const UniqueFd dir(::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return;
     for (const std::string& name : visibleNames(dir.get()))
         deleteIfOld(dir.get(), *folder, name);
 }

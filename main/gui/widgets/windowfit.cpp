@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -144,6 +146,59 @@ QMargins frameMargins(const QWidget* window) {
     return {4, 28, 4, 4};
 }
 
+constexpr char kKeeperName[] = "orvexOnScreenKeeper";
+
+// Whether the window manager has framed the window yet: before, the frame is only a guess.
+bool framed(const QWidget* window) {
+    return window->isVisible() && window->frameGeometry() != window->geometry();
+}
+
+// Pulls the whole frame of a shown window inside the available area of its screen when it is not inside.
+void pullInside(QWidget* window) {
+    const QScreen* screen = screenFor(window, window->frameGeometry().center());
+    if (window->isVisible() && screen && !screen->availableGeometry().contains(window->frameGeometry()))
+        placeOnScreen(window, window->frameGeometry().topLeft());
+}
+
+// Keeps a shown window's whole frame on screen: when the window manager first places it (it may not know
+// the window's final size then), and whenever the window grows. A window the operator moves is left where
+// they put it.
+class OnScreenKeeper final : public QObject {
+public:
+    explicit OnScreenKeeper(QWidget* window) : QObject(window) {
+        setObjectName(QString::fromLatin1(kKeeperName));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Show:
+            placing_ = true;
+            break;
+        case QEvent::Move:
+            if (placing_ && framed(window)) {
+                placing_ = false;
+                pullInside(window);
+            }
+            break;
+        case QEvent::Resize: {
+            const auto* resize = static_cast<const QResizeEvent*>(event);
+            if (resize->size().width() > resize->oldSize().width() ||
+                resize->size().height() > resize->oldSize().height())
+                pullInside(window);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool placing_ = false;
+};
+
 } // namespace
 
 double fitCaptions(QWidget* window) {
@@ -183,6 +238,8 @@ void placeOnScreen(QWidget* window, QPoint topLeft) {
 }
 
 void keepOnScreen(QWidget* window) {
+    if (!window->findChild<OnScreenKeeper*>(QString::fromLatin1(kKeeperName), Qt::FindDirectChildrenOnly))
+        new OnScreenKeeper(window);
     placeOnScreen(window, window->frameGeometry().topLeft());
 }
 

@@ -30,7 +30,8 @@ double fitCaptions(QWidget* window);
 void placeOnScreen(QWidget* window, QPoint topLeft);
 
 // Pulls a top-level window inside the available area of its screen, leaving it where it is when it is
-// on screen already.
+// on screen already; and keeps its whole frame there from now on when the window manager places the shown
+// window and whenever it grows.
 void keepOnScreen(QWidget* window);
 
 } // namespace orvex

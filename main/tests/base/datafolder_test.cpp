@@ -1,9 +1,12 @@
 #include "core/base/context.h"
 #include "core/base/datafolder.h"
+#include "core/base/datafoldertexts.h"
 #include "platform/fakes/fakes.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvex;
 
@@ -80,4 +83,144 @@ TEST(DataFolder, LevelsBrandingAndSilentEnd) {
     EXPECT_EQ(CreateAppDataFolder(ctx), StartupStatus::EndSilently);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_STREQ(programVersion(), "1.0.3");
+}
+
+namespace {
+
+// One level of the data folder as a test leaves it before the start: its mode and owner, or a link.
+struct Level {
+    mode_t mode = 0700;
+    uid_t owner = 0; // the tests run as root: root stands for the user
+    bool link = false;
+};
+
+constexpr uid_t kOther = 65534;
+constexpr mode_t kMissing = 0;
+
+// Makes `path` as `level` says (nothing for a missing level; a link points to a good folder beside it).
+void makeLevel(const std::string& path, const Level& level) {
+    if (level.link) {
+        const std::string target = path + ".target";
+        ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        return;
+    }
+    if (level.mode == kMissing)
+        return;
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), level.mode), 0);
+    ASSERT_EQ(::chown(path.c_str(), level.owner, level.owner), 0) << "the tests run as root";
+}
+
+bool sameFolder(int fd, const std::string& path) {
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+// Every level from the all-users folder down to "Bin" must be the user's own (or root's) and writable by no one
+// else; a sticky level others may write is fine above the user's own folders. Missing levels are made 0700.
+// What cannot be trusted is named with the reason, and nothing below it is made.
+TEST(DataFolder, EveryLevelIsTheUsersOwnBeforeTheFolderIsUsed) {
+    ASSERT_EQ(::geteuid(), 0u) << "the tests run as root, so levels can belong to another user";
+    const Level own{};
+    const Level missing{kMissing};
+    const struct {
+        const char* label;
+        Level all, company, product, bin;
+        int refused; // the level named: 0 the all-users folder ... 3 "Bin"; -1 none
+        const char* reason;
+    } cases[] = {
+        {"nothing made yet", own, missing, missing, missing, -1, nullptr},
+        {"all made already", own, own, own, own, -1, nullptr},
+        {"a shared sticky all-users folder, as /tmp", {01777}, missing, missing, missing, -1, nullptr},
+        {"a sticky level of root's that others may write", {01777}, {01777}, own, own, -1, nullptr},
+        {"the all-users folder is a link to a good folder", {0700, 0, true}, missing, missing, missing, -1, nullptr},
+        {"a folder read-only to its owner", own, own, own, {0500}, -1, nullptr},
+        {"the all-users folder writable by others", {0777}, missing, missing, missing, 0, text::kLevelOthersWrite},
+        {"the all-users folder writable by its group", {0770}, missing, missing, missing, 0, text::kLevelOthersWrite},
+        {"the company folder made by another user", own, {0777, kOther}, missing, missing, 1, text::kLevelOthersOwn},
+        {"the company folder of another user, closed", own, {0700, kOther}, missing, missing, 1, text::kLevelOthersOwn},
+        {"the company folder writable by others", own, {0777}, own, own, 1, text::kLevelOthersWrite},
+        {"the product folder of another user", own, own, {0755, kOther}, missing, 2, text::kLevelOthersOwn},
+        {"below a sticky level, another user's folder",
+         {01777},
+         {0700, kOther},
+         missing,
+         missing,
+         1,
+         text::kLevelOthersOwn},
+        {"Bin of another user", own, own, own, {0700, kOther}, 3, text::kLevelOthersOwn},
+        {"Bin sticky and writable by others", own, own, own, {01777}, 3, text::kLevelOthersWrite},
+        {"Bin writable by its group", own, own, own, {0770}, 3, text::kLevelOthersWrite},
+        {"Bin a link to a folder of the user's", own, own, own, {0700, 0, true}, 3, text::kLevelNotAFolder},
+        {"the company folder a link", own, {0700, 0, true}, missing, missing, 1, text::kLevelNotAFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        orvex::test::TempDir dir;
+        const std::string all = dir / "shared";
+        const std::string levels[] = {all, all + "/Corrin Engineering, Inc",
+                                      all + "/Corrin Engineering, Inc/Pellmark Folvance",
+                                      all + "/Corrin Engineering, Inc/Pellmark Folvance/Bin"};
+        const Level* given[] = {&c.all, &c.company, &c.product, &c.bin};
+        for (int i = 0; i < 4; ++i)
+            makeLevel(levels[i], *given[i]);
+        FakeMessageBoxes boxes;
+        FakeClock clock;
+        FakeEnvironment env({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + all});
+        FakeSystemInfo sys;
+        FakeLauncher launcher;
+        Context ctx(boxes, clock, env, sys, launcher);
+        ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
+        ctx.paths.DataFolder = dataFolderPath(ctx);
+
+        const CheckedDataFolder checked = openDataFolder(ctx);
+        if (c.refused < 0) {
+            ASSERT_GE(checked.fd, 0) << checked.folder << ": " << checked.reason;
+            EXPECT_TRUE(sameFolder(checked.fd, levels[3]));
+            for (int i = 1; i < 4; ++i) {
+                if (given[i]->mode == kMissing) {
+                    EXPECT_EQ(orvex::test::modeOf(levels[i]), 0700u) << levels[i];
+                }
+            }
+
+            // From now on the folder is reached through the descriptor, and shown by its own path.
+            EXPECT_EQ(dataFolderAccessPath(ctx), ctx.paths.DataFolder);
+            holdDataFolder(ctx, checked.fd);
+            const std::string access = dataFolderAccessPath(ctx);
+            EXPECT_EQ(access, "/proc/self/fd/" + std::to_string(checked.fd));
+            EXPECT_TRUE(sameFolder(checked.fd, access));
+            EXPECT_EQ(shownPath(ctx, access + "/Orvex.lock: why"), ctx.paths.DataFolder + "/Orvex.lock: why");
+            EXPECT_EQ(shownPath(ctx, access + "0/x"), access + "0/x") << "another descriptor's path";
+            ::close(checked.fd);
+        } else {
+            EXPECT_LT(checked.fd, 0);
+            EXPECT_EQ(checked.folder, levels[c.refused]);
+            EXPECT_EQ(checked.reason, c.reason);
+            for (int i = c.refused + 1; i < 4; ++i) {
+                if (given[i]->mode == kMissing) {
+                    EXPECT_FALSE(orvex::test::exists(levels[i])) << "nothing is made below " << levels[c.refused];
+                }
+            }
+        }
+    }
+}
+
+TEST(DataFolder, AMissingAllUsersFolderIsNamed) {
+    orvex::test::TempDir dir;
+    FakeMessageBoxes boxes;
+    FakeClock clock;
+    FakeEnvironment env({"ALLUSERSPROFILE=" + dir / "gone"});
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    Context ctx(boxes, clock, env, sys, launcher);
+    ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
+    const CheckedDataFolder checked = openDataFolder(ctx);
+    EXPECT_LT(checked.fd, 0);
+    EXPECT_EQ(checked.folder, dir / "gone");
+    EXPECT_EQ(checked.reason, "No such file or directory.");
+    EXPECT_FALSE(orvex::test::exists(dir / "gone"));
 }

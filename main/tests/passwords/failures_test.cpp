@@ -1,5 +1,7 @@
 // The password database when things go wrong: a missing, damaged, read-only or locked file, a change
 // refused halfway, and the state the file is left in between operations.
+#include "core/passwords/database.h"
+#include "core/passwords/passwordtexts.h"
 #include "tests/passwords/passworddb.h"
 #include "tests/passwords/sqlitesession.h"
 
@@ -177,36 +179,46 @@ TEST_F(PasswordDb, FileLockedByAnotherProcess) {
     EXPECT_EQ(table(), (std::vector<std::string>{"a|1", "b|0"}));
 }
 
+namespace {
+
+// The table as the program's schema has it, with one more column or constraint that refuses a change halfway.
+std::string refusingTable(const std::string& extra, const std::string& rows) {
+    return "DROP TABLE EncDecPasswords; CREATE TABLE EncDecPasswords (Password TEXT, Active INTEGER NOT NULL "
+           "DEFAULT 0, " +
+           extra + "); PRAGMA ignore_check_constraints = 1; INSERT INTO EncDecPasswords VALUES" + rows + ";";
+}
+
+} // namespace
+
 TEST_F(PasswordDb, ChangeRefusedHalfwayLeavesTheTableAsItWas) {
-    const std::string initial = "INSERT INTO EncDecPasswords VALUES('a',1),('b',0),('c',0),('d',0);";
+    const std::string initial = "('a',1),('b',0),('c',0),('d',0)";
     const std::vector<std::string> unchanged = {"a|1", "b|0", "c|0", "d|0"};
     const struct {
         const char* name;
-        const char* trigger;
+        const char* refusal;
         std::function<bool(PasswordStore&)> act;
         std::string box;
     } cases[] = {
-        {"new row refused after the flags were cleared",
-         "CREATE TRIGGER t BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'no new passwords'); END;",
-         [](auto& s) { return s.SavePasswordRecord("e", true); }, "1811  no new passwords"},
-        {"clearing refused at the third row",
-         "CREATE TRIGGER t BEFORE UPDATE ON EncDecPasswords WHEN OLD.Password = 'c' "
-         "BEGIN SELECT RAISE(ABORT, 'c is frozen'); END;",
-         [](auto& s) { return s.SavePasswordRecord("d", true); }, "1811  c is frozen"},
-        {"flag refused after the flags were cleared",
-         "CREATE TRIGGER t BEFORE UPDATE ON EncDecPasswords WHEN NEW.Active = 1 "
-         "BEGIN SELECT RAISE(FAIL, 'no activation'); END;",
-         [](auto& s) { return s.SavePasswordRecord("d", true); }, "1811  no activation"},
-        {"the trigger rolls the whole transaction back",
-         "CREATE TRIGGER t BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ROLLBACK, 'rolled back'); END;",
-         [](auto& s) { return s.SavePasswordRecord("e", true); }, "1811  rolled back"},
-        {"delete refused",
-         "CREATE TRIGGER t BEFORE DELETE ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'keep it'); END;",
-         [](auto& s) { return s.DeleteRecord("b"); }, "1811  keep it"},
+        {"new row refused after the flags were cleared", "CONSTRAINT \"no new passwords\" CHECK (Password <> 'e')",
+         [](auto& s) { return s.SavePasswordRecord("e", true); }, "275  CHECK constraint failed: no new passwords"},
+        {"clearing refused at the third row", "CONSTRAINT \"c is frozen\" CHECK (Password <> 'c' OR Active <> 0)",
+         [](auto& s) { return s.SavePasswordRecord("d", true); }, "275  CHECK constraint failed: c is frozen"},
+        {"flag refused after the flags were cleared", "CONSTRAINT \"no activation\" CHECK (Active <> 1)",
+         [](auto& s) { return s.SavePasswordRecord("d", true); }, "275  CHECK constraint failed: no activation"},
+        {"the refusal rolls the whole transaction back",
+         "\"rolled back\" INTEGER GENERATED ALWAYS AS (CASE WHEN Password = 'e' THEN NULL ELSE 1 END) "
+         "NOT NULL ON CONFLICT ROLLBACK",
+         [](auto& s) { return s.SavePasswordRecord("e", true); },
+         "1299  NOT NULL constraint failed: EncDecPasswords.rolled back"},
     };
+    // What the other tool does to let the change through: the plain table with the same rows.
+    const std::string relaxed = "CREATE TABLE plain (Password TEXT, Active INTEGER NOT NULL DEFAULT 0); "
+                                "INSERT INTO plain SELECT Password, Active FROM EncDecPasswords ORDER BY rowid; "
+                                "DROP TABLE EncDecPasswords; ALTER TABLE plain RENAME TO EncDecPasswords;";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        create(initial + c.trigger);
+        create(refusingTable(c.refusal, initial));
+        ASSERT_EQ(table(), unchanged);
         boxes.clear();
         // The change is rolled back before the box appears: nothing stays locked while it is read.
         bool freeDuringBox = false;
@@ -219,7 +231,7 @@ TEST_F(PasswordDb, ChangeRefusedHalfwayLeavesTheTableAsItWas) {
         EXPECT_TRUE(peerCanLockExclusively());
 
         // Once the other tool lets go, the same change goes through.
-        peer("DROP TRIGGER t;");
+        peer(relaxed);
         boxes.clear();
         EXPECT_TRUE(c.act(store));
         EXPECT_NE(table(), unchanged);
@@ -228,8 +240,7 @@ TEST_F(PasswordDb, ChangeRefusedHalfwayLeavesTheTableAsItWas) {
 }
 
 TEST_F(PasswordDb, ALookupWhileAnErrorBoxIsOpenIsAnOperationOfItsOwn) {
-    create("INSERT INTO EncDecPasswords VALUES('live',1);"
-           "CREATE TRIGGER t BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'no new passwords'); END;");
+    create(refusingTable("CONSTRAINT \"no new passwords\" CHECK (Password <> 'new')", "('live',1)"));
     // A scan tick runs while the operator reads the box of a failed save.
     std::string foundDuringBox;
     boxes.duringNextBox([&] {
@@ -238,8 +249,87 @@ TEST_F(PasswordDb, ALookupWhileAnErrorBoxIsOpenIsAnOperationOfItsOwn) {
     });
     EXPECT_FALSE(store.SavePasswordRecord("new", false));
     EXPECT_EQ(foundDuringBox, "live");
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"1811  no new passwords"});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"275  CHECK constraint failed: no new passwords"});
     EXPECT_EQ(table(), std::vector<std::string>{"live|1"});
+}
+
+// A password list may have been restored or copied from elsewhere. One whose schema would run anything when
+// the table is read or changed (a view in the table's place, a trigger, a virtual table) is not usable: every
+// operation shows why in the database box and runs nothing of it. A recursive view would otherwise keep the
+// program busy filling a temporary file for ever.
+TEST_F(PasswordDb, AListWhoseSchemaWouldRunAnythingIsNotUsed) {
+    const std::string refused = std::string("23  ") + text::kListRunsCode;
+    const struct {
+        const char* name;
+        std::string sql;
+    } cases[] = {
+        {"a recursive view in the table's place",
+         "DROP TABLE EncDecPasswords; CREATE VIEW EncDecPasswords AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+         "SELECT i + 1 FROM n) SELECT 'p' || i AS Password, 1 AS Active FROM n ORDER BY i DESC;"},
+        {"a trigger that turns another password on",
+         "INSERT INTO EncDecPasswords VALUES('a',1); CREATE TRIGGER t AFTER INSERT ON EncDecPasswords BEGIN "
+         "UPDATE EncDecPasswords SET Active = (Password = 'theirs'); END;"},
+        {"a trigger that refuses deletes",
+         "INSERT INTO EncDecPasswords VALUES('a',1),('b',0); CREATE TRIGGER t BEFORE DELETE ON EncDecPasswords "
+         "BEGIN SELECT RAISE(ABORT, 'keep it'); END;"},
+        {"a view beside the table",
+         "INSERT INTO EncDecPasswords VALUES('a',1); CREATE VIEW other AS SELECT * FROM EncDecPasswords;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        create(c.sql);
+        const std::string before = bytes();
+        EXPECT_FALSE(isPasswordDatabase(db)) << "not taken as a backup or a restore either";
+
+        const struct {
+            const char* name;
+            std::function<bool(PasswordStore&)> act;
+        } operations[] = {
+            {"lookup",
+             [&](PasswordStore& s) {
+                 ctx.CurrentPassword = "stale";
+                 s.FindCurrentPassword();
+                 return !ctx.CurrentPassword.empty();
+             }},
+            {"save", [](PasswordStore& s) { return s.SavePasswordRecord("theirs", false); }},
+            {"delete", [](PasswordStore& s) { return s.DeleteRecord("b"); }},
+        };
+        for (const auto& op : operations) {
+            SCOPED_TRACE(op.name);
+            boxes.clear();
+            EXPECT_FALSE(op.act(store));
+            ASSERT_FALSE(boxes.shown.empty());
+            for (const std::string& text : boxes.texts())
+                EXPECT_EQ(text, refused);
+            EXPECT_EQ(bytes(), before);
+            EXPECT_FALSE(journalPresent());
+        }
+    }
+}
+
+// A password list another user owns is not used, whatever its mode: they could change it at any time. It is
+// refused as a list that cannot be opened, and left as it is.
+TEST_F(PasswordDb, AListOfAnotherUsersIsNotUsed) {
+    create("INSERT INTO EncDecPasswords VALUES('theirs',1);");
+    ASSERT_EQ(::chmod(db.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(db.c_str(), 65534, 65534), 0) << "the tests run as root";
+    const std::string before = bytes();
+    ctx.CurrentPassword = "stale";
+    store.FindCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, "");
+    EXPECT_FALSE(store.SavePasswordRecord("mine", true));
+    ASSERT_FALSE(boxes.shown.empty());
+    for (const std::string& text : boxes.texts())
+        EXPECT_EQ(text, std::string("3  ") + text::kListNotOwn);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(modeOf(db), 0666u);
+
+    ASSERT_EQ(::chown(db.c_str(), ::geteuid(), ::getegid()), 0);
+    boxes.clear();
+    store.FindCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, "theirs") << "the user's own file is used";
+    EXPECT_EQ(modeOf(db), 0600u);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(PasswordDb, NothingIsHeldBetweenOperations) {

@@ -8,6 +8,7 @@
 #include "gui/passwords/passwordwindowtexts.h"
 #include "testing/captionfit.h"
 #include "tests/passwords/passworddb.h"
+#include "tests/passwords/sqlitesession.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -226,6 +228,38 @@ TEST_F(PasswordWindowTest, LayoutCaptionsAndFirstState) {
     mnuPasswords_Click(window);
     EXPECT_EQ(form(), first);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The window keeps its whole frame on screen: placed against an edge of the screen, a window that then grows
+// (as it may after the window manager placed it, when its captions are fitted to the desktop's fonts) is
+// pulled back inside; one with room to grow stays where it is.
+TEST_F(PasswordWindowTest, TheWholeWindowStaysOnScreenWhenItGrows) {
+    open();
+    frmZIVavevazud* w = form();
+    const QRect area = w->screen()->availableGeometry();
+    const QSize before = w->frameGeometry().size();
+    const struct {
+        const char* name;
+        QPoint frameAt; // where the frame's top left corner is put before the window grows
+        bool staysPut;
+    } cases[] = {
+        {"against the bottom edge", {area.left() + 10, area.bottom() + 1 - before.height()}, false},
+        {"against the right edge", {area.right() + 1 - before.width(), area.top() + 10}, false},
+        {"in the bottom right corner", {area.right() + 1 - before.width(), area.bottom() + 1 - before.height()}, false},
+        {"with room around it", {area.left() + 5, area.top() + 5}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->resize(before - (w->frameGeometry().size() - w->size()));
+        w->move(c.frameAt);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->frameGeometry().topLeft(), c.frameAt);
+        w->resize(w->size() + QSize(60, 90));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << "frame bottom " << w->frameGeometry().bottom() << ", right " << w->frameGeometry().right();
+        EXPECT_EQ(w->frameGeometry().topLeft() == c.frameAt, c.staysPut);
+    }
 }
 
 TEST_F(PasswordWindowTest, ListViewColumnWidth) {
@@ -500,8 +534,10 @@ TEST_F(PasswordWindowTest, FindRecordStateTable) {
 
 TEST_F(PasswordWindowTest, AFailedWriteShowsTheErrorAndLeavesTableAndListAlike) {
     seed({{"alpha", 1}, {"beta", 0}});
-    peer("CREATE TRIGGER refuse_insert BEFORE INSERT ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-         "CREATE TRIGGER refuse_delete BEFORE DELETE ON EncDecPasswords BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    // The table refuses the new password by a constraint of its own.
+    peer("CREATE TABLE t (Password TEXT, Active INTEGER NOT NULL DEFAULT 0, CONSTRAINT refused CHECK (Password <> "
+         "'gamma')); INSERT INTO t SELECT Password, Active FROM EncDecPasswords ORDER BY rowid; "
+         "DROP TABLE EncDecPasswords; ALTER TABLE t RENAME TO EncDecPasswords;");
     open();
     const std::regex errorBox(R"(^\d+  .*refused.*)");
 
@@ -516,10 +552,15 @@ TEST_F(PasswordWindowTest, AFailedWriteShowsTheErrorAndLeavesTableAndListAlike) 
     EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|True", "beta|False"}));
     EXPECT_EQ(ctx.CurrentPassword, "alpha");
 
+    // Another program holds the file for writing: the delete is refused.
+    SqliteSession other(db);
+    ASSERT_EQ(other.run("BEGIN IMMEDIATE;"), "");
+    store.setCommandTimeoutMs(50);
     clickRow("beta");
     press("cmdDelete");
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lastBox().text, errorBox)) << lastBox().text;
+    EXPECT_EQ(lastBox().text, "5  database is locked");
+    ASSERT_EQ(other.run("ROLLBACK;"), "");
     EXPECT_EQ(table(), (std::vector<std::string>{"alpha|1", "beta|0"}));
     EXPECT_EQ(rows(), (std::vector<std::string>{"alpha|True", "beta|False"}));
 }

@@ -149,6 +149,8 @@ TEST_F(WeeklyDeleteTest, OnlyRegularVisibleWritableFilesDirectlyInTheFolderGo) {
     EXPECT_FALSE(weekly.running());
 }
 
+// A setting that cannot name the done folder (not set, not a full path, the root) is told as skipped; a full
+// path where no folder is lists nothing, so nothing happens and nothing is said.
 TEST_F(WeeklyDeleteTest, ADoneFolderThatIsNotAFullPathOfAFolderDeletesNothing) {
     file("old");
     makeDir(dir / "cwd");
@@ -157,12 +159,31 @@ TEST_F(WeeklyDeleteTest, ADoneFolderThatIsNotAFullPathOfAFolderDeletesNothing) {
     daysLater(30);
     const QString savedCwd = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dir / "cwd"));
-    const std::vector<std::string> folders = {"", "done", "./done", "/", "//", dir / "missing", done + "/../done/old"};
-    for (const std::string& folder : folders) {
+    struct Case {
+        std::string folder;
+        bool toldSkipped;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"done", true},
+        {"./done", true},
+        {"/", true},
+        {"//", true},
+        {dir / "missing", false},
+        {done + "/../done/old", false}, // a file, not a folder
+        {done + "/old/", false},
+    };
+    for (const Case& c : cases) {
         ctx.runLog = RunLog();
-        ctx.settings.DoneFolder = folder;
+        view.panel1History.clear();
+        ctx.settings.DoneFolder = c.folder;
         weekly.mnDeleteDone_Click();
-        EXPECT_EQ(logged(), std::vector<std::string>{text::kDeleteSkipped + folder + "/"}) << folder;
+        const std::vector<std::string> told = c.toldSkipped
+                                                  ? std::vector<std::string>{text::kDeleteSkipped + c.folder + "/"}
+                                                  : std::vector<std::string>{};
+        EXPECT_EQ(logged(), told) << c.folder;
+        EXPECT_EQ(view.panel1History, told) << c.folder;
+        EXPECT_TRUE(boxes.shown.empty()) << c.folder;
         EXPECT_TRUE(pass.timRun().enabled());
     }
     QDir::setCurrent(savedCwd);
