@@ -139,6 +139,48 @@ TEST(InstanceBlackBox, ALeftoverLockFileNeverBlocksAStart) {
     }
 }
 
+// A folder that holds something where the lock file goes (a file, a subfolder, a folder nobody may enter)
+// never stops a start either: it is moved aside whole as "Orvex.lock.moved-aside", and the next start takes
+// the lock file the first one made.
+TEST(InstanceBlackBox, AFolderWhereTheLockGoesIsMovedAsideWhole) {
+    struct Folder {
+        const char* what;
+        std::function<void(const std::string& lock)> make;
+    };
+    const Folder folders[] = {
+        {"a folder holding a file", [](const std::string& lock) { writeFile(lock + "/note.txt", "kept"); }},
+        {"a folder holding a folder", [](const std::string& lock) { writeFile(lock + "/inner/note.txt", "kept"); }},
+        {"a folder no one may enter",
+         [](const std::string& lock) {
+             writeFile(lock + "/note.txt", "kept");
+             fs::permissions(lock, fs::perms::none);
+         }},
+    };
+    for (const Folder& folder : folders) {
+        SCOPED_TRACE(folder.what);
+        Orvex o;
+        asOrdinaryUser(o);
+        fs::create_directories(o.data());
+        fs::permissions(o.data(), fs::perms::owner_all);
+        const std::string lock = o.data() + "/Orvex.lock";
+        const std::string aside = lock + ".moved-aside";
+        folder.make(lock);
+
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            o.start();
+            ASSERT_TRUE(waitFor([&] { return o.started() || o.process.state() != QProcess::Running; }));
+            ASSERT_EQ(o.process.state(), QProcess::Running) << o.process.readAllStandardError().toStdString();
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+            EXPECT_TRUE(secondInstanceRefused(o));
+            EXPECT_EQ(o.terminate(), 0);
+            EXPECT_EQ(lockLeftovers(o.data()), (std::vector<std::string>{"Orvex.lock", "Orvex.lock.moved-aside"}));
+        }
+        fs::permissions(aside, fs::perms::owner_all);
+        EXPECT_EQ(readFile(aside + (exists(aside + "/inner") ? "/inner/note.txt" : "/note.txt")), "kept");
+    }
+}
+
 // After a good run the settings file is garbled. The run that keeps it aside as Orvex.cfg.unreadable writes the
 // settings it could read (none); at the next exits, while that file lies beside the settings, the exit backup
 // keeps the good settings. Once the operator has removed it, the exit backup follows the settings again.
