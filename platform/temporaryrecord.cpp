@@ -225,9 +225,9 @@ std::vector<std::pair<std::string, size_t>> removeRecorded(const Selection& whic
     std::vector<Entry> kept;
     const std::vector<Entry> entries = readEntries(fd.get());
     for (const Entry& e : entries) {
-        const bool selected = (!which.folder || (which.folder->first == e.folderDev &&
-                                                 which.folder->second == e.folderIno)) &&
-                              (!which.target || *which.target == e.target);
+        const bool selected =
+            (!which.folder || (which.folder->first == e.folderDev && which.folder->second == e.folderIno)) &&
+            (!which.target || *which.target == e.target);
         if (!selected) {
             kept.push_back(e);
             continue;

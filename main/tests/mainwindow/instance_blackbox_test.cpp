@@ -4,10 +4,13 @@
 #include "tests/support/orvexprocess.h"
 
 #include <QDateTime>
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -48,6 +51,16 @@ size_t occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++n;
     return n;
+}
+
+// True when a process holds the lock of the lock file at `path`.
+bool lockHeld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 std::vector<std::string> lockLeftovers(const std::string& data) {
@@ -148,10 +161,19 @@ TEST(InstanceBlackBox, AFolderWhereTheLockGoesIsMovedAsideWhole) {
         std::function<void(const std::string& lock)> make;
     };
     const Folder folders[] = {
-        {"a folder holding a file", [](const std::string& lock) { writeFile(lock + "/note.txt", "kept"); }},
-        {"a folder holding a folder", [](const std::string& lock) { writeFile(lock + "/inner/note.txt", "kept"); }},
+        {"a folder holding a file",
+         [](const std::string& lock) {
+             makeDir(lock);
+             writeFile(lock + "/note.txt", "kept");
+         }},
+        {"a folder holding a folder",
+         [](const std::string& lock) {
+             fs::create_directories(lock + "/inner");
+             writeFile(lock + "/inner/note.txt", "kept");
+         }},
         {"a folder no one may enter",
          [](const std::string& lock) {
+             makeDir(lock);
              writeFile(lock + "/note.txt", "kept");
              fs::permissions(lock, fs::perms::none);
          }},
@@ -169,7 +191,7 @@ TEST(InstanceBlackBox, AFolderWhereTheLockGoesIsMovedAsideWhole) {
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE(start);
             o.start();
-            ASSERT_TRUE(waitFor([&] { return o.started() || o.process.state() != QProcess::Running; }));
+            ASSERT_TRUE(waitFor([&] { return lockHeld(lock) || o.process.state() != QProcess::Running; }));
             ASSERT_EQ(o.process.state(), QProcess::Running) << o.process.readAllStandardError().toStdString();
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
             EXPECT_TRUE(secondInstanceRefused(o));
