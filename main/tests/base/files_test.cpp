@@ -271,3 +271,13 @@ TEST_F(LeftoverTest, AFailedReplaceLeavesNothing) {
     }
     setNamelessTemporariesAllowed(true);
 }
+
+// A record whose last line a killed writer left unfinished, or that holds lines of no sense, still serves:
+// the next entry stands on a line of its own, and only whole entries count.
+TEST_F(LeftoverTest, ARecordWithAnUnfinishedLineStillServes) {
+    writeFile(dir / "record", "not an entry\n2f746d70 1 2 2e61 61");
+    const std::string leftover = orvex::test::leaveKilledWrite(dir / "out/a.enc", "half");
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_EQ(removeAtomicTemporaries(dir / "out"), 1u);
+    EXPECT_FALSE(exists(leftover));
+}

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
@@ -51,6 +52,17 @@ size_t occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++n;
     return n;
+}
+
+// True when the process `pid` has its handler of SIGTERM in place (so its start is far enough to run the exit
+// steps when ended).
+bool catchesSigterm(qint64 pid) {
+    const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("SigCgt:\t");
+    if (at == std::string::npos)
+        return false;
+    const unsigned long long caught = std::stoull(status.substr(at + 8, 16), nullptr, 16);
+    return (caught >> (SIGTERM - 1)) & 1;
 }
 
 // True when a process holds the lock of the lock file at `path`.
@@ -191,7 +203,10 @@ TEST(InstanceBlackBox, AFolderWhereTheLockGoesIsMovedAsideWhole) {
         for (int start = 1; start <= 2; ++start) {
             SCOPED_TRACE(start);
             o.start();
-            ASSERT_TRUE(waitFor([&] { return lockHeld(lock) || o.process.state() != QProcess::Running; }));
+            ASSERT_TRUE(waitFor([&] {
+                return (lockHeld(lock) && catchesSigterm(o.process.processId())) ||
+                       o.process.state() != QProcess::Running;
+            }));
             ASSERT_EQ(o.process.state(), QProcess::Running) << o.process.readAllStandardError().toStdString();
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
             EXPECT_TRUE(secondInstanceRefused(o));
