@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
+#include "platform/temporaryrecord.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -8,6 +11,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -98,21 +103,81 @@ bool writeAll(int fd, const void* data, size_t size) {
     return true;
 }
 
+struct AtomicFile::Noted {
+    temporaries::Entry entry;
+};
+
+namespace {
+
+std::atomic<bool> namelessAllowed{true};
+
+// Errors of open(2) with O_TMPFILE that say the folder's file system has no nameless files.
+bool noNamelessFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// A nameless file is linked through its entry under /proc/self/fd, which must be there.
+bool canLinkNameless() {
+    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+    return proc;
+}
+
+fs::path procPathOf(int fd) {
+    return fs::path("/proc/self/fd") / std::to_string(fd);
+}
+
+// Six letters or digits, as mkstemps makes them.
+std::string randomPart() {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[kRandomPart];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device device;
+        for (unsigned char& b : bytes)
+            b = static_cast<unsigned char>(device());
+    }
+    std::string out;
+    for (const unsigned char b : bytes)
+        out.push_back(letters[b % (sizeof letters - 1)]);
+    return out;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile() = default;
+
 AtomicFile::~AtomicFile() {
     discard();
 }
 
-bool AtomicFile::open(const fs::path& target, mode_t mode) {
+bool AtomicFile::open(const fs::path& target, mode_t mode, Temporary kind) {
     discard();
     target_ = target;
     failed_ = false;
-    const std::string pattern = (folderOf(target) / (temporaryStem(target) + "XXXXXX" + kTemporarySuffix)).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    fd_ = ::mkstemps(buf.data(), static_cast<int>(sizeof(kTemporarySuffix) - 1));
-    if (fd_ < 0)
-        return false;
-    temp_ = buf.data();
+    nameless_ = false;
+    const fs::path folder = folderOf(target);
+    if (kind == Temporary::NamelessWhereAllowed && namelessAllowed && canLinkNameless()) {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode & 0777);
+        if (fd_ >= 0) {
+            nameless_ = true;
+            temp_ = procPathOf(fd_);
+        } else if (!noNamelessFiles(errno)) {
+            return false;
+        }
+    }
+    if (fd_ < 0) {
+        const std::string pattern = (folder / (temporaryStem(target) + "XXXXXX" + kTemporarySuffix)).string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        fd_ = ::mkstemps(buf.data(), static_cast<int>(sizeof(kTemporarySuffix) - 1));
+        if (fd_ < 0)
+            return false;
+        temp_ = buf.data();
+        // Recorded before anything relies on it; a record that cannot be written leaves the file to be
+        // removed by this writer alone.
+        if (auto entry = temporaries::entryFor(folder, temp_.filename().string(), target.filename().string(), fd_);
+            entry && temporaries::note(*entry))
+            noted_ = std::make_unique<Noted>(Noted{std::move(*entry)});
+    }
     if (::fchmod(fd_, mode) != 0) {
         discard();
         return false;
@@ -129,22 +194,66 @@ bool AtomicFile::write(const void* data, size_t size) {
     return !failed_;
 }
 
+void AtomicFile::forgetName() {
+    if (noted_) {
+        temporaries::forget(noted_->entry);
+        noted_.reset();
+    }
+}
+
+// Gives the nameless file a temporary name beside the target, recorded before the link is made.
+bool AtomicFile::linkUnderTemporaryName() {
+    const fs::path folder = folderOf(target_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path name = folder / (temporaryStem(target_) + randomPart() + kTemporarySuffix);
+        auto entry = temporaries::entryFor(folder, name.filename().string(), target_.filename().string(), fd_);
+        if (entry && temporaries::note(*entry))
+            noted_ = std::make_unique<Noted>(Noted{std::move(*entry)});
+        if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_ = name;
+            nameless_ = false;
+            return true;
+        }
+        const int error = errno;
+        forgetName();
+        errno = error;
+        if (error != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 bool AtomicFile::finish(bool replace) {
     if (fd_ < 0)
         return false;
     bool ok = !failed_ && ::fsync(fd_) == 0;
+    if (ok && nameless_) {
+        // Linked while the file is still open: the link goes through its descriptor.
+        ok = replace ? linkUnderTemporaryName()
+                     : ::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        if (ok && !replace)
+            temp_.clear();
+    }
+    const int linkError = errno;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
-    if (ok)
+    if (ok && !temp_.empty())
         ok = replace ? ::rename(temp_.c_str(), target_.c_str()) == 0 : renameNoReplace(temp_, target_);
+    else if (!ok)
+        errno = linkError;
     if (!ok) {
         const int error = errno;
-        ::unlink(temp_.c_str());
+        if (!nameless_)
+            ::unlink(temp_.c_str());
+        forgetName();
         temp_.clear();
+        nameless_ = false;
         errno = error;
         return false;
     }
+    forgetName();
     temp_.clear();
+    nameless_ = false;
     syncFolder(folderOf(target_));
     return true;
 }
@@ -162,10 +271,11 @@ void AtomicFile::discard() {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!temp_.empty()) {
+    if (!temp_.empty() && !nameless_)
         ::unlink(temp_.c_str());
-        temp_.clear();
-    }
+    forgetName();
+    temp_.clear();
+    nameless_ = false;
 }
 
 bool atomicWrite(const fs::path& target, std::string_view data, mode_t mode) {
@@ -215,7 +325,9 @@ bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<
         return false;
     }
     AtomicFile out;
-    if (!out.open(target, mode.value_or(st.st_mode & 07777)))
+    // A copy that is looked at before it takes its place needs a name to be looked at by.
+    if (!out.open(target, mode.value_or(st.st_mode & 07777),
+                  accept ? AtomicFile::Temporary::Named : AtomicFile::Temporary::NamelessWhereAllowed))
         return false;
     if (!streamInto(source, out, st))
         return false;
@@ -270,36 +382,38 @@ bool isAtomicTemporaryName(std::string_view name) {
            std::all_of(random.begin(), random.end(), alnum);
 }
 
-size_t removeAtomicTemporaries(const fs::path& folder) {
-    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
+namespace {
+
+size_t removeRecordedIn(const fs::path& folder, std::optional<std::string> target) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return 0;
-    const uid_t me = ::geteuid();
     size_t removed = 0;
-    for (const std::string& name : folderEntryNames(fd.get())) {
-        struct stat st {};
-        if (isAtomicTemporaryName(name) && ::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == me && ::unlinkat(fd.get(), name.c_str(), 0) == 0)
-            ++removed;
-    }
+    for (const auto& [where, count] : temporaries::removeRecorded({std::make_pair(st.st_dev, st.st_ino), target}))
+        removed += count;
     return removed;
 }
 
+} // namespace
+
+size_t removeAtomicTemporaries(const fs::path& folder) {
+    return removeRecordedIn(folder, std::nullopt);
+}
+
 size_t removeAtomicTemporariesOf(const fs::path& target) {
-    const UniqueFd fd(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return 0;
-    const std::string stem = temporaryStem(target);
-    const size_t length = stem.size() + kRandomPart + std::strlen(kTemporarySuffix);
-    size_t removed = 0;
-    for (const std::string& name : folderEntryNames(fd.get())) {
-        struct stat st {};
-        if (name.size() == length && name.starts_with(stem) && isAtomicTemporaryName(name) &&
-            ::fstatat(fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            ::unlinkat(fd.get(), name.c_str(), 0) == 0)
-            ++removed;
-    }
-    return removed;
+    return removeRecordedIn(folderOf(target), target.filename().string());
+}
+
+std::vector<std::pair<std::string, size_t>> removeAllRecordedTemporaries() {
+    return temporaries::removeRecorded({});
+}
+
+void setTemporaryRecord(const fs::path& record) {
+    temporaries::setRecordPath(record);
+}
+
+void setNamelessTemporariesAllowed(bool allowed) {
+    namelessAllowed = allowed;
 }
 
 std::optional<fs::path> followSymlinks(const fs::path& path) {

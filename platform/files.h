@@ -2,8 +2,13 @@
 // File operations that never leave a half-written or lost file behind.
 //
 // - AtomicFile / atomicWrite: data goes to a temporary file in the target's folder, is synced, and only then
-//   renamed over the target, so the target is always either its old or its new content. A replaced target's
-//   owner and group carry over to the new content wherever the writer may set them.
+//   takes the target's name, so the target is always either its old or its new content. A replaced target's
+//   owner and group carry over to the new content wherever the writer may set them. The temporary file has
+//   no name where the file system allows it (O_TMPFILE): a write that is killed leaves nothing behind. It is
+//   linked under the target's name at the end, or, to replace the target, under a temporary name for the
+//   instant before the rename. Every named temporary is written into the record of temporaries before
+//   anything relies on it, so a clean-up knows the program's own leftovers by the record, not by their
+//   names: a file of the same look that the program did not make is never removed.
 // - copyReplace: a copy that replaces its target atomically.
 // - moveNoReplace: a move or rename that fails instead of replacing an existing target; across file
 //   systems it copies, syncs, renames into place and only then removes the source.
@@ -11,10 +16,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace orvex {
@@ -28,6 +35,12 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
     int get() const { return fd_; }
     void reset(int fd = -1);
+    // Gives up the descriptor without closing it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -40,35 +53,47 @@ bool writeAll(int fd, const void* data, size_t size);
 
 class AtomicFile {
 public:
-    AtomicFile() = default;
+    AtomicFile();
     ~AtomicFile(); // discards an uncommitted temporary file
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside `target` with the given permission bits. When `target` exists, the
-    // temporary file takes its owner and group as far as the writer may give them (the superuser both, the
-    // owner a group of its own). The temporary name starts with "." and ends in ".part", whatever the
+    // Creates the temporary file in the folder of `target` with the given permission bits. When `target`
+    // exists, the temporary file takes its owner and group as far as the writer may give them (the superuser
+    // both, the owner a group of its own). A temporary name starts with "." and ends in ".part", whatever the
     // target's name.
-    bool open(const std::filesystem::path& target, mode_t mode = 0644);
+    // `Named` gives the temporary file a name from the start, for a look at it by that name before the commit.
+    enum class Temporary { NamelessWhereAllowed, Named };
+    bool open(const std::filesystem::path& target, mode_t mode = 0644,
+              Temporary kind = Temporary::NamelessWhereAllowed);
     bool write(const void* data, size_t size);
     bool write(std::string_view data) { return write(data.data(), data.size()); }
-    // Syncs and renames the temporary file over the target (replacing it).
+    // Syncs the temporary file and puts it in place of the target (replacing it).
     bool commit();
-    // Syncs and renames the temporary file to the target only when the target does not exist.
+    // Syncs the temporary file and gives it the target's name only when the target does not exist (EEXIST
+    // otherwise).
     bool commitNoReplace();
     // Removes the temporary file.
     void discard();
 
     int fd() const { return fd_; }
+    // A path that opens the temporary file while it is open: its name, or its entry under /proc/self/fd.
     const std::filesystem::path& tempPath() const { return temp_; }
+    // True when the temporary file has no name.
+    bool nameless() const { return nameless_; }
 
 private:
     bool finish(bool replace);
+    bool linkUnderTemporaryName();
+    void forgetName();
 
     int fd_ = -1;
     bool failed_ = false;
+    bool nameless_ = false;
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    struct Noted;
+    std::unique_ptr<Noted> noted_; // the named temporary's entry in the record of temporaries, if any
 };
 
 // Writes `data` to `target` atomically. Keeps nothing of a failed write.
@@ -92,22 +117,34 @@ bool moveNoReplace(const std::filesystem::path& source, const std::filesystem::p
 bool renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // True when `name` has the form of an AtomicFile temporary: "." + the target's name + "." + six letters or
-// digits + ".part".
+// digits + ".part". The form alone never makes a file the program's own.
 bool isAtomicTemporaryName(std::string_view name);
 
-// Removes the AtomicFile temporaries of `target` in its folder: those of a write of it that was killed. Only
-// while no one else writes `target`. Returns how many were removed.
+// Removes the recorded AtomicFile temporaries of `target` in its folder: those of a write of it that was
+// killed. Only while no one else writes `target`. Returns how many were removed.
 size_t removeAtomicTemporariesOf(const std::filesystem::path& target);
 
 // The file a path finally names: while it is a symbolic link, the link's target (a relative one taken from
 // the link's folder), which need not exist yet. nullopt, errno ELOOP, after 40 links.
 std::optional<std::filesystem::path> followSymlinks(const std::filesystem::path& path);
 
-// Removes the regular files of this user directly in `folder` whose names are AtomicFile temporaries (left
-// behind when the program was killed mid-write). Returns how many were removed. No link is followed, no
-// folder entered, another user's file stays. Only for a folder no one else writes such files into while
-// the program runs.
+// Removes the AtomicFile temporaries in `folder` that the record holds (left behind when a write was killed)
+// and that are still there as made: the same file, this user's. Returns how many were removed. A file the
+// record does not hold stays, whatever its name. Only while no write of this record runs in the folder.
 size_t removeAtomicTemporaries(const std::filesystem::path& folder);
+
+// Removes every temporary the record holds, as removeAtomicTemporaries does for one folder: for a program
+// that alone writes its record, at a start before it writes anything. Per folder (absolute, as it was
+// written) the number removed; folders where none was removed are left out.
+std::vector<std::pair<std::string, size_t>> removeAllRecordedTemporaries();
+
+// Where the named temporaries are recorded: by default "$XDG_STATE_HOME/Pellmark Folvance/temporaries"
+// (XDG_STATE_HOME defaulting to ~/.local/state), shared by every program of the user that uses this layer.
+// A program that cleans up after itself at a start gives its own record here first.
+void setTemporaryRecord(const std::filesystem::path& record);
+
+// For tests: false makes every temporary a named one, as on a file system without nameless files.
+void setNamelessTemporariesAllowed(bool allowed);
 
 // The system's text for an errno value, ended by a full stop ("No space left on device.").
 std::string systemErrorText(int error);

@@ -37,10 +37,16 @@ bool unusableEntry(int error) {
 
 enum class Replaced { Locked, TryAgain, Failed };
 
+// A folder that stood where the lock file goes, now at `moved`, is the user's to look at: it stays beside
+// the lock file as "Orvex.lock.moved-aside" (when that name is free; else under `moved`).
+void keepFolderAside(const std::string& moved, const std::string& lockPath) {
+    renameNoReplace(moved, lockPath + ".moved-aside");
+}
+
 // Puts a fresh lock file in place of the entry at `path`, which could not be opened (with `openError`) or
 // is not a regular file. The fresh file is locked before anyone can see it and swapped into place; only
 // when the entry swapped out is still the one found unusable is it removed and `fd` the lock. An empty
-// folder in the way is removed; a folder that holds anything is left alone.
+// folder in the way is removed; a folder that holds anything is moved aside, never emptied.
 Replaced replaceLockFile(const std::string& folder, const std::string& path, int openError, int& fd, std::string& why) {
     struct stat old {};
     if (::lstat(path.c_str(), &old) != 0) {
@@ -51,12 +57,8 @@ Replaced replaceLockFile(const std::string& folder, const std::string& path, int
         why = systemErrorText(openError); // nothing there, and none can be made
         return Replaced::Failed;
     }
-    if (S_ISDIR(old.st_mode)) {
-        if (::rmdir(path.c_str()) == 0)
-            return Replaced::TryAgain;
-        why = systemErrorText(errno);
-        return Replaced::Failed;
-    }
+    if (S_ISDIR(old.st_mode) && ::rmdir(path.c_str()) == 0)
+        return Replaced::TryAgain;
 
     std::string temp = folder + "/." + kLockName + ".XXXXXX";
     const int fresh = ::mkostemp(temp.data(), O_CLOEXEC); // 0600
@@ -75,7 +77,10 @@ Replaced replaceLockFile(const std::string& folder, const std::string& path, int
     if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
         struct stat swapped {};
         if (::lstat(temp.c_str(), &swapped) == 0 && sameEntry(swapped, old)) {
-            ::unlink(temp.c_str());
+            if (S_ISDIR(swapped.st_mode))
+                keepFolderAside(temp, path);
+            else
+                ::unlink(temp.c_str());
             fd = fresh;
             return Replaced::Locked;
         }

@@ -5,7 +5,8 @@
 //
 // A lock file left behind never blocks a start: only the lock counts, never what the file holds, and a
 // file that cannot be opened or used (no permission, not a regular file, a link) is replaced by a fresh
-// one. The replacement is made under a temporary name, locked, and swapped into place atomically; when the
+// one; a folder in its place that is not empty is moved aside as "Orvex.lock.moved-aside", never emptied. The
+// replacement is made under a temporary name, locked, and swapped into place atomically; when the
 // entry it swapped out is no longer the one that could not be used (another start got there first), it is
 // swapped back and the lock taken anew, so two starts can never both think they hold it.
 

@@ -3,9 +3,12 @@
 #include "inieditor/profile/linestream.h"
 #include "inieditor/tests/inisupport.h"
 #include "profileapi.h"
+#include "testing/killedwrite.h"
+#include "testing/tempdir.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -147,18 +150,33 @@ TEST(ProfileRules, AWriteGoesThroughLinksToTheirTarget) {
     EXPECT_EQ(orvex::test::folderListing(dir / "sub"), (std::vector<std::string>{"later.ini", "real.ini"}));
 }
 
+// A write of a file first removes what killed writes of that file left (the temporaries the record of
+// temporaries holds); another file's leftover waits for that file's next write, and files that only look
+// like temporaries, whoever put them there, stay.
 TEST(ProfileRules, TheNextWriteRemovesTheFilesOwnLeftovers) {
     IniFolder dir;
+    orvex::test::TempDir state;
+    orvex::setTemporaryRecord(state / "record");
     const std::string file = dir / "x.ini";
     writeFile(file, "[A]\n");
-    // What killed writes of x.ini left, beside a temporary of another file and names that only look alike.
-    for (const char* name : {".x.ini.Ab12Cd.part", ".x.ini.zzzzzz.part", ".y.ini.Ab12Cd.part",
-                             ".x.ini.Ab12Cd.part.keep", "x.ini.Ab12Cd.part"})
-        writeFile(dir / name, "partial");
+    const std::string ownOne = orvex::test::leaveKilledWrite(file, "[A]\nk=half");
+    const std::string ownTwo = orvex::test::leaveKilledWrite(file, "[A]\nk=");
+    const std::string another = orvex::test::leaveKilledWrite(dir / "y.ini", "[B]\n");
+    for (const auto& path : {ownOne, ownTwo, another})
+        ASSERT_TRUE(orvex::test::exists(path)) << path;
+    const std::vector<std::string> lookAlikes = {".x.ini.Ab12Cd.part", ".x.ini.zzzzzz.part", ".y.ini.Ab12Cd.part",
+                                                 ".x.ini.Ab12Cd.part.keep", "x.ini.Ab12Cd.part"};
+    for (const auto& name : lookAlikes)
+        writeFile(dir / name, "the user's");
+
     ASSERT_TRUE(WritePrivateProfileStringA("A", "k", "1", file.c_str()));
-    EXPECT_EQ(
-        orvex::test::folderListing(dir.path()),
-        (std::vector<std::string>{".x.ini.Ab12Cd.part.keep", ".y.ini.Ab12Cd.part", "x.ini", "x.ini.Ab12Cd.part"}));
+    orvex::setTemporaryRecord(std::filesystem::path());
+    EXPECT_FALSE(orvex::test::exists(ownOne));
+    EXPECT_FALSE(orvex::test::exists(ownTwo));
+    EXPECT_TRUE(orvex::test::exists(another));
+    for (const auto& name : lookAlikes)
+        EXPECT_EQ(readFile(dir / name), "the user's") << name;
+    EXPECT_EQ(readFile(file), "[A]\nk=1\n");
 }
 
 // ---- other writers ----

@@ -5,7 +5,7 @@
 #include "core/base/datafolder.h"
 #include "core/base/pathhelpers.h"
 #include "core/config/daylog.h"
-#include "core/files/encryptstep.h"
+#include "core/files/leftovers.h"
 #include "core/passwords/passwordstore.h"
 #include "gui/main/frmmain.h"
 #include "gui/passwords/passwordwindow.h"
@@ -105,6 +105,9 @@ int OrvexApp::run() {
                      shownPath(p.ctx, p.instance.lastError()).c_str());
         return 1;
     }
+
+    // Holding the lock, this is the only instance: its named temporaries go into the data folder's record.
+    UseTemporaryRecordOf(p.ctx.paths.DataFolder);
 
     p.ctx.services.logWriter = &p.dayLog;
     p.window = std::make_unique<frmMain>(p.ctx, p.tray);

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string_view>
@@ -27,6 +28,22 @@ int openDayFile(const std::string& path, int flags) {
 
 bool isWritableRegular(const struct stat& st) {
     return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
+}
+
+// The mode of every day log, whatever file stood at its name before.
+constexpr mode_t kDayLogMode = 0600;
+
+// A day log that lines may be appended to as it is: the user's own, only the user's to read and write.
+bool isPrivateOwn(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == kDayLogMode;
+}
+
+// True when the file open as `fd` (of `size` bytes) is empty or ends with a whole line (CR LF).
+bool endsWithWholeLine(int fd, off_t size) {
+    if (size == 0)
+        return true;
+    char last[2];
+    return size >= 2 && ::pread(fd, last, sizeof last, size - 2) == 2 && last[0] == '\r' && last[1] == '\n';
 }
 
 // Reads `fd` to its end and hands its lines to `sink` in blocks, each line ended by CR LF: a line ended by
@@ -103,6 +120,13 @@ std::string dailyLogsFolder(const Context& ctx) {
 
 std::string dayLogPath(const Context& ctx, const QDate& date) {
     return dailyLogsFolder(ctx) + "/" + date.toString(QStringLiteral("yyyyMMdd")).toStdString() + text::kDailyLogSuffix;
+}
+
+bool isDayLogName(const std::string& name) {
+    constexpr size_t kDigits = 8; // yyyyMMdd
+    const std::string_view suffix = text::kDailyLogSuffix;
+    return name.size() == kDigits + suffix.size() && name.ends_with(suffix) &&
+           std::all_of(name.begin(), name.begin() + kDigits, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int openLogFile(const std::string& path) {
@@ -207,29 +231,33 @@ bool DayLog::bringUpToDate() {
         return errno == ENOENT && rewrite(path, state, total); // a missing file gets every line of the run
     if (state.linesWritten >= total)
         return true; // the file already holds every line of the run
+    // A file this run has not written yet is appended to too, where it ends with a whole line.
     const bool unchanged = state.known && S_ISREG(st.st_mode) && st.st_dev == state.dev && st.st_ino == state.ino &&
                            st.st_size == state.size && sameTime(st.st_mtim, state.mtime);
-    if (unchanged && append(path, state, total))
+    if ((unchanged || !state.known) && append(path, state, total))
         return true;
     errno = 0;
     return rewrite(path, state, total);
 }
 
 bool DayLog::append(const std::string& path, FileState& state, size_t upTo) {
-    const UniqueFd out(openDayFile(path, O_WRONLY | O_APPEND));
+    const UniqueFd out(openDayFile(path, O_RDWR | O_APPEND));
     struct stat st {};
-    if (out.get() < 0 || ::fstat(out.get(), &st) != 0 || !isWritableRegular(st))
+    if (out.get() < 0 || ::fstat(out.get(), &st) != 0 || !isPrivateOwn(st))
         return false;
-    // Check the file that is open, not just the name: it must still be the one this run last wrote.
-    if (st.st_dev != state.dev || st.st_ino != state.ino || st.st_size != state.size ||
-        !sameTime(st.st_mtim, state.mtime))
+    // Check the file that is open, not just the name: it must still be the one this run last wrote, or, on
+    // this run's first write, end with a whole line, so the appended lines give the bytes a rewrite would.
+    if (state.known ? st.st_dev != state.dev || st.st_ino != state.ino || st.st_size != state.size ||
+                          !sameTime(st.st_mtim, state.mtime)
+                    : !endsWithWholeLine(out.get(), st.st_size))
         return false;
+    const off_t before = st.st_size;
     const bool ok = streamRunLines(ctx_.runLog, state.linesWritten, upTo, [&](std::string_view block) {
         return writeAll(out.get(), block.data(), block.size());
     });
     if (!ok) {
         // Leave no partial line behind; the lines stay pending.
-        if (::ftruncate(out.get(), state.size) != 0)
+        if (::ftruncate(out.get(), before) != 0)
             state.known = false;
         return false;
     }
@@ -238,6 +266,9 @@ bool DayLog::append(const std::string& path, FileState& state, size_t upTo) {
         return false;
     }
     state.linesWritten = upTo;
+    state.known = true;
+    state.dev = st.st_dev;
+    state.ino = st.st_ino;
     state.size = st.st_size;
     state.mtime = st.st_mtim;
     return true;
@@ -248,18 +279,16 @@ bool DayLog::rewrite(const std::string& path, FileState& state, size_t upTo) {
     if (in.get() < 0 && errno != ENOENT)
         return false; // there is something we cannot read: keep it
     size_t from = state.linesWritten;
-    mode_t mode = 0600;
     struct stat st {};
     if (in.get() >= 0) {
         if (::fstat(in.get(), &st) != 0 || !isWritableRegular(st))
             return false;
-        mode = st.st_mode & 0777;
     } else {
         from = 0; // a missing file gets every line of the run
     }
 
     AtomicFile out;
-    if (!out.open(path, mode))
+    if (!out.open(path, kDayLogMode))
         return false;
     const auto write = [&](std::string_view block) { return out.write(block); };
     if (in.get() >= 0) {

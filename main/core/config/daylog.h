@@ -6,9 +6,11 @@
 // line of the run log, each once. A run that passes midnight gives the new day's file all of the run's
 // lines. A day file that has gone missing (its folder deleted, say) is written again with all of them.
 //
-// Cost: while the file is exactly as this run last left it (same file, size and modification time), the
-// new lines are appended, which gives the same bytes as rewriting it. Otherwise the file is rewritten
-// atomically: its current content streamed (line ends made CR LF), then the lines it lacks. When the folder
+// Cost: while the file is exactly as this run last left it (same file, size and modification time), or, on
+// this run's first write, ends with a whole line (CR LF), the new lines are appended, which gives the same
+// bytes as rewriting it. Otherwise the file is rewritten atomically: its current content streamed (line ends
+// made CR LF), then the lines it lacks. Lines are appended only to the user's own file of mode 0600; any
+// other file at the day log's name is rewritten, and the day log is always the user's, mode 0600. When the folder
 // or the file cannot be read or written, nothing is replaced and the lines wait for the next write.
 
 #include "core/base/context.h"
@@ -30,6 +32,9 @@ std::string dailyLogsFolder(const Context& ctx);
 
 // The day's log file for a date: "<DataFolder>/Daily Activity Logs/<yyyyMMdd> Activity.Log".
 std::string dayLogPath(const Context& ctx, const QDate& date);
+
+// True when `name` is the name of a day log: eight digits, then " Activity.Log".
+bool isDayLogName(const std::string& name);
 
 // Opens a log file for reading: a regular file, reached without following a link and without blocking on
 // anything else. The open descriptor, or -1 when the file cannot be opened or is not a regular file.

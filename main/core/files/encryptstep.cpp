@@ -261,20 +261,4 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const FileInFolder
     return encryptFileIn(ctx, file, password, destinationFolder, doneFolder, thisPass);
 }
 
-void RemoveLeftoverTemporaries(Context& ctx) {
-    const Settings& s = ctx.settings;
-    std::vector<std::string> folders = {s.DestinationFolder, s.DoneFolder, s.RejectFolder};
-    if (!ctx.paths.DataFolder.empty()) {
-        for (const char* backup : {text::kConfigBackupFolder, text::kLastConfigBackupFolder})
-            folders.push_back(inFolder(ctx.paths.DataFolder, backup));
-    }
-    std::set<std::string> seen;
-    for (const std::string& folder : folders) {
-        if (folder.empty() || !seen.insert(folder).second)
-            continue;
-        if (const size_t removed = removeAtomicTemporaries(folder))
-            logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
-    }
-}
-
 } // namespace orvex

@@ -38,10 +38,4 @@ bool EncryptFile(Context& ctx, const std::string& sourcePath, const FileInFolder
                  const std::string& destinationFolder, const std::string& doneFolder,
                  OutputsThisPass* thisPass = nullptr);
 
-// Removes the temporary files that a killed run left half-written where the program writes: the
-// destination, done and reject folders and the data folder's two backup folders. Only regular files of
-// this user whose names have the exact temporary form go; each folder that had some is logged with how
-// many. Only for start-up, while this process holds the single-instance lock.
-void RemoveLeftoverTemporaries(Context& ctx);
-
 } // namespace orvex

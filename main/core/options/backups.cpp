@@ -85,13 +85,14 @@ void removeStaleJournals(const std::string& database) {
         ::unlink((database + suffix).c_str());
 }
 
-// Keeps the live file beside itself as "<name>.before-restore" (numbered when taken), so a restore can be
-// undone; the password database's copy is 0600. True when there was nothing to keep.
+// Keeps the live file beside itself as "<name>.before-restore", replacing the one an earlier restore kept,
+// so the latest restore can be undone; the password database's copy is 0600. True when there was nothing
+// to keep.
 bool keepBeforeRestore(const std::string& live, bool database) {
     if (!IsFilePresent(live))
         return true;
-    const std::string kept = firstFreePath(live + text::kBeforeRestoreSuffix);
-    return copyReplace(live, kept, database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt);
+    return copyReplace(live, live + text::kBeforeRestoreSuffix,
+                       database ? std::optional<mode_t>(kDatabaseMode) : std::nullopt);
 }
 
 // Puts a backup copy in place of a live data file: the copy is made beside the live file under a temporary

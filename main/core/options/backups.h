@@ -7,8 +7,8 @@
 // 0600. A restore never puts a copy in place that the program could not use: a settings backup must
 // read as a whole settings record and a database backup must be a readable password database;
 // otherwise the restore reports that the file was not restored and the live file stays as it was. Before
-// a restore replaces a live file, that file is kept beside it as "<name>.before-restore" (numbered when the
-// name is taken; 0600 for the database). A backup copies a data file only when it is usable in the same
+// a restore replaces a live file, that file is kept beside it as "<name>.before-restore" (one: the live file
+// before the latest restore; 0600 for the database). A backup copies a data file only when it is usable in the same
 // way; otherwise the earlier backup stays and one log line says why.
 
 #include <functional>

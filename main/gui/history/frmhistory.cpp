@@ -98,8 +98,11 @@ void frmHistory::LoadLogFileList() {
     GridDetails_->setRowCount(0);
     ArclabFileIOSystemToolbox toolbox;
     const int32_t count = toolbox.ToolboxListFiles(ctx_.paths.LogFolder, "*.*", false); // -1: no folder to list
-    for (int32_t i = 1; i <= count; ++i)
-        AddFilesToList(GetFileNameFromPath(toolbox.ToolboxListedFile(i)));
+    for (int32_t i = 1; i <= count; ++i) {
+        const std::string name = GetFileNameFromPath(toolbox.ToolboxListedFile(i));
+        if (isDayLogName(name)) // not a file someone else put there, nor a temporary
+            AddFilesToList(name);
+    }
     LoadHistory_->setVisible(true);
 }
 

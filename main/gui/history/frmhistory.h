@@ -1,6 +1,6 @@
 #pragma once
-// "History": the files of the "Daily Activity Logs" folder in a grid, one row each, and the button that
-// shows the log of the current row. The first column holds the file names and never becomes current by
+// "History": the day logs ("yyyyMMdd Activity.Log") of the "Daily Activity Logs" folder in a grid, one row each, and
+// the button that shows the log of the current row. The first column holds the file names and never becomes current by
 // a click; the second holds the check mark of the row clicked last.
 
 #include <QWidget>
@@ -24,7 +24,7 @@ public:
     std::function<void(const std::string& name)> openLog;
 
     void Form_Load();
-    // Lists the log folder anew: every regular file, in name order.
+    // Lists the log folder anew: every day log that is a regular file, in name order.
     void LoadLogFileList();
     // Appends a row for `Filename`, which becomes the current row.
     void AddFilesToList(const std::string& Filename);

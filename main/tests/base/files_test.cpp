@@ -1,11 +1,14 @@
 #include "platform/files.h"
+#include "testing/killedwrite.h"
 #include "testing/tempdir.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace orvex;
+using orvex::test::exists;
 using orvex::test::folderListing;
 using orvex::test::readFile;
 using orvex::test::TempDir;
@@ -22,25 +25,50 @@ TEST(Files, AtomicWriteReplacesWholeAndLeavesNoTemporary) {
     EXPECT_FALSE(atomicWrite(dir / "missing-folder/cfg", "x"));
 }
 
+// Whether the temporary file has a name or not, a discard keeps the old file and leaves nothing behind, a
+// commit that may not replace fails with EEXIST, and the temporary file is reached by its path while open.
 TEST(Files, AtomicFileDiscardKeepsTheOldFile) {
-    TempDir dir;
-    writeFile(dir / "a.enc", "old");
-    {
-        AtomicFile f;
-        ASSERT_TRUE(f.open(dir / "a.enc"));
-        EXPECT_NE(f.tempPath().extension(), ".enc");
-        EXPECT_EQ(f.tempPath().filename().string().front(), '.');
-        f.write("partial");
-    } // destroyed without commit
-    EXPECT_EQ(readFile(dir / "a.enc"), "old");
-    EXPECT_EQ(folderListing(dir.path()).size(), 1u);
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "nameless" : "named");
+        setNamelessTemporariesAllowed(nameless);
+        TempDir dir;
+        writeFile(dir / "a.enc", "old");
+        {
+            AtomicFile f;
+            ASSERT_TRUE(f.open(dir / "a.enc"));
+            EXPECT_EQ(f.nameless(), nameless);
+            EXPECT_NE(f.tempPath().extension(), ".enc");
+            if (!nameless) {
+                EXPECT_EQ(f.tempPath().filename().string().front(), '.');
+            }
+            EXPECT_EQ(folderListing(dir.path()).size(), nameless ? 1u : 2u);
+            f.write("partial");
+            EXPECT_EQ(readFile(f.tempPath()), "partial");
+        } // destroyed without commit
+        EXPECT_EQ(readFile(dir / "a.enc"), "old");
+        EXPECT_EQ(folderListing(dir.path()).size(), 1u);
 
-    AtomicFile g;
-    ASSERT_TRUE(g.open(dir / "a.enc"));
-    g.write("new");
-    EXPECT_FALSE(g.commitNoReplace());
-    EXPECT_EQ(readFile(dir / "a.enc"), "old");
-    EXPECT_EQ(folderListing(dir.path()).size(), 1u);
+        AtomicFile g;
+        ASSERT_TRUE(g.open(dir / "a.enc"));
+        g.write("new");
+        errno = 0;
+        EXPECT_FALSE(g.commitNoReplace());
+        EXPECT_EQ(errno, EEXIST);
+        EXPECT_EQ(readFile(dir / "a.enc"), "old");
+        EXPECT_EQ(folderListing(dir.path()).size(), 1u);
+
+        for (const bool replace : {true, false}) {
+            AtomicFile h;
+            ASSERT_TRUE(h.open(dir / "b.enc", 0640));
+            h.write(replace ? "replaced" : "first");
+            EXPECT_TRUE(replace ? h.commit() : h.commitNoReplace());
+            EXPECT_EQ(readFile(dir / "b.enc"), replace ? "replaced" : "first");
+            EXPECT_EQ(orvex::test::modeOf(dir / "b.enc"), 0640u);
+            EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"a.enc", "b.enc"}));
+            ::unlink((dir / "b.enc").c_str());
+        }
+    }
+    setNamelessTemporariesAllowed(true);
 }
 
 TEST(Files, LongNamesStillGetATemporaryFile) {
@@ -99,16 +127,157 @@ TEST(Files, MoveAcrossFileSystems) {
     EXPECT_EQ(folderListing(shm.path().toStdString()).size(), 1u);
 }
 
-// The names the start-up clean-up removes are exactly those AtomicFile gives its temporaries.
+// Named temporaries have the form isAtomicTemporaryName knows, whatever the target's name.
 TEST(Files, TemporaryNamesAreRecognised) {
     TempDir dir;
     for (const std::string& target :
          {std::string("a.txt.enc"), std::string(250, 'n') + ".enc", std::string(".hidden")}) {
         AtomicFile file;
-        ASSERT_TRUE(file.open(dir / target));
+        ASSERT_TRUE(file.open(dir / target, 0600, AtomicFile::Temporary::Named));
         EXPECT_TRUE(isAtomicTemporaryName(file.tempPath().filename().string())) << file.tempPath();
     }
     for (const char* name : {"a.txt.enc", ".a.part", ".a.Ab3dE.part", ".a.Ab3dE9.part.enc", "a.Ab3dE9.part",
                              "..Ab3dE9.part", ".a.Ab3-E9.part"})
         EXPECT_FALSE(isAtomicTemporaryName(name)) << name;
+}
+
+namespace {
+
+// Every test of the clean-up with a record of its own, and temporaries under names.
+class LeftoverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setTemporaryRecord(dir / "record");
+        orvex::test::makeDir(dir / "out");
+        orvex::test::makeDir(dir / "other");
+    }
+    void TearDown() override { setTemporaryRecord(std::filesystem::path()); }
+
+    TempDir dir;
+};
+
+} // namespace
+
+// A killed write leaves its named temporary, which the clean-up removes; files of the very same look that
+// the program did not make (a user's, or one a pass moved there) stay, as does everything else in the folder.
+TEST_F(LeftoverTest, OnlyWhatTheProgramMadeIsRemoved) {
+    const std::string out = dir / "out";
+    const std::string leftover = orvex::test::leaveKilledWrite(out + "/a.enc", "half");
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_TRUE(isAtomicTemporaryName(std::filesystem::path(leftover).filename().string()));
+    EXPECT_EQ(readFile(leftover), "half");
+    const std::vector<std::string> users = {".notes.2024ab.part", ".draft.v2abcd.tmp", ".a.enc.Ab3dE9.part",
+                                            ".x.XXXXXX.part"};
+    for (const auto& name : users)
+        writeFile(out + "/" + name, name);
+
+    EXPECT_EQ(removeAtomicTemporaries(dir / "other"), 0u) << "another folder's leftover is not this one's";
+    EXPECT_TRUE(exists(leftover));
+    EXPECT_EQ(removeAtomicTemporaries(out), 1u);
+    EXPECT_FALSE(exists(leftover));
+    for (const auto& name : users)
+        EXPECT_EQ(readFile(out + "/" + name), name);
+    EXPECT_EQ(readFile(dir / "record"), "") << "a removed leftover is struck out";
+    EXPECT_EQ(orvex::test::modeOf(dir / "record"), 0600u);
+    EXPECT_EQ(removeAtomicTemporaries(out), 0u);
+}
+
+// The record tells a leftover by the file, not by its name: a recorded name that now holds another file (a
+// user's moved into its place, a link, a folder) is not the program's, and its entry goes.
+TEST_F(LeftoverTest, ARecordedNameHoldingAnotherFileStays) {
+    struct Case {
+        const char* what;
+        void (*replace)(const std::string& path, const std::string& dir);
+    };
+    const Case cases[] = {
+        {"a user's file moved in its place",
+         [](const std::string& path, const std::string& dir) {
+             writeFile(dir + "/moved", "the user's");
+             ASSERT_EQ(::rename((dir + "/moved").c_str(), path.c_str()), 0);
+         }},
+        {"a link",
+         [](const std::string& path, const std::string& dir) {
+             ::unlink(path.c_str());
+             writeFile(dir + "/target", "the user's");
+             std::filesystem::create_symlink(dir + "/target", path);
+         }},
+        {"a folder",
+         [](const std::string& path, const std::string&) {
+             ::unlink(path.c_str());
+             orvex::test::makeDir(path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string leftover = orvex::test::leaveKilledWrite(dir / "out/a.enc", "half");
+        ASSERT_FALSE(leftover.empty());
+        c.replace(leftover, dir.path());
+        EXPECT_EQ(removeAllRecordedTemporaries().size(), 0u);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(leftover)));
+        EXPECT_EQ(readFile(dir / "record"), "");
+        std::filesystem::remove_all(leftover);
+    }
+    EXPECT_EQ(readFile(dir / "target"), "the user's");
+}
+
+// At a start every recorded leftover goes, folder by folder, each told with its count; the temporaries of
+// one target alone go where only that target is written again.
+TEST_F(LeftoverTest, AllLeftoversOrThoseOfOneTarget) {
+    const std::string a1 = orvex::test::leaveKilledWrite(dir / "out/a.enc", "1");
+    const std::string a2 = orvex::test::leaveKilledWrite(dir / "out/a.enc", "2");
+    const std::string b = orvex::test::leaveKilledWrite(dir / "out/b.enc", "3");
+    const std::string c = orvex::test::leaveKilledWrite(dir / "other/c.cfg", "4");
+    for (const auto& path : {a1, a2, b, c})
+        ASSERT_TRUE(exists(path)) << path;
+
+    EXPECT_EQ(removeAtomicTemporariesOf(dir / "out/a.enc"), 2u);
+    EXPECT_FALSE(exists(a1));
+    EXPECT_FALSE(exists(a2));
+    EXPECT_TRUE(exists(b));
+    const auto removed = removeAllRecordedTemporaries();
+    EXPECT_EQ(removed, (std::vector<std::pair<std::string, size_t>>{{dir / "out", 1}, {dir / "other", 1}}));
+    EXPECT_FALSE(exists(b));
+    EXPECT_FALSE(exists(c));
+    EXPECT_EQ(readFile(dir / "record"), "");
+}
+
+// A record that is not a plain file of this user's is never used: writes go on, and nothing is removed by it.
+TEST_F(LeftoverTest, ARecordThatIsALinkIsNotUsed) {
+    writeFile(dir / "elsewhere", "");
+    std::filesystem::create_symlink(dir / "elsewhere", dir / "record");
+    const std::string leftover = orvex::test::leaveKilledWrite(dir / "out/a.enc", "half");
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_EQ(readFile(dir / "elsewhere"), "");
+    EXPECT_EQ(removeAtomicTemporaries(dir / "out"), 0u);
+    EXPECT_TRUE(exists(leftover));
+    EXPECT_TRUE(atomicWrite(dir / "out/b.cfg", "written"));
+    EXPECT_EQ(readFile(dir / "out/b.cfg"), "written");
+}
+
+// A replace that fails after the nameless file was given its temporary name (the target is a folder) leaves
+// neither the name nor an entry behind.
+TEST_F(LeftoverTest, AFailedReplaceLeavesNothing) {
+    orvex::test::makeDir(dir / "out/t.cfg");
+    writeFile(dir / "out/t.cfg/inside", "x");
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "nameless" : "named");
+        setNamelessTemporariesAllowed(nameless);
+        AtomicFile file;
+        ASSERT_TRUE(file.open(dir / "out/t.cfg"));
+        file.write("new");
+        EXPECT_FALSE(file.commit());
+        EXPECT_EQ(folderListing(dir / "out"), std::vector<std::string>{"t.cfg"});
+        EXPECT_EQ(readFile(dir / "record"), "");
+    }
+    setNamelessTemporariesAllowed(true);
+}
+
+// A record whose last line a killed writer left unfinished, or that holds lines of no sense, still serves:
+// the next entry stands on a line of its own, and only whole entries count.
+TEST_F(LeftoverTest, ARecordWithAnUnfinishedLineStillServes) {
+    writeFile(dir / "record", "not an entry\n2f746d70 1 2 2e61 61");
+    const std::string leftover = orvex::test::leaveKilledWrite(dir / "out/a.enc", "half");
+    ASSERT_FALSE(leftover.empty());
+    EXPECT_EQ(removeAtomicTemporaries(dir / "out"), 1u);
+    EXPECT_FALSE(exists(leftover));
 }

@@ -131,6 +131,46 @@ TEST_F(DayLogTest, ASecondRunOnTheSameDayKeepsTheFirstRunsLinesFirst) {
     EXPECT_EQ(readFile(today), firstRun + lines({"second run 1", "second run 2", "first run 3"}));
 }
 
+// A run's first write onto a file it finds: the user's own file of mode 0600 that ends with a whole line
+// (or is empty) gets the run's lines appended, the same file; any other gets them by an atomic rewrite that
+// makes its line ends whole, and the day log comes out the user's, mode 0600, whatever mode stood there.
+TEST_F(DayLogTest, ARunsFirstWriteAppendsWhereTheFileEndsWithAWholeLine) {
+    struct Case {
+        const char* what;
+        std::string found;
+        unsigned mode;
+        bool appended;
+        std::string kept; // what the file holds before the run's lines
+    };
+    const std::string earlier = lines({"earlier run"});
+    const Case cases[] = {
+        {"whole lines, the user's own", earlier, 0600, true, earlier},
+        {"empty", "", 0600, true, ""},
+        {"planted for anyone to read and write", earlier, 0666, false, earlier},
+        {"readable by the group", earlier, 0640, false, earlier},
+        {"a last line without its end", earlier + "cut", 0600, false, earlier + "cut\r\n"},
+        {"a last line ended by LF", earlier + "lf\n", 0600, false, earlier + "lf\r\n"},
+        {"a last line ended by CR", earlier + "cr\r", 0600, false, earlier + "cr\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(folder);
+        writeFile(today, c.found);
+        ASSERT_EQ(::chmod(today.c_str(), c.mode), 0);
+        const ino_t before = inodeOf(today);
+        ProgramRun next(data, clock);
+        next.line("this run");
+        next.log.writetofile();
+        EXPECT_EQ(readFile(today), c.kept + lines({"this run"}));
+        EXPECT_EQ(inodeOf(today) == before, c.appended);
+        EXPECT_EQ(orvex::test::modeOf(today), 0600u);
+        next.line("later");
+        next.log.writetofile();
+        EXPECT_EQ(readFile(today), c.kept + lines({"this run", "later"}));
+        fs::remove(today);
+    }
+}
+
 TEST_F(DayLogTest, AfterMidnightTheNewDaysFileGetsAllOfTheRunsLines) {
     clock.set(QDateTime(kDay, QTime(23, 59, 58)));
     const QDateTime before = clock.now();

@@ -1,10 +1,12 @@
 #include "core/files/aesfileencryptor.h"
 #include "core/files/filetexts.h"
+#include "platform/files.h"
 #include "testing/tempdir.h"
 #include "tests/support/peers.h"
 
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <random>
@@ -267,41 +269,67 @@ TEST(AesFileEncryptor, SourceAndTargetProblemsLeaveNothingBehind) {
     EXPECT_EQ(readFile(dir / "plain"), "data");
 }
 
-// The source grows while it is read: nothing is written, and the temporary file (which never ends in
-// ".enc") is gone afterwards.
-TEST(AesFileEncryptor, AFileThatChangesWhileEncryptedGivesNoOutput) {
-    TempDir dir;
-    orvex::test::makeDir(dir / "out");
-    writeFile(dir / "out/big.enc", "previous output");
-    {
-        const int fd = ::open((dir / "big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, off_t{256} << 20), 0); // sparse: quick to make, slow enough to encrypt
-        ::close(fd);
-    }
-    AesFileEncryptor aes;
-    configure(aes);
-    std::atomic<int32_t> status{0};
-    std::thread worker([&] { status = aes.encryptFile(dir / "big", dir / "out/big.enc"); });
+namespace {
 
-    // Wait (without sleeping) for the temporary output to appear, then append to the source.
-    std::string temp;
-    while (temp.empty() && status == 0)
-        for (const auto& name : folderListing(dir / "out"))
-            if (name != "big.enc")
-                temp = name;
-    if (!temp.empty()) {
-        const int fd = ::open((dir / "big").c_str(), O_WRONLY | O_APPEND);
-        ASSERT_EQ(::write(fd, "x", 1), 1);
-        ::close(fd);
+// The output being written, as a test sees it: a temporary name in `folder` other than `except`, or a
+// nameless file there that this process holds open ("#<inode> (deleted)" under /proc/self/fd). Empty
+// while there is none.
+std::string outputBeingWritten(const std::string& folder, const std::string& except) {
+    for (const auto& name : folderListing(folder))
+        if (name != except)
+            return name;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        const std::string link = std::filesystem::read_symlink(fd.path(), linkError).string();
+        if (!linkError && link.starts_with(folder + "/#") && link.ends_with(" (deleted)"))
+            return "(nameless)";
     }
-    worker.join();
-    ASSERT_FALSE(temp.empty()) << "the encryption finished before its temporary file was seen";
-    EXPECT_EQ(temp.front(), '.');
-    EXPECT_NE(temp.substr(temp.size() - 4), ".enc");
-    EXPECT_EQ(status, AesFileEncryptor::kSourceChanged);
-    EXPECT_EQ(aes.lastError(), text::kAesErrSourceChanged);
-    EXPECT_FALSE(aes.encryptedSource().has_value());
-    EXPECT_EQ(folderListing(dir / "out"), std::vector<std::string>{"big.enc"});
-    EXPECT_EQ(readFile(dir / "out/big.enc"), "previous output");
+    return {};
+}
+
+} // namespace
+
+// The source grows while it is read: nothing is written, and the temporary file (nameless where the file
+// system allows it; else a name that never ends in ".enc") is gone afterwards.
+TEST(AesFileEncryptor, AFileThatChangesWhileEncryptedGivesNoOutput) {
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "nameless temporary" : "named temporary");
+        orvex::setNamelessTemporariesAllowed(nameless);
+        TempDir dir;
+        orvex::test::makeDir(dir / "out");
+        writeFile(dir / "out/big.enc", "previous output");
+        {
+            const int fd = ::open((dir / "big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::ftruncate(fd, off_t{256} << 20), 0); // sparse: quick to make, slow enough to encrypt
+            ::close(fd);
+        }
+        AesFileEncryptor aes;
+        configure(aes);
+        std::atomic<int32_t> status{0};
+        std::thread worker([&] { status = aes.encryptFile(dir / "big", dir / "out/big.enc"); });
+
+        // Wait (without sleeping) for the temporary output to appear, then append to the source.
+        std::string temp;
+        while (temp.empty() && status == 0)
+            temp = outputBeingWritten(dir / "out", "big.enc");
+        if (!temp.empty()) {
+            const int fd = ::open((dir / "big").c_str(), O_WRONLY | O_APPEND);
+            ASSERT_EQ(::write(fd, "x", 1), 1);
+            ::close(fd);
+        }
+        worker.join();
+        orvex::setNamelessTemporariesAllowed(true);
+        ASSERT_FALSE(temp.empty()) << "the encryption finished before its temporary file was seen";
+        if (!nameless) {
+            EXPECT_EQ(temp.front(), '.');
+            EXPECT_NE(temp.substr(temp.size() - 4), ".enc");
+        }
+        EXPECT_EQ(status, AesFileEncryptor::kSourceChanged);
+        EXPECT_EQ(aes.lastError(), text::kAesErrSourceChanged);
+        EXPECT_FALSE(aes.encryptedSource().has_value());
+        EXPECT_EQ(folderListing(dir / "out"), std::vector<std::string>{"big.enc"});
+        EXPECT_EQ(readFile(dir / "out/big.enc"), "previous output");
+    }
 }

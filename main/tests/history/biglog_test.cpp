@@ -141,7 +141,7 @@ protected:
 };
 
 TEST_F(BigLogTest, OneLineOfAMebibyte) {
-    writeLog("line.Log", "0123456789abcdef", 65536); // 1 MiB, no line end at all
+    writeLog("20260310 Activity.Log", "0123456789abcdef", 65536); // 1 MiB, no line end at all
     frmHistoryInfo* log = show("one 1 MiB line");
     ASSERT_NE(log, nullptr);
 
@@ -155,7 +155,7 @@ TEST_F(BigLogTest, OneLineOfAMebibyte) {
 
 TEST_F(BigLogTest, ACrashLeftANulTailAfterThreeThousandLines) {
     const std::string line = "2026-03-14 09:30:00 Encryped:  quarterly report.pdf Sucessful\r\n";
-    writeLog("crash.Log", line, 3000, std::string(2 << 20, '\0'));
+    writeLog("20260311 Activity.Log", line, 3000, std::string(2 << 20, '\0'));
     frmHistoryInfo* log = show("3,000 lines and a 2 MiB NUL tail");
     ASSERT_NE(log, nullptr);
 
@@ -174,7 +174,7 @@ TEST_F(BigLogTest, TwentyMebibytesOfOrdinaryLines) {
     const std::string line = "2026-03-14 09:30:00 File /home/operator/inbox/quarterly report 2026.pdf encrypted to "
                              "/home/operator/encrypted/quarterly report 2026.pdf.enc\r\n";
     const size_t count = (20u << 20) / line.size();
-    writeLog("big.Log", line, count, "2026-03-14 23:59:59 the last line\r\n");
+    writeLog("20260312 Activity.Log", line, count, "2026-03-14 23:59:59 the last line\r\n");
     const size_t before = residentBytes();
     frmHistoryInfo* log = show("a 20 MiB log");
     ASSERT_NE(log, nullptr);
@@ -191,7 +191,7 @@ TEST_F(BigLogTest, TwentyMebibytesOfOrdinaryLines) {
 
 // Closing the log window while a big log is still being read ends the reading at once.
 TEST_F(BigLogTest, ClosingTheWindowWhileItLoadsEndsTheReadingAtOnce) {
-    writeLog("big.Log", std::string(1023, 'x') + "\n", 40 * 1024); // 40 MiB
+    writeLog("20260312 Activity.Log", std::string(1023, 'x') + "\n", 40 * 1024); // 40 MiB
     viewer.mnuHsitoryDaily_Click();
     QTest::mouseClick(viewer.list()->findChild<QPushButton*>("LoadHistory"), Qt::LeftButton);
     QPointer<frmHistoryInfo> log = viewer.log();
@@ -209,11 +209,11 @@ TEST_F(BigLogTest, ClosingTheWindowWhileItLoadsEndsTheReadingAtOnce) {
 
 // A log asked for while another is still being read follows it whole.
 TEST_F(BigLogTest, ALogAskedForWhileAnotherLoadsFollowsIt) {
-    writeLog("first.Log", "first\r\n", 100000);
-    writeLog("second.Log", "second\r\n", 3);
+    writeLog("20260313 Activity.Log", "first\r\n", 100000);
+    writeLog("20260314 Activity.Log", "second\r\n", 3);
     frmHistoryInfo log(ctx, nullptr);
-    log.readtheHistoryfile("first.Log");
-    log.readtheHistoryfile("second.Log");
+    log.readtheHistoryfile("20260313 Activity.Log");
+    log.readtheHistoryfile("20260314 Activity.Log");
     waitShown(log);
     ASSERT_FALSE(log.isLoading());
     EXPECT_EQ(log.textBox()->document()->blockCount(), 100000 + 3 + 1);

@@ -77,19 +77,23 @@ protected:
     HistoryViewer viewer{ctx, &mainWindow};
 };
 
-TEST_F(HistoryViewerTest, ListsEveryFileOfTheFolderInNameOrder) {
+// Only day logs are listed: not a temporary file of one, nor anything else someone put in the folder.
+TEST_F(HistoryViewerTest, ListsTheDayLogsOfTheFolderInNameOrder) {
     writeLog("20260302 Activity.Log", "b\r\n");
     writeLog("20260301 Activity.Log", "a\r\n");
-    writeLog("notes.txt", "not a log\r\n");
+    for (const char* other :
+         {"notes.txt", ".20260301 Activity.Log.Ab3dE9.part", "20260301 Activity.Log.bak", "2026030 Activity.Log",
+          "2026030x Activity.Log", "20260301 activity.log", "20260301 Activity.Log ", "x20260301 Activity.Log"})
+        writeLog(other, "not a log\r\n");
     makeDir(logs + "/20260303 Activity.Log"); // a folder named like a log is not a file
-    std::filesystem::create_symlink(logs + "/notes.txt", logs + "/link.Log");
+    std::filesystem::create_symlink(logs + "/20260302 Activity.Log", logs + "/20260305 Activity.Log");
 
     frmHistory* list = open();
     EXPECT_EQ(list->windowTitle().toStdString(), text::kHistoryCaption);
     EXPECT_TRUE(list->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(list->pos(), mainWindow.pos());
     EXPECT_EQ(ctx.paths.LogFolder, logs);
-    EXPECT_EQ(names(), (std::vector<std::string>{"20260301 Activity.Log", "20260302 Activity.Log", "notes.txt"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"20260301 Activity.Log", "20260302 Activity.Log"}));
     EXPECT_EQ(grid()->horizontalHeaderItem(0)->text().toStdString(), text::kHistoryFilesHeader);
     EXPECT_FALSE(grid()->horizontalHeaderItem(1)->icon().isNull());
     EXPECT_TRUE(marked().empty());
@@ -98,11 +102,11 @@ TEST_F(HistoryViewerTest, ListsEveryFileOfTheFolderInNameOrder) {
     // The menu again brings the same window forward, without listing anew.
     writeLog("20260304 Activity.Log", "d\r\n");
     EXPECT_EQ(open(), list);
-    EXPECT_EQ(grid()->rowCount(), 3);
+    EXPECT_EQ(grid()->rowCount(), 2);
 }
 
 TEST_F(HistoryViewerTest, AClickInTheCheckColumnMarksThatRowAlone) {
-    for (const char* name : {"1.Log", "2.Log", "3.Log"})
+    for (const char* name : {"20260301 Activity.Log", "20260302 Activity.Log", "20260303 Activity.Log"})
         writeLog(name, "x\r\n");
     open();
     clickCell(1, 1);
@@ -163,21 +167,21 @@ TEST_F(HistoryViewerTest, NothingToLoad) {
     viewer.list()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     makeDir(logs);
-    writeLog("gone.Log", "x\r\n");
+    writeLog("20260305 Activity.Log", "x\r\n");
     open();
-    std::filesystem::remove(logs + "/gone.Log");
+    std::filesystem::remove(logs + "/20260305 Activity.Log");
     load();
     EXPECT_EQ(viewer.log(), nullptr);
 
     // A last line without its line end is shown as a line.
-    writeLog("partial.Log", "only line");
+    writeLog("20260306 Activity.Log", "only line");
     viewer.list()->LoadLogFileList();
     load();
     EXPECT_EQ(shown(), "only line\n");
 }
 
 TEST_F(HistoryViewerTest, WindowsOpenOnScreenWhenTheMainWindowIsNearItsEdge) {
-    writeLog("a.Log", "x\r\n");
+    writeLog("20260307 Activity.Log", "x\r\n");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     mainWindow.move(screen.right() - 50, screen.bottom() - 50);
     frmHistory* list = open();

@@ -1,14 +1,20 @@
 // The built Orvex run as a process on its own temporary folders: what becomes of the files it is given and
 // of the files a killed run left behind. Every .enc file is checked with the openssl command the README
 // gives for decrypting.
+#include "core/files/leftovers.h"
+#include "platform/files.h"
+#include "testing/killedwrite.h"
 #include "tests/support/orvexprocess.h"
 #include "tests/support/peers.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -94,49 +100,167 @@ TEST(FilesBlackBox, AFileAppendedByReopeningIsTakenWholeOnceItRests) {
     EXPECT_EQ(occurrences(log, "Encryped:  card.log - Sucessful: "), 1u) << log;
 }
 
-// A run killed while it wrote left its hidden temporary files in the done and reject folders and in the
-// two backup folders; the next start removes them. Only regular files of the exact temporary form go.
+// A run killed while it wrote (on a file system without nameless files) left its temporary files wherever it
+// writes: the done and reject folders, the data folder, its log folder and its two backup folders. The next
+// start removes them, as the program's record of temporaries holds them, and nothing else: files of the very
+// same look that the program did not make, folders, links, and (as root) a recorded file that is now another
+// user's, all stay.
 TEST(FilesBlackBox, StartUpRemovesLeftoverTemporariesFromEveryFolderItWrites) {
     Orvex o;
     seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
-    const std::vector<std::string> folders = {o.dir / "done", o.dir / "rej", o.data() + "/Config Backup",
+    const std::vector<std::string> folders = {o.dir / "done",
+                                              o.dir / "rej",
+                                              o.data(),
+                                              o.data() + "/Daily Activity Logs",
+                                              o.data() + "/Config Backup",
                                               o.data() + "/Last Config Backup"};
-    const std::vector<std::string> leftovers = {".IMG_0001.JPG.q1W2e3.part", ".Orvex.cfg.000000.part",
-                                                ".r\xE9sum\xE9.txt.ZZZZZZ.part"};
-    const std::vector<std::string> kept = {"notes.part",    ".x.part",       ".y.abc.part",    ".z.Ab3dE9.part.bak",
-                                           "x.Ab3dE9.part", "..Ab3dE9.part", ".a.Ab3-E9.part", "IMG_0001.JPG"};
+    const std::vector<std::string> lookAlikes = {".IMG_0001.JPG.q1W2e3.part",
+                                                 ".Orvex.cfg.000000.part",
+                                                 ".r\xE9sum\xE9.txt.ZZZZZZ.part",
+                                                 "notes.part",
+                                                 ".x.part",
+                                                 ".y.abc.part",
+                                                 ".z.Ab3dE9.part.bak",
+                                                 "x.Ab3dE9.part",
+                                                 "..Ab3dE9.part",
+                                                 ".a.Ab3-E9.part",
+                                                 ".notes.2024ab.tmp"};
+    orvex::setTemporaryRecord(o.data() + "/" + orvex::kTemporaryRecordName);
+    std::map<std::string, std::vector<std::string>> leftovers;
     for (const std::string& folder : folders) {
         fs::create_directories(folder);
-        for (const auto& name : leftovers)
-            writeFile(folder + "/" + name, "half a copy");
-        for (const auto& name : kept)
+        for (const char* target : {"IMG_0001.JPG", "Orvex.cfg", "r\xE9sum\xE9.txt"})
+            leftovers[folder].push_back(leaveKilledWrite(folder + "/" + target, "half a copy"));
+        for (const auto& name : lookAlikes)
             writeFile(folder + "/" + name, name);
         makeDir(folder + "/.folder.Ab3dE9.part");
-        fs::create_symlink(folder + "/IMG_0001.JPG", folder + "/.link.Ab3dE9.part");
-        // Another user's file of that form is not ours to remove (only root can make one here).
-        if (::geteuid() == 0) {
-            writeFile(folder + "/.theirs.Ab3dE9.part", "theirs");
-            ASSERT_EQ(::chown((folder + "/.theirs.Ab3dE9.part").c_str(), 65534, 65534), 0);
-        }
+        fs::create_symlink(folder + "/" + lookAlikes.front(), folder + "/.link.Ab3dE9.part");
     }
+    // A recorded file that is now another user's is not ours to remove (only root can make one).
+    std::string theirs;
+    if (::geteuid() == 0) {
+        theirs = leaveKilledWrite(o.dir / "done/theirs.txt", "theirs");
+        EXPECT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    }
+    orvex::setTemporaryRecord(fs::path());
 
     o.start();
-    ASSERT_TRUE(waitFor([&] { return o.started(); }));
+    // The folders are there already: the start is through once it has said what it removed.
+    const auto toldAll = [&] {
+        const std::string log = readFile(o.dayLog());
+        return std::all_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+            return log.find("Leftover temporary files removed from " + folder + ": ") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(waitFor(toldAll)) << readFile(o.dayLog());
     EXPECT_EQ(o.terminate(), 0);
 
     const std::string log = readFile(o.dayLog());
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
-        for (const auto& name : leftovers)
-            EXPECT_FALSE(exists(folder + "/" + name)) << name;
-        for (const auto& name : kept)
+        ASSERT_EQ(leftovers[folder].size(), 3u);
+        for (const auto& path : leftovers[folder]) {
+            EXPECT_FALSE(path.empty());
+            EXPECT_FALSE(exists(path)) << path;
+        }
+        for (const auto& name : lookAlikes)
             EXPECT_EQ(readFile(folder + "/" + name), name);
         EXPECT_TRUE(isDirectory(folder + "/.folder.Ab3dE9.part"));
         EXPECT_TRUE(fs::is_symlink(folder + "/.link.Ab3dE9.part"));
-        if (::geteuid() == 0) {
-            EXPECT_EQ(readFile(folder + "/.theirs.Ab3dE9.part"), "theirs");
-        }
         EXPECT_EQ(occurrences(log, "Leftover temporary files removed from " + folder + ": 3\r\n"), 1u) << log;
+    }
+    if (!theirs.empty()) {
+        EXPECT_EQ(readFile(theirs), "theirs");
+    }
+}
+
+// A user's files named like temporaries (".x.XXXXXX.part", ".x.XXXXXX.tmp") that a pass moved into the done
+// folder, or into the reject folder (their .enc stood there already as the very file, a hard link), are the
+// user's: they survive the starts after it, and no start says it removed anything.
+TEST(FilesBlackBox, AUsersFilesThatLookLikeTemporariesSurviveTheStartsAfterAPass) {
+    Orvex o;
+    seedConfigured(o, {{"pw", 1}});
+    const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done", rej = o.dir / "rej";
+    const std::vector<std::string> taken = {".notes.2024ab.part", ".notes.2024ab.tmp"};
+    const std::vector<std::string> rejected = {".draft.v2abcd.part", ".draft.v2abcd.tmp"};
+    for (const auto& name : taken)
+        writeRestingFile(src + "/" + name, "taken " + name);
+    for (const auto& name : rejected) {
+        writeRestingFile(src + "/" + name, "rejected " + name);
+        ASSERT_EQ(::link((src + "/" + name).c_str(), (dst + "/" + name + ".enc").c_str()), 0);
+    }
+
+    o.start();
+    ASSERT_TRUE(waitFor([&] { return countFiles(done) == 2 && countFiles(rej) == 2; })) << readFile(o.dayLog());
+    EXPECT_EQ(o.terminate(), 0);
+    EXPECT_EQ(countFiles(src), 0u);
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        o.start();
+        ASSERT_TRUE(waitFor([&] { return occurrences(readFile(o.dayLog()), " Loaded\r\n") == size_t(start); }));
+        EXPECT_EQ(o.terminate(), 0);
+    }
+
+    for (const auto& name : taken) {
+        EXPECT_EQ(readFile(done + "/" + name), "taken " + name);
+        EXPECT_EQ(decrypted(o, dst + "/" + name + ".enc", "pw"), "taken " + name);
+    }
+    for (const auto& name : rejected)
+        EXPECT_EQ(readFile(rej + "/" + name), "rejected " + name);
+    EXPECT_EQ(readFile(o.dayLog()).find("Leftover temporary files removed"), std::string::npos) << readFile(o.dayLog());
+}
+
+// The day's log as a start finds it: one that ends with a whole line and is the user's own (0600) gets the
+// new lines appended, the same file, its bytes untouched; any other file there (another mode, a last line
+// without its end) is rewritten whole, its lines kept, and the day log is the user's, mode 0600.
+TEST(FilesBlackBox, AStartAppendsToTodaysLogOrRewritesItPrivate) {
+    struct Case {
+        const char* what;
+        std::string tail; // after the earlier run's lines
+        unsigned mode;
+        bool appended;
+        std::string keptTail; // how the day log keeps the tail
+    };
+    const std::string lines = [] {
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text += "2026-01-01 00:00:00 an earlier run's line " + std::to_string(i) + "\r\n";
+        return text;
+    }();
+    const Case cases[] = {
+        {"the user's own, ending with a whole line", "", 0600, true, ""},
+        {"planted readable and writable by anyone", "", 0666, false, ""},
+        {"readable by the group", "", 0640, false, ""},
+        {"a last line without its end", "cut sho", 0600, false, "cut sho\r\n"},
+        {"a last line ended by LF alone", "lf line\n", 0600, false, "lf line\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Orvex o;
+        seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/false);
+        makeDir(o.data() + "/Daily Activity Logs");
+        writeFile(o.dayLog(), lines + c.tail);
+        ASSERT_EQ(::chmod(o.dayLog().c_str(), c.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(o.dayLog().c_str(), &before), 0);
+
+        o.start();
+        // The folders are there already: the start is through once its lines are in the day log.
+        ASSERT_TRUE(waitFor([&] { return readFile(o.dayLog()).find(" Loaded\r\n") != std::string::npos; }));
+        EXPECT_EQ(o.terminate(), 0);
+
+        struct stat after {};
+        ASSERT_EQ(::stat(o.dayLog().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.appended);
+        EXPECT_EQ(modeOf(o.dayLog()), 0600u);
+        EXPECT_EQ(after.st_uid, ::geteuid());
+        const std::string log = readFile(o.dayLog());
+        const std::string kept = lines + c.keptTail;
+        ASSERT_GT(log.size(), kept.size());
+        EXPECT_TRUE(log.starts_with(kept));
+        EXPECT_NE(log.find(" Loading\r\n", kept.size()), std::string::npos);
+        EXPECT_TRUE(log.ends_with("\r\n"));
+        EXPECT_EQ(occurrences(log, "an earlier run's line 19999\r\n"), 1u);
     }
 }
 

@@ -4,10 +4,14 @@
 #include "tests/support/orvexprocess.h"
 
 #include <QDateTime>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -48,6 +52,27 @@ size_t occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++n;
     return n;
+}
+
+// True when the process `pid` has its handler of SIGTERM in place (so its start is far enough to run the exit
+// steps when ended).
+bool catchesSigterm(qint64 pid) {
+    const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("SigCgt:\t");
+    if (at == std::string::npos)
+        return false;
+    const unsigned long long caught = std::stoull(status.substr(at + 8, 16), nullptr, 16);
+    return (caught >> (SIGTERM - 1)) & 1;
+}
+
+// True when a process holds the lock of the lock file at `path`.
+bool lockHeld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 std::vector<std::string> lockLeftovers(const std::string& data) {
@@ -136,6 +161,60 @@ TEST(InstanceBlackBox, ALeftoverLockFileNeverBlocksAStart) {
             EXPECT_EQ(readFile(o.dir / "elsewhere"), "not the program's");
             EXPECT_EQ(modeOf(o.dir / "elsewhere"), 0400u);
         }
+    }
+}
+
+// A folder that holds something where the lock file goes (a file, a subfolder, a folder nobody may enter)
+// never stops a start either: it is moved aside whole as "Orvex.lock.moved-aside", and the next start takes
+// the lock file the first one made.
+TEST(InstanceBlackBox, AFolderWhereTheLockGoesIsMovedAsideWhole) {
+    struct Folder {
+        const char* what;
+        std::function<void(const std::string& lock)> make;
+    };
+    const Folder folders[] = {
+        {"a folder holding a file",
+         [](const std::string& lock) {
+             makeDir(lock);
+             writeFile(lock + "/note.txt", "kept");
+         }},
+        {"a folder holding a folder",
+         [](const std::string& lock) {
+             fs::create_directories(lock + "/inner");
+             writeFile(lock + "/inner/note.txt", "kept");
+         }},
+        {"a folder no one may enter",
+         [](const std::string& lock) {
+             makeDir(lock);
+             writeFile(lock + "/note.txt", "kept");
+             fs::permissions(lock, fs::perms::none);
+         }},
+    };
+    for (const Folder& folder : folders) {
+        SCOPED_TRACE(folder.what);
+        Orvex o;
+        asOrdinaryUser(o);
+        fs::create_directories(o.data());
+        fs::permissions(o.data(), fs::perms::owner_all);
+        const std::string lock = o.data() + "/Orvex.lock";
+        const std::string aside = lock + ".moved-aside";
+        folder.make(lock);
+
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            o.start();
+            ASSERT_TRUE(waitFor([&] {
+                return (lockHeld(lock) && catchesSigterm(o.process.processId())) ||
+                       o.process.state() != QProcess::Running;
+            }));
+            ASSERT_EQ(o.process.state(), QProcess::Running) << o.process.readAllStandardError().toStdString();
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+            EXPECT_TRUE(secondInstanceRefused(o));
+            EXPECT_EQ(o.terminate(), 0);
+            EXPECT_EQ(lockLeftovers(o.data()), (std::vector<std::string>{"Orvex.lock", "Orvex.lock.moved-aside"}));
+        }
+        fs::permissions(aside, fs::perms::owner_all);
+        EXPECT_EQ(readFile(aside + (exists(aside + "/inner") ? "/inner/note.txt" : "/note.txt")), "kept");
     }
 }
 

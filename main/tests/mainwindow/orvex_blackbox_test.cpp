@@ -1,7 +1,10 @@
 // Runs the built Orvex on the offscreen platform (or on a virtual X display of its own, where a test
 // must see a window) with its folders pointed at a temporary folder, then ends it the way a desktop
 // session would: SIGTERM.
+#include "core/files/leftovers.h"
 #include "core/files/toolbox.h"
+#include "platform/files.h"
+#include "testing/killedwrite.h"
 #include "testing/tempdir.h"
 #include "tests/support/orvexprocess.h"
 #include "tests/support/peers.h"
@@ -199,16 +202,23 @@ TEST(OrvexBlackBox, AFileStillBeingWrittenWaitsForALaterPass) {
     EXPECT_EQ(readFile(o.dir / "plain"), whole);
 }
 
-// A run killed mid-encryption leaves its temporary file in the destination folder; the next start removes
-// such files (regular files of the exact temporary-name form only) and says how many.
+// A run killed mid-encryption (on a file system without nameless files) leaves its temporary file in the
+// destination folder; the next start removes what the program's record holds and says how many. Files that
+// only look like temporaries stay, whatever their names.
 TEST(OrvexBlackBox, StartUpRemovesLeftoverTemporaries) {
     Orvex o;
     seedConfigured(o, {{"pw", 1}});
     const std::string dst = o.dir / "dst";
-    writeFile(dst + "/.big.bin.enc.Ab3dE9.part", std::string(1 << 20, 'x'));
-    writeFile(dst + "/.b.enc.000000.part", "x");
-    const std::vector<std::string> kept = {"notes.part", ".x.enc.part", ".y.enc.abc.part", ".z.enc.Ab3dE9.part.enc",
-                                           "old.txt.enc"};
+    orvex::setTemporaryRecord(o.data() + "/" + orvex::kTemporaryRecordName);
+    const std::vector<std::string> leftovers = {leaveKilledWrite(dst + "/big.bin.enc", std::string(1 << 20, 'x')),
+                                                leaveKilledWrite(dst + "/b.enc", "x")};
+    orvex::setTemporaryRecord(fs::path());
+    for (const auto& path : leftovers)
+        ASSERT_TRUE(exists(path)) << path;
+    const std::vector<std::string> kept = {"notes.part",        ".x.enc.part",
+                                           ".y.enc.abc.part",   ".z.enc.Ab3dE9.part.enc",
+                                           "old.txt.enc",       ".big.bin.enc.Ab3dE9.part",
+                                           ".b.enc.000000.part"};
     for (const auto& name : kept)
         writeFile(dst + "/" + name, name);
     makeDir(dst + "/.folder.enc.Ab3dE9.part");
@@ -218,8 +228,8 @@ TEST(OrvexBlackBox, StartUpRemovesLeftoverTemporaries) {
     ASSERT_TRUE(waitFor([&] { return readFile(o.dayLog()).find("Orvex Is PAUSED at ") != std::string::npos; }));
     EXPECT_EQ(o.terminate(), 0);
 
-    EXPECT_FALSE(exists(dst + "/.big.bin.enc.Ab3dE9.part"));
-    EXPECT_FALSE(exists(dst + "/.b.enc.000000.part"));
+    for (const auto& path : leftovers)
+        EXPECT_FALSE(exists(path)) << path;
     for (const auto& name : kept)
         EXPECT_EQ(readFile(dst + "/" + name), name);
     EXPECT_TRUE(isDirectory(dst + "/.folder.enc.Ab3dE9.part"));

@@ -205,8 +205,8 @@ TEST_F(SettingsRestoreTest, EachRestoreCopiesItsBackupThenReloadsAndReapplies) {
         const std::string live = readFile(settings);
         (commands.*c.command)();
         EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Configruation file has been restored from backup."});
-        const std::string kept = settings + (c.folder == lastBackup ? ".before-restore" : ".before-restore.2");
-        EXPECT_EQ(readFile(kept), live) << "the live file is kept";
+        EXPECT_EQ(readFile(settings + ".before-restore"), live) << "the live file before the latest restore is kept";
+        EXPECT_FALSE(exists(settings + ".before-restore.2")) << "one kept file, not one per restore";
         EXPECT_EQ(readFile(settings), readFile(c.folder + "/Orvex.cfg"));
         EXPECT_EQ(ctx.settings.SourceFolder, "/from/" + c.folder); // reloaded
         EXPECT_TRUE(ctx.settings.RunAtStartup);
@@ -359,7 +359,8 @@ TEST_F(PasswordRestoreTest, ABackupThatIsNotAPasswordDatabaseIsRefused) {
 }
 
 // A restore never replaces the live file without a way back: the live password list (holding a password
-// the backup lacks) is kept beside it, 0600, under a name of its own for each restore.
+// the backup lacks) is kept beside it, 0600; a later restore keeps the file it replaces there instead, so one
+// file, the live file before the latest restore, is kept (a list of passwords in the clear is never piled up).
 TEST_F(PasswordRestoreTest, TheLiveDatabaseIsKeptBeforeARestoreReplacesIt) {
     std::filesystem::create_directories(backup);
     std::filesystem::create_directories(lastBackup);
@@ -374,9 +375,9 @@ TEST_F(PasswordRestoreTest, TheLiveDatabaseIsKeptBeforeARestoreReplacesIt) {
 
     commands.mnuPassNormal_Click();
     EXPECT_EQ(rowsOf(db), "older|1\n");
-    EXPECT_EQ(rowsOf(db + ".before-restore"), "live-one|0\nnewest|1\n");
-    EXPECT_EQ(rowsOf(db + ".before-restore.2"), "oldest|1\n");
-    EXPECT_EQ(modeOf(db + ".before-restore.2"), 0600u);
+    EXPECT_EQ(rowsOf(db + ".before-restore"), "oldest|1\n");
+    EXPECT_EQ(modeOf(db + ".before-restore"), 0600u);
+    EXPECT_FALSE(exists(db + ".before-restore.2")) << "one kept file, not one per restore";
 }
 
 TEST_F(PasswordRestoreTest, WithoutAConnectionHookTheRestoreStillWorks) {
