@@ -1,6 +1,9 @@
 #pragma once
 // The program's process-wide state and the services it reaches the outside world through.
 // One Context lives for the whole run; tests make their own with fakes.
+// The program's own procedures and variables keep the names they have always had (CurrentPassword,
+// writetofile); what was added around them here (services, dataFolderFd, unreadableSettingsKept) is named
+// lowerCamelCase.
 
 #include "core/base/runlog.h"
 #include "core/base/settings.h"
@@ -66,7 +69,7 @@ struct Context {
         std::string ConfigPath;
         std::string DataFolder;
         // The data folder, held open once it was checked (-1: not held); see dataFolderAccessPath().
-        int DataFolderFd = -1;
+        int dataFolderFd = -1;
         std::string LogFolder;
         std::string ProgramFilesFolder;
         std::string AllUsersDataFolder;
@@ -88,7 +91,7 @@ struct Context {
         bool RejectFlag = false;
         // A settings file that did not read whole was kept aside this run before the record was written over
         // it.
-        bool UnreadableSettingsKept = false;
+        bool unreadableSettingsKept = false;
     };
 
     Services services;

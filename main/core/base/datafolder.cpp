@@ -109,18 +109,18 @@ void holdDataFolder(Context& ctx, int fd) {
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &reached) == 0 && held.st_dev == reached.st_dev &&
         held.st_ino == reached.st_ino)
-        ctx.paths.DataFolderFd = fd;
+        ctx.paths.dataFolderFd = fd;
 }
 
 std::string dataFolderAccessPath(const Context& ctx) {
-    if (ctx.paths.DataFolderFd >= 0)
-        return "/proc/self/fd/" + std::to_string(ctx.paths.DataFolderFd);
+    if (ctx.paths.dataFolderFd >= 0)
+        return "/proc/self/fd/" + std::to_string(ctx.paths.dataFolderFd);
     return ctx.paths.DataFolder;
 }
 
 std::string shownPath(const Context& ctx, const std::string& text) {
     const std::string access = dataFolderAccessPath(ctx);
-    if (ctx.paths.DataFolderFd < 0 || text.rfind(access, 0) != 0)
+    if (ctx.paths.dataFolderFd < 0 || text.rfind(access, 0) != 0)
         return text;
     if (text.size() > access.size() && text[access.size()] != '/' && text[access.size()] != ':')
         return text;

@@ -38,7 +38,7 @@ CheckedDataFolder openDataFolder(const Context& ctx);
 void holdDataFolder(Context& ctx, int fd);
 
 // The path through which the data folder is reached: once the checked folder is held open
-// (ctx.paths.DataFolderFd), the path of that descriptor, so no one can swap a folder on the way; else
+// (ctx.paths.dataFolderFd), the path of that descriptor, so no one can swap a folder on the way; else
 // ctx.paths.DataFolder.
 std::string dataFolderAccessPath(const Context& ctx);
 

@@ -249,7 +249,7 @@ bool keepUnreadableFile(Context& ctx) {
     const std::string kept = firstFreePath(ctx.paths.ConfigPath + text::kUnreadableSettingsSuffix);
     if (!moveNoReplace(ctx.paths.ConfigPath, kept))
         return false;
-    ctx.flags.UnreadableSettingsKept = true;
+    ctx.flags.unreadableSettingsKept = true;
     logLine(ctx, text::kUnreadableSettingsKeptAs + kept);
     return true;
 }

@@ -41,7 +41,7 @@ bool settingsFileReadsWhole(const std::string& path);
 // Writes the settings record over ctx.paths.ConfigPath atomically (temporary file, sync, rename), so the old
 // file stays whole when anything fails. Reports nothing; a record that cannot be stored is not written.
 // A file there that does not read whole is first kept beside as "Orvex.cfg.unreadable" (numbered when that
-// name is taken; the keeping is logged and noted in ctx.flags.UnreadableSettingsKept); when it cannot be kept,
+// name is taken; the keeping is logged and noted in ctx.flags.unreadableSettingsKept); when it cannot be kept,
 // nothing is written.
 void SaveConfig(Context& ctx);
 

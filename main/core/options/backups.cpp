@@ -181,7 +181,7 @@ void OnCloseConfigBackup(Context& ctx) {
         if (haveBackup && !unreadable.empty())
             logLine(ctx, text::kSettingsBackupKeptWhileUnreadable + unreadable + text::kSettingsBackupKeptUntilRemoved +
                              settingsFileIn(folder));
-        else if (haveBackup && ctx.flags.UnreadableSettingsKept)
+        else if (haveBackup && ctx.flags.unreadableSettingsKept)
             logLine(ctx, text::kSettingsBackupKept + settingsFileIn(folder));
         else if (IsFilePresent(settings))
             backUpCopy(ctx, settings, settingsFileIn(folder), false);

@@ -161,16 +161,15 @@ void frmMain::buildWidgets() {
     Label2_->setFont(bold);
 
     static const char* const kBoxNames[4] = {"lblSourcePath", "lblDestinPath", "lblMoveToPath", "lblMoveToRejectPath"};
-    static const char* const kCaptions[4] = {"Source folder", "Destination folder", "Done folder", "Reject folder"};
     for (int i = 0; i < 4; ++i) {
         const int y = 36 + i * 30;
-        makeLabel(central, nullptr, kCaptions[i], {8, y + 3, 120, 20});
+        makeLabel(central, nullptr, text::kFolderCaptions[i], {8, y + 3, 120, 20});
         pathBoxes_[i] = new QLineEdit(central);
         pathBoxes_[i]->setObjectName(kBoxNames[i]);
         pathBoxes_[i]->setReadOnly(true);
         pathBoxes_[i]->setGeometry(130, y, 590, 24);
-        cmdSelectSource_[i] =
-            makeButton(central, ("cmdSelectSource_" + std::to_string(i + 1)).c_str(), "...", {726, y, 40, 24});
+        cmdSelectSource_[i] = makeButton(central, ("cmdSelectSource_" + std::to_string(i + 1)).c_str(),
+                                         text::kChooseFolder, {726, y, 40, 24});
     }
 
     chkActivateSF_ = new QCheckBox(text::kIncludeSubDirectories, central);
@@ -187,14 +186,14 @@ void frmMain::buildWidgets() {
     // The scan state and counters.
     lblMode_ = makeLabel(central, "lblMode", {}, {8, 196, 200, 22});
     lblMode_->setFont(bold);
-    makeLabel(central, nullptr, "Files found:", {220, 196, 110, 22});
+    makeLabel(central, nullptr, text::kFilesFound, {220, 196, 110, 22});
     lblTotFileTobe_ = makeLabel(central, "lblTotFileTobe", "0", {330, 196, 80, 22});
-    makeLabel(central, nullptr, "Files processed:", {420, 196, 120, 22});
+    makeLabel(central, nullptr, text::kFilesProcessed, {420, 196, 120, 22});
     lblCurNumFilesProcessed_ = makeLabel(central, "lblCurNumFilesProcessed", "0", {540, 196, 80, 22});
-    makeLabel(central, nullptr, "Processing:", {8, 222, 110, 22});
+    makeLabel(central, nullptr, text::kProcessing, {8, 222, 110, 22});
     lblCurrentProcessingFile_ = makeLabel(central, "lblCurrentProcessingFile", {}, {120, 222, 640, 22});
     lblCurrentProcessingFile_->setVisible(false);
-    makeLabel(central, nullptr, "Last file:", {8, 246, 110, 22});
+    makeLabel(central, nullptr, text::kLastFile, {8, 246, 110, 22});
     lblLastfileProcessed_ = makeLabel(central, "lblLastfileProcessed", {}, {120, 246, 640, 22});
 
     // The clock and the weekly-delete schedule.

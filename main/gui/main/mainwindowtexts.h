@@ -58,4 +58,12 @@ inline constexpr char kManualStop[] = "Manual Stop";
 inline constexpr char kExitAndEnd[] = "Exit and End Program";
 inline constexpr char kWeeklyScheduler[] = "Weekly Auto-Delete Scheduler";
 
+// The window's own labels beside its boxes and counters.
+inline constexpr char kFolderCaptions[4][19] = {"Source folder", "Destination folder", "Done folder", "Reject folder"};
+inline constexpr char kFilesFound[] = "Files found:";
+inline constexpr char kFilesProcessed[] = "Files processed:";
+inline constexpr char kProcessing[] = "Processing:";
+inline constexpr char kLastFile[] = "Last file:";
+inline constexpr char kChooseFolder[] = "...";
+
 } // namespace orvex::text

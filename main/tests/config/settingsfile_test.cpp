@@ -318,7 +318,7 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsKeptBeforeItIsWrittenOver) {
     writeFile(ctx.paths.ConfigPath, unquoted);
     EXPECT_FALSE(LoadConfig(ctx));
     SaveConfig(ctx);
-    EXPECT_TRUE(ctx.flags.UnreadableSettingsKept);
+    EXPECT_TRUE(ctx.flags.unreadableSettingsKept);
     EXPECT_EQ(readFile(ctx.paths.ConfigPath + ".unreadable"), unquoted);
     EXPECT_EQ(readFile(ctx.paths.ConfigPath), kEmptyRecord);
     ASSERT_EQ(ctx.runLog.size(), 1u);

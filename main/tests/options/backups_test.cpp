@@ -153,11 +153,11 @@ TEST_F(BackupTest, ADamagedFileNeverReplacesItsBackup) {
     // Settings that took the place of an unreadable file are not backed up at exit either: not in the run
     // that kept that file aside, nor in a later run while it lies beside the settings file.
     saveNow(); // keeps the garbled file as Orvex.cfg.unreadable
-    ASSERT_TRUE(ctx.flags.UnreadableSettingsKept);
+    ASSERT_TRUE(ctx.flags.unreadableSettingsKept);
     const std::string keptWhile = stamp + text::kSettingsBackupKeptWhileUnreadable + settings + ".unreadable" +
                                   text::kSettingsBackupKeptUntilRemoved + lastBackup + "/Orvex.cfg";
     for (const bool thisRun : {true, false}) {
-        ctx.flags.UnreadableSettingsKept = thisRun;
+        ctx.flags.unreadableSettingsKept = thisRun;
         OnCloseConfigBackup(ctx);
         EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
         EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], keptWhile);
@@ -172,12 +172,12 @@ TEST_F(BackupTest, ADamagedFileNeverReplacesItsBackup) {
                                                              lastBackup + "/Orvex.cfg");
     // Removed by the operator during the run that kept it: that run's settings are still not a backup.
     std::filesystem::remove(settings + ".unreadable.2");
-    ctx.flags.UnreadableSettingsKept = true;
+    ctx.flags.unreadableSettingsKept = true;
     OnCloseConfigBackup(ctx);
     EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), goodSettings);
     EXPECT_EQ(ctx.runLog.lines()[ctx.runLog.size() - 2], stamp + text::kSettingsBackupKept + lastBackup + "/Orvex.cfg");
     // The next run, with the file gone, backs the settings up again.
-    ctx.flags.UnreadableSettingsKept = false;
+    ctx.flags.unreadableSettingsKept = false;
     OnCloseConfigBackup(ctx);
     EXPECT_EQ(readFile(lastBackup + "/Orvex.cfg"), readFile(settings));
 }
