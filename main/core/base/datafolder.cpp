@@ -10,8 +10,11 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvex {
 
@@ -64,6 +67,32 @@ int openLevel(int parent, const std::string& name) {
     return fd;
 }
 
+// True when `group` is the user's private group: the user's primary group, named after the user, with no
+// other member, as systems that give every user a group of its own make it (and a umask of 002 then makes
+// the user's folders writable by that group). Writing for that group is writing for the user alone.
+bool isPrivateGroupOf(gid_t group, uid_t user) {
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd* account = nullptr;
+    if (::getpwuid_r(user, &pw, buffer.data(), buffer.size(), &account) != 0 || !account || pw.pw_gid != group)
+        return false;
+    const std::string login = pw.pw_name;
+    struct group gr {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(group, &gr, buffer.data(), buffer.size(), &found) != 0 || !found || login != gr.gr_name)
+        return false;
+    for (char** member = gr.gr_mem; *member; ++member) {
+        if (login != *member)
+            return false;
+    }
+    return true;
+}
+
+// True when someone other than the user may write the level.
+bool othersMayWrite(const struct stat& st, uid_t user) {
+    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !isPrivateGroupOf(st.st_gid, user));
+}
+
 } // namespace
 
 CheckedDataFolder openDataFolder(const Context& ctx) {
@@ -86,7 +115,7 @@ CheckedDataFolder openDataFolder(const Context& ctx) {
         const char* reason = nullptr;
         if (st.st_uid != user && (st.st_uid != 0 || ownFromHere))
             reason = text::kLevelOthersOwn;
-        else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (last || (st.st_mode & S_ISVTX) == 0))
+        else if (othersMayWrite(st, user) && (last || (st.st_mode & S_ISVTX) == 0))
             reason = text::kLevelOthersWrite;
         if (reason) {
             ::close(level);
@@ -94,7 +123,7 @@ CheckedDataFolder openDataFolder(const Context& ctx) {
         }
         if (last)
             return {level, {}, {}};
-        ownFromHere = ownFromHere || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        ownFromHere = ownFromHere || othersMayWrite(st, user);
         path = (path == "/" ? "" : path) + "/" + names[i];
         const int next = openLevel(level, names[i]);
         openError = errno;

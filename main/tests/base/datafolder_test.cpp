@@ -92,9 +92,11 @@ struct Level {
     mode_t mode = 0700;
     uid_t owner = 0; // the tests run as root: root stands for the user
     bool link = false;
+    gid_t group = 0; // root's private group: "root", root's primary group, with no other member
 };
 
 constexpr uid_t kOther = 65534;
+constexpr gid_t kSharedGroup = 65534;
 constexpr mode_t kMissing = 0;
 
 // Makes `path` as `level` says (nothing for a missing level; a link points to a good folder beside it).
@@ -109,7 +111,8 @@ void makeLevel(const std::string& path, const Level& level) {
         return;
     ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
     ASSERT_EQ(::chmod(path.c_str(), level.mode), 0);
-    ASSERT_EQ(::chown(path.c_str(), level.owner, level.owner), 0) << "the tests run as root";
+    ASSERT_EQ(::chown(path.c_str(), level.owner, level.owner == 0 ? level.group : level.owner), 0)
+        << "the tests run as root";
 }
 
 bool sameFolder(int fd, const std::string& path) {
@@ -140,7 +143,14 @@ TEST(DataFolder, EveryLevelIsTheUsersOwnBeforeTheFolderIsUsed) {
         {"the all-users folder is a link to a good folder", {0700, 0, true}, missing, missing, missing, -1, nullptr},
         {"a folder read-only to its owner", own, own, own, {0500}, -1, nullptr},
         {"the all-users folder writable by others", {0777}, missing, missing, missing, 0, text::kLevelOthersWrite},
-        {"the all-users folder writable by its group", {0770}, missing, missing, missing, 0, text::kLevelOthersWrite},
+        {"the all-users folder writable by a shared group",
+         {0770, 0, false, kSharedGroup},
+         missing,
+         missing,
+         missing,
+         0,
+         text::kLevelOthersWrite},
+        {"folders writable by the user's private group (umask 002)", {0775}, {0770}, own, missing, -1, nullptr},
         {"the company folder made by another user", own, {0777, kOther}, missing, missing, 1, text::kLevelOthersOwn},
         {"the company folder of another user, closed", own, {0700, kOther}, missing, missing, 1, text::kLevelOthersOwn},
         {"the company folder writable by others", own, {0777}, own, own, 1, text::kLevelOthersWrite},
@@ -154,7 +164,8 @@ TEST(DataFolder, EveryLevelIsTheUsersOwnBeforeTheFolderIsUsed) {
          text::kLevelOthersOwn},
         {"Bin of another user", own, own, own, {0700, kOther}, 3, text::kLevelOthersOwn},
         {"Bin sticky and writable by others", own, own, own, {01777}, 3, text::kLevelOthersWrite},
-        {"Bin writable by its group", own, own, own, {0770}, 3, text::kLevelOthersWrite},
+        {"Bin writable by a shared group", own, own, own, {0770, 0, false, kSharedGroup}, 3, text::kLevelOthersWrite},
+        {"Bin writable by the user's private group", own, own, own, {0770}, -1, nullptr},
         {"Bin a link to a folder of the user's", own, own, own, {0700, 0, true}, 3, text::kLevelNotAFolder},
         {"the company folder a link", own, {0700, 0, true}, missing, missing, 1, text::kLevelNotAFolder},
     };
