@@ -122,10 +122,6 @@ bool canLinkNameless() {
     return proc;
 }
 
-fs::path procPathOf(int fd) {
-    return fs::path("/proc/self/fd") / std::to_string(fd);
-}
-
 // Six letters or digits, as mkstemps makes them.
 std::string randomPart() {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -159,7 +155,7 @@ bool AtomicFile::open(const fs::path& target, mode_t mode, Temporary kind) {
         fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode & 0777);
         if (fd_ >= 0) {
             nameless_ = true;
-            temp_ = procPathOf(fd_);
+            temp_ = pathOfOpenFile(fd_);
         } else if (!noNamelessFiles(errno)) {
             return false;
         }
@@ -468,6 +464,10 @@ void syncFolder(const fs::path& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+std::string pathOfOpenFile(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 } // namespace orvex

@@ -153,6 +153,10 @@ std::string systemErrorText(int error);
 // them. The folder is read through a duplicate of `dirFd`, which stays open. Empty when it cannot be read.
 std::vector<std::string> folderEntryNames(int dirFd);
 
+// The path of what is open as `fd` through the process's table of open files ("/proc/self/fd/<fd>"): it
+// opens that very file or folder, wherever its own path now leads.
+std::string pathOfOpenFile(int fd);
+
 // Syncs a folder so a rename inside it survives a crash.
 void syncFolder(const std::filesystem::path& folder);
 

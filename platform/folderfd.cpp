@@ -12,7 +12,7 @@ namespace orvex {
 std::string pathThroughOpenFolder(int folderFd, const std::string& name) {
     if (folderFd == AT_FDCWD)
         return name;
-    return "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+    return pathOfOpenFile(folderFd) + "/" + name;
 }
 
 int openSubfolder(int folderFd, const std::string& name) {

@@ -154,9 +154,7 @@ bool PosixFileSystem::placeNew(const std::string& from, const std::string& to) {
 }
 
 bool PosixFileSystem::placeUnnamed(int fd, const std::string& to) {
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, self, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return ::linkat(AT_FDCWD, orvex::pathOfOpenFile(fd).c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 std::string folderOf(const std::string& path) {

@@ -135,7 +135,7 @@ CheckedDataFolder openDataFolder(const Context& ctx) {
 void holdDataFolder(Context& ctx, int fd) {
     struct stat held {};
     struct stat reached {};
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const std::string path = pathOfOpenFile(fd);
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &reached) == 0 && held.st_dev == reached.st_dev &&
         held.st_ino == reached.st_ino)
         ctx.paths.dataFolderFd = fd;
@@ -143,7 +143,7 @@ void holdDataFolder(Context& ctx, int fd) {
 
 std::string dataFolderAccessPath(const Context& ctx) {
     if (ctx.paths.dataFolderFd >= 0)
-        return "/proc/self/fd/" + std::to_string(ctx.paths.dataFolderFd);
+        return pathOfOpenFile(ctx.paths.dataFolderFd);
     return ctx.paths.DataFolder;
 }
 
