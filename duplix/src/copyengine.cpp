@@ -195,8 +195,9 @@ bool FileCopy::checkArguments() {
     // A folder, a FIFO, a device or a link to none of them at the target is refused, overwrite or not.
     const auto occupant = fs_->occupant(target_);
     if (occupant != detail::FileSystem::Occupant::None) {
-        replaced_ = occupant == detail::FileSystem::Occupant::File ? fs_->follow(target_) : std::string();
-        if (!overwrite_ || replaced_.empty()) {
+        if (overwrite_ && occupant == detail::FileSystem::Occupant::File)
+            replaced_ = fs_->follow(target_);
+        if (replaced_.empty()) {
             recordTargetTaken(target_);
             return false;
         }
