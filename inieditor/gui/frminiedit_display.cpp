@@ -116,9 +116,10 @@ QTreeWidgetItem* frmINIEdit::makeKeyNode(const std::string& name) {
 }
 
 QTreeWidgetItem* frmINIEdit::sectionByName(const std::string& name) const {
+    const std::string key = lookupKey(name);
     for (int i = 0; i < tvTreeView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = tvTreeView->topLevelItem(i);
-        if (sameName(nameOf(node), name))
+        if (lookupKey(nameOf(node)) == key)
             return node;
     }
     return nullptr;
@@ -157,10 +158,11 @@ void frmINIEdit::FilltvTreeView() {
         ParseSink sink;
         sink.section = [&](const std::string& name) {
             ++SectionCount;
-            if (byKey.count(lookupKey(name)))
+            const std::string key = lookupKey(name);
+            if (byKey.count(key))
                 return;
             if (QTreeWidgetItem* node = makeSectionNode(name)) {
-                byKey.emplace(lookupKey(name), node);
+                byKey.emplace(key, node);
                 sections.append(node);
             }
         };

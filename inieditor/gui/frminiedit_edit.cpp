@@ -384,11 +384,8 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
     QTreeWidgetItem* keyNode = nodeByIndex(lvListView->tag(row));
     if (node->parent() || !keyNode)
         return false;
-    bool taken = false;
-    for (int r = 0; r < lvListView->count() && !taken; ++r) {
-        const QTreeWidgetItem* rowNode = nodeByIndex(lvListView->tag(r));
-        taken = rowNode && sameName(nameOf(rowNode), qStringToPath(newText));
-    }
+    // The list shows the section's keys: the name is taken when one of them has it.
+    const bool taken = nameAmong(qStringToPath(newText), namesOf(childrenOf(node)));
     if (!renameKey(nameOf(node), nameOf(keyNode), newText, taken, reopen))
         return false;
     lvListView->setText(row, newText);
