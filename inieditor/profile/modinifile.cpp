@@ -22,12 +22,16 @@ std::function<void(bool)>& fileOpenListener() {
     return listener;
 }
 
+// The open file as the profile functions name it.
+std::string currentPath() {
+    return profilePath(currentFile().c_str());
+}
+
 // A NUL inside a name or a value would cut it short on its way through the C functions: refused.
-bool write(const std::string& section, const std::string* key, const std::string* value) {
-    if (!writable(section) || (key && !writable(*key)) || (value && !writable(*value)))
+bool write(const std::string& section, const std::string& key, const std::string& value) {
+    if (!writable(section) || !writable(key) || !writable(value))
         return false;
-    return WritePrivateProfileStringA(section.c_str(), key ? key->c_str() : nullptr, value ? value->c_str() : nullptr,
-                                      currentFile().c_str()) != FALSE;
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), currentFile().c_str()) != FALSE;
 }
 
 } // namespace
@@ -50,20 +54,19 @@ std::string ReadINISection(const std::string& section) {
 }
 
 bool WriteINIString(const std::string& section, const std::string& key, const std::string& value) {
-    return write(section, &key, &value);
+    return write(section, key, value);
 }
 
 bool DeleteINISection(const std::string& section, bool* found) {
-    return deleteSection(profilePath(currentFile().c_str()), section, found);
+    return deleteSection(currentPath(), section, found);
 }
 
 bool DeleteINIKey(const std::string& section, const std::string& key, bool* found) {
-    return deleteKey(profilePath(currentFile().c_str()), section, key, found);
+    return deleteKey(currentPath(), section, key, found);
 }
 
 bool ClearINIValue(const std::string& section, const std::string& key) {
-    const std::string empty;
-    return write(section, &key, &empty);
+    return write(section, key, std::string());
 }
 
 void OpenINIFile(const std::string& path) {
@@ -81,13 +84,13 @@ void SetINIFileOpenListener(std::function<void(bool fileOpen)> listener) {
 }
 
 std::optional<std::string> ReadINIRaw(const std::string& section, const std::string& key) {
-    return readValue(profilePath(currentFile().c_str()), section, key);
+    return readValue(currentPath(), section, key);
 }
 
 std::vector<std::string> ReadINIStrings(const std::string& section, const std::vector<std::string>& keys) {
     std::vector<std::string> values;
     values.reserve(keys.size());
-    for (const auto& value : readValues(profilePath(currentFile().c_str()), section, keys))
+    for (const auto& value : readValues(currentPath(), section, keys))
         values.emplace_back(value ? unquoted(*value).substr(0, kValueBuffer - 1) : std::string_view());
     return values;
 }
@@ -96,26 +99,25 @@ void ForEachINIValue(
     const std::function<void(const std::string& section, const std::string& key, const std::string& value)>& fn) {
     if (currentFile().empty())
         return;
-    forEachValue(profilePath(currentFile().c_str()), [&](std::string_view section, std::string_view key,
-                                                         std::string_view value) {
+    forEachValue(currentPath(), [&](std::string_view section, std::string_view key, std::string_view value) {
         fn(std::string(section), std::string(key), std::string(unquoted(value).substr(0, kValueBuffer - 1)));
     });
 }
 
 bool RenameINISection(const std::string& section, const std::string& newName, bool* found) {
-    return renameSection(profilePath(currentFile().c_str()), section, newName, found);
+    return renameSection(currentPath(), section, newName, found);
 }
 
 bool RenameINIKey(const std::string& section, const std::string& key, const std::string& newName, bool* found) {
-    return renameKey(profilePath(currentFile().c_str()), section, key, newName, found);
+    return renameKey(currentPath(), section, key, newName, found);
 }
 
 std::vector<std::string> ReadINISectionNames() {
-    return sectionNames(profilePath(currentFile().c_str()), SIZE_MAX).value_or(std::vector<std::string>());
+    return sectionNames(currentPath(), SIZE_MAX).value_or(std::vector<std::string>());
 }
 
 std::vector<std::string> ReadINIKeyNames(const std::string& section) {
-    return keyNames(profilePath(currentFile().c_str()), section, SIZE_MAX).value_or(std::vector<std::string>());
+    return keyNames(currentPath(), section, SIZE_MAX).value_or(std::vector<std::string>());
 }
 
 } // namespace orvex::ini
