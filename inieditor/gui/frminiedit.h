@@ -177,6 +177,10 @@ private:
     void reportFailedChange();
     // A delete or rename that found nothing to change in the file: the general error naming what is missing.
     void reportNotInFile(const std::string& section, const std::string* key = nullptr);
+    // Runs a rename of the file; when it changed nothing, the general error says why (a failed write, or
+    // nothing of that name in the file). True when it went through.
+    bool renamedOrReported(const std::function<bool(bool* found)>& rename, const std::string& section,
+                           const std::string* key = nullptr);
     // A name that is taken or refused: the box, then the label editor again with the name selected.
     void refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen);
     // Renames a key after the checks shared by the tree and the list: a name the file can hold, one no

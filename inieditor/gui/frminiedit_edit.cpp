@@ -117,6 +117,19 @@ void frmINIEdit::reportNotInFile(const std::string& section, const std::string* 
     reportError(ENOENT, what + qs(kNotInFileEnd));
 }
 
+bool frmINIEdit::renamedOrReported(const std::function<bool(bool* found)>& rename, const std::string& section,
+                                   const std::string* key) {
+    bool found = true;
+    errno = 0;
+    if (rename(&found))
+        return true;
+    if (found)
+        reportFailedChange();
+    else
+        reportNotInFile(section, key);
+    return false;
+}
+
 void frmINIEdit::refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen) {
     tell(text, title, icon);
     QTimer::singleShot(0, this, reopen);
@@ -317,15 +330,8 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
             refuseName(qs(kNumberName), kNumberNameTitle, Icon::Critical, reopen);
             return false;
         }
-        bool found = true;
-        errno = 0;
-        if (!RenameINISection(old, newName, &found)) {
-            if (found)
-                reportFailedChange();
-            else
-                reportNotInFile(old);
+        if (!renamedOrReported([&](bool* found) { return RenameINISection(old, newName, found); }, old))
             return false;
-        }
         setNodeName(node, newName);
         return true;
     }
@@ -350,15 +356,7 @@ bool frmINIEdit::renameKey(const std::string& section, const std::string& old, c
     }
     if (!confirm(qs(kRenameKeyAsk) + pathToQString(old) + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
         return false;
-    bool found = true;
-    errno = 0;
-    if (RenameINIKey(section, old, newName, &found))
-        return true;
-    if (found)
-        reportFailedChange();
-    else
-        reportNotInFile(section, &old);
-    return false;
+    return renamedOrReported([&](bool* found) { return RenameINIKey(section, old, newName, found); }, section, &old);
 }
 
 bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
