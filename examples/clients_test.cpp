@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -79,6 +80,13 @@ Outcome runLine(const std::string& line, const fs::path& root, const std::string
     return outcome;
 }
 
+// Makes `root` a project root of this checkout's component and example folders and this build.
+void linkProject(const fs::path& root) {
+    for (const char* folder : {"comlite", "duplix", "imbrelle", "examples"})
+        fs::create_directory_symlink(fs::path(ORVEX_SOURCE_DIR) / folder, root / folder);
+    fs::create_directory_symlink(ORVEX_BUILD_DIR, root / "build");
+}
+
 struct Expected {
     std::string command;
     int status;
@@ -122,9 +130,7 @@ TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
 
     TempDir scratch;
     const fs::path root = scratch.path();
-    for (const char* folder : {"comlite", "duplix", "imbrelle", "examples"})
-        fs::create_directory_symlink(fs::path(ORVEX_SOURCE_DIR) / folder, root / folder);
-    fs::create_directory_symlink(ORVEX_BUILD_DIR, root / "build");
+    linkProject(root);
     const std::string notes(100000, 'n'); // two blocks of 64 KiB
     writeFile(root / "notes.txt", notes);
     imbrelle::test::Fixtures fixtures;
@@ -143,6 +149,30 @@ TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
     }
     EXPECT_EQ(readFile(root / "notes-copy.txt"), notes);
     EXPECT_EQ(readFile(root / "notes-copy-c.txt"), notes);
+}
+
+// The C++ client built by the README's line copies a file only its owner may read, under the usual umask
+// 022, into a file only its owner may read, as cp does.
+TEST(ComponentClients, ACopyIsAsPrivateAsItsSource) {
+    const std::vector<std::string> commands = readmeCommands("## Using the components from C and C++");
+    ASSERT_FALSE(commands.empty());
+    const std::string build = commands.front();
+    ASSERT_NE(build.find(" -o duplix_copy "), std::string::npos) << build;
+
+    TempDir scratch;
+    const fs::path root = scratch.path();
+    linkProject(root);
+    writeFile(root / "secret.txt", "only mine");
+    fs::permissions(root / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const Outcome built = runLine(build, root, ORVEX_ASAN_RUNTIME);
+    ASSERT_EQ(built.status, 0) << built.output;
+
+    const mode_t old = ::umask(022); // the client inherits it
+    const Outcome copied = runLine("./duplix_copy secret.txt secret-copy.txt", root, ORVEX_ASAN_RUNTIME);
+    ::umask(old);
+    ASSERT_EQ(copied.status, 0) << copied.output;
+    EXPECT_EQ(readFile(root / "secret-copy.txt"), "only mine");
+    EXPECT_EQ(fs::status(root / "secret-copy.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The components' trees, public headers included, check out and install whole on a disk that does not tell

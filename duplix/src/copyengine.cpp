@@ -48,6 +48,11 @@ void recordTargetTaken(const std::string& target) {
     recordCopyError(10, texts::kFileStart + detail::fileNameOf(target) + texts::kExistsEnd);
 }
 
+// What stands at the target is not a regular file, so even an overwrite leaves it.
+void recordTargetNotAFile(const std::string& target) {
+    recordCopyError(10, texts::kFileStart + detail::fileNameOf(target) + texts::kNotRegularEnd);
+}
+
 void unloadWindow() {
     detail::progressHost().unload();
 }
@@ -69,10 +74,13 @@ bool kernelCannotCopy(int error) {
 }
 
 // One CopyFile call. A copy takes the target's name only when it is complete, so a copy that is stopped,
-// fails or is killed never leaves a part of a file under that name: a new target is written as a file
-// without a name in the target's folder (where the file system makes none, under a temporary name beside
-// the target), an existing one is replaced by a complete copy written under a temporary name. Only a
-// regular file is ever replaced; a symbolic link at the target stays, and the file it leads to is replaced.
+// fails or is killed never leaves a part of a file under that name, nor anything else: the copy is written
+// as a file without a name in the target's folder and named at the end, a new target under the target's
+// name, the replacement of an existing one under a temporary name for the instant before it is renamed over
+// the target. Where the file system makes no file without a name, the copy is written under a temporary
+// name beside the target from the start. Only a regular file is ever replaced; a symbolic link at the target
+// stays, and the file it leads to is replaced. A new target gets the source's permission bits less the
+// umask, a replaced file keeps its own.
 class FileCopy {
 public:
     using Status = detail::FileSystem::Status;
@@ -101,11 +109,10 @@ private:
     bool replaceTarget();
     void closeFiles();
     void stopOpening(int code, const char* fallback);
+    bool nameReplacement();
     // The file the block events name: the temporary file when an existing target is replaced, else the
     // target.
     const std::string& eventTarget() const { return replacing_ ? writePath_ : target_; }
-    // The copy is a file without a name until it is complete (known once the files are open).
-    bool unnamed() const { return writePath_.empty(); }
 
     Duplix::State& d_;
     detail::FileSystem* fs_ = nullptr;
@@ -118,9 +125,11 @@ private:
 
     bool replacing_ = false;     // an existing target is overwritten
     std::string replaced_;       // the file an overwrite replaces: the target, or where its links lead
+    mode_t sourceBits_ = 0;      // the source's permission bits
     std::optional<mode_t> mode_; // the replaced target's permission bits
-    std::string writePath_;      // the temporary file written; empty for a file without a name
-    int placeError_ = 0;         // why a file without a name did not take the target's name
+    std::string writePath_;      // the temporary file of a replacement, or of a copy that has a name from the start
+    bool unnamed_ = false;       // the file written was made without a name and has no temporary one
+    int placeError_ = 0;         // why a file without a name did not take its name
     int32_t length_ = 0;
     int sourceFd_ = -1;
     int targetFd_ = -1;
@@ -150,7 +159,7 @@ bool FileCopy::run() {
     finishFiles();
     created_ = false; // from here on the written file is removed or kept below
     if (cancel()) {
-        if (!unnamed() && !fs_->remove(writePath_))
+        if (!unnamed_ && !fs_->remove(writePath_))
             recordCopyError(4, texts::kDeleteFailedStart + writePath_ + texts::kDeleteFailedEnd);
         if (d_.useGui && last_)
             unloadWindow();
@@ -174,7 +183,7 @@ bool FileCopy::run() {
 
 bool FileCopy::abandon() {
     closeFiles();
-    if (created_ && fs_ && !unnamed())
+    if (created_ && fs_ && !unnamed_)
         fs_->remove(writePath_);
     d_.currentDuplixing.clear();
     return success_;
@@ -192,18 +201,24 @@ bool FileCopy::checkArguments() {
         recordCopyError(9, notExistText(source_));
         return false;
     }
-    // A folder, a FIFO, a device or a link to none of them at the target is refused, overwrite or not.
+    sourceBits_ = source->mode & 0777;
+    // Without OverwriteExisting whatever stands at the target is refused; with it, whatever is no regular file
+    // there (a folder, a FIFO, a device, a link to none of them or to nothing).
     const auto occupant = fs_->occupant(target_);
     if (occupant != detail::FileSystem::Occupant::None) {
-        if (overwrite_ && occupant == detail::FileSystem::Occupant::File)
+        if (!overwrite_) {
+            recordTargetTaken(target_);
+            return false;
+        }
+        if (occupant == detail::FileSystem::Occupant::File)
             replaced_ = fs_->follow(target_);
         if (replaced_.empty()) {
-            recordTargetTaken(target_);
+            recordTargetNotAFile(target_);
             return false;
         }
         replacing_ = true;
         if (const auto target = fs_->status(replaced_))
-            mode_ = target->mode; // the replacement keeps the target's permissions
+            mode_ = target->mode & 0777; // the replacement keeps the target's permissions
     }
     if (source->length == 0) {
         recordCopyError(2, texts::kNoData);
@@ -247,11 +262,21 @@ bool FileCopy::openFiles() {
         stopOpening(errno, texts::kOpenFileFailed);
         return false;
     }
-    if (!replacing_)
-        targetFd_ = fs_->createUnnamed(detail::folderOf(target_));
+    const std::string folder = detail::folderOf(replacing_ ? replaced_ : target_);
+    const detail::FileSystem::Permissions permissions =
+        mode_ ? detail::FileSystem::Permissions{*mode_, true} : detail::FileSystem::Permissions{sourceBits_, false};
+    targetFd_ = fs_->createUnnamed(folder, permissions);
+    unnamed_ = targetFd_ >= 0;
+    if (unnamed_ && replacing_) {
+        // The name the replacement is to have for the instant before the rename: the events name it.
+        for (int drawn = 0; drawn < kMaxTempNames; ++drawn) {
+            writePath_ = detail::temporaryName(folder);
+            if (fs_->occupant(writePath_) == detail::FileSystem::Occupant::None)
+                break;
+        }
+    }
     if (targetFd_ < 0)
-        targetFd_ =
-            fs_->createTemporary(detail::folderOf(replacing_ ? replaced_ : target_), kMaxTempNames, mode_, writePath_);
+        targetFd_ = fs_->createTemporary(folder, kMaxTempNames, permissions, writePath_);
     if (targetFd_ < 0) {
         stopOpening(errno, texts::kCreateFileFailed);
         return false;
@@ -336,28 +361,48 @@ void FileCopy::stopBlocks(int code, const char* fallback) {
 }
 
 // Closes both files. A replacement is synced first; a failure to sync or close the written file is a
-// write failure. A complete copy without a name takes the target's name before it is closed, as closing
-// it unnamed would drop it; when it then does not close whole, the name goes again.
+// write failure. A complete copy without a name takes its name before it is closed, as closing it unnamed
+// would drop it: a new target the target's, a replacement its temporary one. When it then does not close
+// whole, a new target's name goes again; a replacement's temporary file goes with the stopped copy.
 void FileCopy::finishFiles() {
     const bool keep = !cancel();
     bool ok = !(keep && replacing_) || fs_->sync(targetFd_);
     int code = errno;
     fs_->close(sourceFd_);
     sourceFd_ = -1;
-    const bool placed = keep && unnamed() && fs_->placeUnnamed(targetFd_, target_);
-    if (keep && unnamed() && !placed)
-        placeError_ = errno;
+    bool placed = false;
+    if (keep && ok && unnamed_) {
+        placed = replacing_ ? nameReplacement() : fs_->placeUnnamed(targetFd_, target_);
+        if (!placed)
+            placeError_ = errno;
+        unnamed_ = !(placed && replacing_);
+    }
     if (!fs_->close(targetFd_) && ok) {
         ok = false;
         code = errno;
     }
     targetFd_ = -1;
     if (keep && !ok) {
-        if (placed)
+        if (placed && !replacing_)
             fs_->remove(target_);
         recordCopySystemError(code, texts::kWriteFileFailed);
         cancel() = true;
     }
+}
+
+// Gives the complete replacement, still without a name, its temporary name; another is drawn while one is
+// taken.
+bool FileCopy::nameReplacement() {
+    const std::string folder = detail::folderOf(replaced_);
+    for (int drawn = 0; drawn < kMaxTempNames; ++drawn) {
+        if (fs_->placeUnnamed(targetFd_, writePath_))
+            return true;
+        if (errno != EEXIST)
+            return false;
+        writePath_ = detail::temporaryName(folder);
+    }
+    errno = EEXIST;
+    return false;
 }
 
 // Gives the complete copy the target's name. A new target takes it only while the name is still free: a
@@ -366,7 +411,7 @@ bool FileCopy::putInPlace() {
     if (replacing_)
         return replaceTarget();
     int code = placeError_;
-    if (!unnamed()) {
+    if (!unnamed_) {
         code = fs_->placeNew(writePath_, target_) ? 0 : errno;
         if (code != 0)
             fs_->remove(writePath_);
@@ -381,6 +426,10 @@ bool FileCopy::putInPlace() {
 // Puts the complete temporary copy in the place of the file it replaces, while that is still a regular
 // file; on failure records error 8 and keeps the copy.
 bool FileCopy::replaceTarget() {
+    if (unnamed_) { // the replacement took no name and is gone
+        recordCopySystemError(placeError_, texts::kCreateFileFailed);
+        return false;
+    }
     const auto copy = fs_->status(writePath_);
     const bool whole = copy && copy->length == length_;
     if (whole && fs_->occupant(replaced_) == detail::FileSystem::Occupant::File && fs_->mayReplace(replaced_) &&

@@ -48,10 +48,10 @@ int PosixFileSystem::openRead(const std::string& path) {
 
 namespace {
 
-// A new file's bits follow the umask, but the copy engine must be able to write what it created.
-bool giveOwnerWrite(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 0777) | S_IWUSR) == 0);
+// What a new file is created with: the bits asked for, which the umask then limits, or, for bits set exactly
+// afterwards, its owner's alone until then.
+mode_t creationBits(const FileSystem::Permissions& permissions) {
+    return permissions.exact ? S_IRUSR | S_IWUSR : permissions.bits & 0777;
 }
 
 // Closes a file just created that cannot be used, keeping the errno of what went wrong.
@@ -64,42 +64,50 @@ int discard(int fd, const std::string& path) {
     return -1;
 }
 
+// Gives a file just created exact bits past the umask; returns it, or -1 when that fails.
+int withPermissions(int fd, const FileSystem::Permissions& permissions, const std::string& path) {
+    if (!permissions.exact || ::fchmod(fd, permissions.bits & 0777) == 0)
+        return fd;
+    return discard(fd, path);
+}
+
 } // namespace
 
-int PosixFileSystem::createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
-                                     std::string& path) {
+std::string temporaryName(const std::string& folder) {
     static thread_local std::mt19937 random{std::random_device{}()};
     const std::string prefix = folder.empty() ? "" : folder.back() == '/' ? folder : folder + "/";
-    // A plain new file: read and write for all less the umask, or the given bits, never any special bit.
-    const mode_t bits = mode ? (*mode & 0777) | S_IWUSR : 0666;
+    char name[32];
+    std::snprintf(name, sizeof name, "flcop%08x.tmp", static_cast<unsigned>(random()));
+    return prefix + name;
+}
+
+int PosixFileSystem::createTemporary(const std::string& folder, int attempts, Permissions permissions,
+                                     std::string& path) {
     int fd = -1;
     for (int drawn = 0; drawn < attempts && fd < 0; ++drawn) {
-        char name[32];
-        std::snprintf(name, sizeof name, "flcop%08x.tmp", static_cast<unsigned>(random()));
-        path = prefix + name;
+        path = temporaryName(folder);
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                    mode ? S_IRUSR | S_IWUSR : bits);
+                    creationBits(permissions));
         if (fd < 0 && errno != EEXIST)
             return -1;
     }
     if (fd < 0)
         return -1;
-    // Given bits are set past the umask; a new file's own bits only gain its owner's write bit.
-    const bool ok = mode ? bits == (S_IRUSR | S_IWUSR) || ::fchmod(fd, bits) == 0 : giveOwnerWrite(fd);
-    return ok ? fd : discard(fd, path);
+    return withPermissions(fd, permissions, path);
 }
 
-int PosixFileSystem::createUnnamed(const std::string& folder) {
+int PosixFileSystem::createUnnamed(const std::string& folder, Permissions permissions) {
     // The file is named through its entry in /proc/self/fd; without that there is no naming it.
     static const bool namable = ::access("/proc/self/fd", F_OK) == 0;
     if (!namable) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, creationBits(permissions));
     if (fd < 0)
         return -1;
-    return giveOwnerWrite(fd) ? fd : discard(fd, {});
+    return withPermissions(fd, permissions, {});
 }
 
 FileSystem::Moved PosixFileSystem::transfer(int from, int to, size_t size) {

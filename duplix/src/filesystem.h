@@ -33,16 +33,21 @@ public:
 
     // An existing file opened for reading.
     virtual int openRead(const std::string& path) = 0;
+    // The permission bits of a file the copy creates: `bits` limited by the umask, as any new file gets
+    // them, or, when `exact`, `bits` as they are. Never a set-user-ID, set-group-ID or sticky bit. The file
+    // is open for writing whatever its bits.
+    struct Permissions {
+        mode_t bits = 0666;
+        bool exact = false;
+    };
     // Creates a new file for writing under a free temporary name "flcop....tmp" in `folder`, drawing at most
     // `attempts` names, and puts its path in `path`. Nothing that is already there, links included, is
-    // opened. The file gets `mode` when given, else the permission bits of any new file; it is never without
-    // its owner's write bit.
-    virtual int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
+    // opened.
+    virtual int createTemporary(const std::string& folder, int attempts, Permissions permissions,
                                 std::string& path) = 0;
-    // Creates a new file for writing in `folder` that has no name until `placeUnnamed` gives it one; it has
-    // the permission bits of any new file and never lacks its owner's write bit. Closed without a name, it
-    // is gone. -1 where the file system makes no such file.
-    virtual int createUnnamed(const std::string& folder) = 0;
+    // Creates a new file for writing in `folder` that has no name until `placeUnnamed` gives it one. Closed
+    // without a name, it is gone. -1 where the file system makes no such file.
+    virtual int createUnnamed(const std::string& folder, Permissions permissions) = 0;
     // Moves up to `size` bytes from `from` to `to` inside the kernel, each at its file position. Fewer bytes
     // are moved only at the end of `from` or when a call fails; then `error` holds its errno.
     struct Moved {
@@ -75,9 +80,8 @@ public:
     Occupant occupant(const std::string& path) override;
     std::string follow(const std::string& path) override;
     int openRead(const std::string& path) override;
-    int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
-                        std::string& path) override;
-    int createUnnamed(const std::string& folder) override;
+    int createTemporary(const std::string& folder, int attempts, Permissions permissions, std::string& path) override;
+    int createUnnamed(const std::string& folder, Permissions permissions) override;
     Moved transfer(int from, int to, size_t size) override;
     ssize_t read(int fd, void* buffer, size_t size) override;
     bool write(int fd, const void* data, size_t size) override;
@@ -89,6 +93,9 @@ public:
     bool placeNew(const std::string& from, const std::string& to) override;
     bool placeUnnamed(int fd, const std::string& to) override;
 };
+
+// A path in `folder` under a temporary name "flcop....tmp" drawn at random; nothing is made.
+std::string temporaryName(const std::string& folder);
 
 // The folder part of a path ("" when it has none) and the file-name part.
 std::string folderOf(const std::string& path);

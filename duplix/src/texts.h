@@ -30,6 +30,9 @@ inline constexpr char kOverwriteFailedEnd[] = "'";
 inline constexpr char kFileStart[] = "The file '";
 inline constexpr char kNotExistEnd[] = "' does not exist.";
 inline constexpr char kExistsEnd[] = "' already exists.\rSpecify the OverwriteExisting flag to overwrite the file.";
+// What stands at the target, with OverwriteExisting given, is a folder, a FIFO, a device or a link to none
+// of them or to nothing.
+inline constexpr char kNotRegularEnd[] = "' is not a regular file, so it cannot be overwritten.";
 
 // Fallback texts of failed system calls.
 inline constexpr char kOpenFileFailed[] = "The OpenFile function failed.";

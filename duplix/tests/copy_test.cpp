@@ -84,9 +84,12 @@ TEST_F(DuplixCopyFile, OverwritingGoesThroughATemporaryFileBesideTheTarget) {
     const std::string bytes = write("src", 70000);
     write("dst", 5, 'x');
     std::vector<std::string> targetDuringCopy;
+    std::vector<std::string> during;
     sink->onEvent = [&](const std::string& line) {
         if (line.rfind("BlockWritten", 0) == 0)
             targetDuringCopy.push_back(read("dst"));
+        if (during.empty())
+            during = files();
     };
     EXPECT_TRUE(d->CopyFile(path("src"), path("dst"), true));
     EXPECT_EQ(read("dst"), bytes);
@@ -97,6 +100,8 @@ TEST_F(DuplixCopyFile, OverwritingGoesThroughATemporaryFileBesideTheTarget) {
     EXPECT_NE(temp.find(".tmp "), std::string::npos) << temp;
     EXPECT_EQ(sink->events[4], "FinishedCopying " + path("src") + " " + path("dst") + " True 70000 70000");
     EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
+    // The copy has no name while it is written; it takes the temporary one only to be renamed.
+    EXPECT_EQ(during, (std::vector<std::string>{"dst", "src"}));
 }
 
 TEST_F(DuplixCopyFile, CancelFromTheFirstBlockReadWritesNothingAndRemovesThePartialFile) {
@@ -263,6 +268,57 @@ TEST_F(DuplixCopyFile, WithoutFilesWithoutANameANewTargetIsWrittenUnderATemporar
     };
     EXPECT_FALSE(d->CopyFile(path("src"), path("again")));
     EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
+
+    // A replacement too is written under its temporary name, and removed when the copy is cancelled.
+    during.clear();
+    std::string named;
+    sink->onEvent = [&](const std::string& line) {
+        if (line.rfind("BlockWritten", 0) == 0 && during.empty()) {
+            during = files();
+            const std::string rest = line.substr(line.find(' ', line.find(' ') + 1) + 1);
+            named = std::filesystem::path(rest.substr(0, rest.find(' '))).filename().string();
+        }
+    };
+    const std::string more = write("src", 200000, 'm');
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst"), true));
+    EXPECT_EQ(during, (std::vector<std::string>{"dst", named, "src"}));
+    EXPECT_EQ(named.rfind("flcop", 0), 0u) << named;
+    EXPECT_EQ(read("dst"), more);
+    EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
+    sink->onEvent = [&](const std::string& line) {
+        if (line.rfind("BlockWritten", 0) == 0)
+            d->CancelCopying();
+    };
+    EXPECT_FALSE(d->CopyFile(path("src"), path("dst"), true));
+    EXPECT_EQ(read("dst"), more);
+    EXPECT_EQ(files(), (std::vector<std::string>{"dst", "src"}));
+}
+
+// A complete copy without a name that cannot be given one is gone: the copy fails with the system's error,
+// without FinishedCopying, and the target's folder is as it was.
+TEST_F(DuplixCopyFile, ACopyThatCannotTakeItsNameFailsAndLeavesNothing) {
+    const std::string bytes = write("src", 70000);
+    fs->placeError = ENOSPC;
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "new target");
+        if (overwrite)
+            write("dst", 3, 'x');
+        const auto before = files();
+        d->DuplixError()->Clear();
+        sink->events.clear();
+        EXPECT_FALSE(d->CopyFile(path("src"), path("dst"), overwrite));
+        EXPECT_EQ(errorNumber(), ENOSPC);
+        EXPECT_EQ(d->DuplixError()->ErrorType(), WINDOWS_ERROR);
+        EXPECT_EQ(errorSource(), "DuplixCopyFile;");
+        EXPECT_EQ(sink->events.size(), 4u); // two blocks, no FinishedCopying
+        EXPECT_EQ(files(), before);
+        if (overwrite) {
+            EXPECT_EQ(read("dst"), "xyz");
+        }
+    }
+    fs->placeError = 0;
+    EXPECT_TRUE(d->CopyFile(path("src"), path("dst"), true)) << errorText();
+    EXPECT_EQ(read("dst"), bytes);
 }
 
 TEST_F(DuplixCopyFile, AFailedReplacementKeepsTheCopyAndReportsFailure) {

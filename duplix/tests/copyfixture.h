@@ -22,6 +22,7 @@ public:
     int unnamedError = 0;       // the file system makes no file without a name
     bool refuseReplace = false; // the target may not be written
     int replaceError = 0;
+    int placeError = 0;                  // a file without a name cannot be given one
     int transferError = 0;               // the kernel copies nothing and fails with this
     std::optional<int64_t> sourceLength; // what status reports for every file
     std::string appearing;               // a path not seen taken until the copy takes its name
@@ -33,13 +34,16 @@ public:
     int openRead(const std::string& path) override {
         return openReadError ? fail(openReadError, -1) : PosixFileSystem::openRead(path);
     }
-    int createTemporary(const std::string& folder, int attempts, std::optional<mode_t> mode,
-                        std::string& path) override {
-        return createError ? fail(createError, -1) : PosixFileSystem::createTemporary(folder, attempts, mode, path);
+    int createTemporary(const std::string& folder, int attempts, Permissions permissions, std::string& path) override {
+        return createError ? fail(createError, -1)
+                           : PosixFileSystem::createTemporary(folder, attempts, permissions, path);
     }
-    int createUnnamed(const std::string& folder) override {
+    int createUnnamed(const std::string& folder, Permissions permissions) override {
         const int error = createError ? createError : unnamedError;
-        return error ? fail(error, -1) : PosixFileSystem::createUnnamed(folder);
+        return error ? fail(error, -1) : PosixFileSystem::createUnnamed(folder, permissions);
+    }
+    bool placeUnnamed(int fd, const std::string& to) override {
+        return placeError ? fail(placeError, false) : PosixFileSystem::placeUnnamed(fd, to);
     }
     Moved transfer(int from, int to, size_t size) override {
         return transferError ? Moved{0, transferError} : PosixFileSystem::transfer(from, to, size);

@@ -1,8 +1,8 @@
 // What a copy leaves on disk, seen by a client of the shared library through its public header: the
 // permissions of the files it makes, that no part of a copy ever stands under a target's name before the
-// copy is complete (not even when the copying process is killed; a new target's copy has no name at all
-// until then where the file system allows, else a temporary one), what counts as an existing source, that
-// only a regular file at the target is ever replaced, and that a link at the target is written through.
+// copy is complete (not even when the copying process is killed; a copy has no name at all until then where
+// the file system allows, else a temporary one), what counts as an existing source, that only a regular
+// file at the target is ever replaced, and that a link at the target is written through.
 
 #include "recorder.h"
 #include "testing/tempdir.h"
@@ -36,6 +36,10 @@ constexpr int32_t kExists = static_cast<int32_t>(0x8004000Au);
 
 std::string existsText(const std::string& name) {
     return "The file '" + name + "' already exists.\rSpecify the OverwriteExisting flag to overwrite the file.";
+}
+
+std::string notRegularText(const std::string& name) {
+    return "The file '" + name + "' is not a regular file, so it cannot be overwritten.";
 }
 
 // What stands at a path, not following a link: its type, its identity and, for a link, where it leads.
@@ -118,8 +122,13 @@ struct ModeCase {
 
 class DuplixPermissions : public DuplixFiles, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(DuplixPermissions, ACopyIsAPlainFileItsOwnerCanWrite) {
+// A new target gets the source's permission bits less the umask, as cp makes them without -p; a replaced
+// file keeps its own bits, whoever replaces it. No copy gets a set-user-ID, set-group-ID or sticky bit.
+TEST_P(DuplixPermissions, ACopyHasItsSourcesBitsLessTheUmaskAndAReplacedFileKeepsItsOwn) {
     const ModeCase& c = GetParam();
+    const bool root = ::geteuid() == 0;
+    if (c.target && !(*c.target & S_IWUSR) && !root)
+        GTEST_SKIP() << "only the superuser may replace a file its owner may not write";
     const Umask mask(c.umask);
     writeFile(path("src"), content(70000));
     ASSERT_EQ(::chmod(path("src").c_str(), c.source), 0);
@@ -129,32 +138,46 @@ TEST_P(DuplixPermissions, ACopyIsAPlainFileItsOwnerCanWrite) {
     }
     ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), c.target.has_value())) << d->DuplixError()->Description();
     EXPECT_EQ(modeOf(path("dst")), c.expected) << std::oct << modeOf(path("dst"));
-    // The copy can itself be copied over, and nothing is left beside it.
-    ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), true)) << d->DuplixError()->Description();
     EXPECT_EQ(readFile(path("dst")), content(70000));
+    EXPECT_EQ(files(), (Names{"dst", "src"}));
+    // Copied over in turn, where this process may replace it, the copy keeps its bits, and nothing is left
+    // beside it.
+    if (!(c.expected & S_IWUSR) && !root)
+        return;
+    writeFile(path("src"), content(80000));
+    ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), true)) << d->DuplixError()->Description();
+    EXPECT_EQ(readFile(path("dst")), content(80000));
+    EXPECT_EQ(modeOf(path("dst")), c.expected & 0777) << std::oct << modeOf(path("dst"));
     EXPECT_EQ(files(), (Names{"dst", "src"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DuplixPermissions,
-                         ::testing::Values(ModeCase{"SetuidExecutable", 04755, 022, std::nullopt, 0644},
-                                           ModeCase{"SetgidAndSticky", 03777, 0, std::nullopt, 0666},
-                                           ModeCase{"ReadOnlySource", 0444, 022, std::nullopt, 0644},
+                         ::testing::Values(ModeCase{"PrivateSource", 0600, 022, std::nullopt, 0600},
+                                           ModeCase{"SetuidExecutable", 04755, 022, std::nullopt, 0755},
+                                           ModeCase{"SetgidAndSticky", 03777, 0, std::nullopt, 0777},
+                                           ModeCase{"ReadOnlySource", 0444, 022, std::nullopt, 0444},
                                            ModeCase{"PrivateUmask", 0644, 077, std::nullopt, 0600},
-                                           ModeCase{"UmaskWithoutOwnerWrite", 0644, 0277, std::nullopt, 0600},
+                                           ModeCase{"UmaskWithoutOwnerWrite", 0644, 0277, std::nullopt, 0400},
                                            ModeCase{"ReplacedTargetKeepsItsBits", 0644, 077, 0640, 0640},
+                                           ModeCase{"ReadOnlyTargetKeepsItsBits", 0600, 022, 0444, 0444},
                                            ModeCase{"ReplacedTargetLosesSpecialBits", 0644, 022, 06755, 0755}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class DuplixKilledCopy : public DuplixFiles, public ::testing::WithParamInterface<bool> {};
 
-// A child process copies and stops after its first block; it is killed there with SIGKILL. An overwriting
-// copy leaves its temporary file beside the old target; a new target's copy, without a name, leaves nothing.
-TEST_P(DuplixKilledCopy, LeavesAtMostATemporaryFileBesideTheTarget) {
+// A child process copies a large file from another folder and stops after its first block; it is killed
+// there with SIGKILL. Where the file system makes files without a name the copy has none, so the target's
+// folder holds nothing but the old target, or nothing at all for a new one. Elsewhere the copy's temporary
+// file stays beside it.
+TEST_P(DuplixKilledCopy, LeavesNothingButTheTargetInItsFolder) {
     const bool overwrite = GetParam();
-    const std::string bytes = content(3 << 20);
-    writeFile(path("src"), bytes);
+    const std::string bytes = content(32 << 20);
+    std::filesystem::create_directory(path("from"));
+    std::filesystem::create_directory(path("to"));
+    const std::string source = path("from/src"), target = path("to/dst");
+    writeFile(source, bytes);
     if (overwrite)
-        writeFile(path("dst"), "old");
+        writeFile(target, "old");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -170,39 +193,40 @@ TEST_P(DuplixKilledCopy, LeavesAtMostATemporaryFileBesideTheTarget) {
                     ::pause();
             ::_exit(2);
         };
-        d->CopyFile(path("src"), path("dst"), overwrite);
+        d->CopyFile(source, target, overwrite);
         ::_exit(1); // never reached while the copy runs as it should
     }
     ::close(ready[1]);
     char c = 0;
     const bool stopped = ::read(ready[0], &c, 1) == 1;
     ::close(ready[0]);
-    const Names during = files();
+    const Names during = folderListing(path("to"));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(stopped) << "the child ended before its first block";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
-    const Names after = files();
+    const Names after = folderListing(path("to"));
     EXPECT_EQ(after, during);
     Names temporaries, others;
     for (const auto& name : after)
         (isTemporaryName(name) ? temporaries : others).push_back(name);
-    if (overwrite || !makesUnnamedFiles(tmp.path())) {
-        ASSERT_EQ(temporaries.size(), 1u);
-        EXPECT_EQ(std::filesystem::file_size(path(temporaries[0])), 65536u);
-    } else {
+    if (makesUnnamedFiles(path("to"))) {
         EXPECT_EQ(temporaries, Names{});
+    } else {
+        ASSERT_EQ(temporaries.size(), 1u);
+        EXPECT_EQ(std::filesystem::file_size(path("to/" + temporaries[0])), 65536u);
     }
-    EXPECT_EQ(others, overwrite ? (Names{"dst", "src"}) : (Names{"src"}));
+    EXPECT_EQ(others, overwrite ? Names{"dst"} : Names{});
     if (overwrite) {
-        EXPECT_EQ(readFile(path("dst")), "old");
+        EXPECT_EQ(readFile(target), "old");
     }
+    EXPECT_EQ(folderListing(path("from")), Names{"src"});
 
     // The target's name is free (or holds the old file): the copy can be made again.
-    EXPECT_TRUE(d->CopyFile(path("src"), path("dst"), overwrite)) << d->DuplixError()->Description();
-    EXPECT_EQ(readFile(path("dst")), bytes);
+    EXPECT_TRUE(d->CopyFile(source, target, overwrite)) << d->DuplixError()->Description();
+    EXPECT_EQ(readFile(target), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DuplixKilledCopy, ::testing::Values(false, true),
@@ -225,6 +249,36 @@ TEST_F(DuplixFiles, ANewTargetHasNoNameUntilItIsCompleteAndKeepsItsNameInTheEven
     }
     EXPECT_EQ(sink->events.front(), "BlockRead " + path("src") + " " + path("dst") + " 65536");
     EXPECT_EQ(files(), (Names{"dst", "src"}));
+}
+
+// A replacement has no name while it is written; the events name the temporary name it takes for the
+// instant before it is renamed over the target. A file that takes that name meanwhile stays, and the
+// replacement takes another.
+TEST_F(DuplixFiles, AReplacementHasNoNameUntilTheInstantOfTheReplace) {
+    if (!makesUnnamedFiles(tmp.path()))
+        GTEST_SKIP() << "this file system makes no file without a name";
+    const std::string bytes = content(200000);
+    writeFile(path("src"), bytes);
+    writeFile(path("dst"), "old");
+    Names during;
+    std::string named;
+    sink->onEvent = [&](const std::string& line) {
+        if (line.rfind("BlockWritten", 0) != 0 || !named.empty())
+            return;
+        during = files();
+        const std::string rest = line.substr(line.find(' ', line.find(' ') + 1) + 1);
+        named = rest.substr(0, rest.find(' '));
+        EXPECT_EQ(standingAt(named), Standing{}) << named;
+        writeFile(named, "theirs");
+    };
+    ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), true)) << d->DuplixError()->Description();
+    EXPECT_EQ(during, (Names{"dst", "src"}));
+    const std::filesystem::path temporary(named);
+    ASSERT_EQ(temporary.parent_path(), std::filesystem::path(tmp.path()));
+    EXPECT_TRUE(isTemporaryName(temporary.filename().string())) << named;
+    EXPECT_EQ(readFile(path("dst")), bytes);
+    EXPECT_EQ(readFile(named), "theirs");
+    EXPECT_EQ(files(), (Names{"dst", temporary.filename().string(), "src"}));
 }
 
 // Whatever takes the target's name while the copy runs stays, and the error names the target.
@@ -273,7 +327,8 @@ struct TargetCase {
 class DuplixTargetNotAFile : public DuplixFiles, public ::testing::WithParamInterface<TargetCase> {};
 
 // Something other than a regular file at the target, itself or at the end of a link, is refused with or
-// without OverwriteExisting, before the source is read, naming the target; it stays as it was.
+// without OverwriteExisting, before the source is read, naming the target; it stays as it was. Without the
+// flag the target exists; with it, the refusal says that it is no regular file.
 TEST_P(DuplixTargetNotAFile, IsRefusedBeforeTheSourceIsReadAndStays) {
     const TargetCase& c = GetParam();
     writeFile(path("src"), content(70000));
@@ -284,9 +339,10 @@ TEST_P(DuplixTargetNotAFile, IsRefusedBeforeTheSourceIsReadAndStays) {
     for (const bool overwrite : {false, true}) {
         SCOPED_TRACE(overwrite ? "overwrite" : "no overwrite");
         d->DuplixError()->Clear();
+        const std::string text = overwrite ? notRegularText("dst") : existsText("dst");
         EXPECT_FALSE(d->CopyFile(path("src"), path("dst"), overwrite));
         EXPECT_EQ(d->DuplixError()->Number(), kExists);
-        EXPECT_EQ(d->DuplixError()->Description(), existsText("dst"));
+        EXPECT_EQ(d->DuplixError()->Description(), text);
         EXPECT_EQ(d->DuplixError()->Source(), "DuplixCopyFile;");
         EXPECT_EQ(sink->events, std::vector<std::string>{}); // not a block read
         EXPECT_EQ(standingAt(path("dst")), before);
@@ -297,7 +353,7 @@ TEST_P(DuplixTargetNotAFile, IsRefusedBeforeTheSourceIsReadAndStays) {
         d->ClearAllFiles();
         d->AddFileToCopy(path("src"), path("dst"));
         EXPECT_FALSE(d->CopyAllFiles(overwrite));
-        EXPECT_EQ(d->DuplixError()->Description(), existsText("dst"));
+        EXPECT_EQ(d->DuplixError()->Description(), text);
         EXPECT_EQ(sink->events, std::vector<std::string>{});
         EXPECT_EQ(standingAt(path("dst")), before);
     }
