@@ -211,6 +211,7 @@ int32_t AesFileEncryptor::encryptFile(const std::string& source, const std::stri
 int32_t AesFileEncryptor::encryptFileAt(const FileInFolder& source, const std::string& target, bool replaceExisting) {
     lastError_.clear();
     encryptedSource_.reset();
+    writtenOutput_.reset();
     if (!settingsUsable())
         return kBadSettings;
 
@@ -307,10 +308,15 @@ int32_t AesFileEncryptor::encryptFileAt(const FileInFolder& source, const std::s
         *atPath != before)
         return fail(kSourceChanged, text::kAesErrSourceChanged);
 
+    // The output keeps its inode, size and time when it takes its name.
+    struct stat made {};
+    if (::fstat(out.fd(), &made) != 0)
+        return fail(kTargetError, errnoText(text::kAesErrTargetWrite, errno));
     if (!(replaceExisting ? out.commit() : out.commitNoReplace()))
         return fail(kTargetError, errno == EEXIST ? std::string(text::kAesErrTargetExists)
                                                   : errnoText(text::kAesErrTargetWrite, errno));
     encryptedSource_ = before;
+    writtenOutput_ = FileStamp::of(made);
     return kOk;
 }
 

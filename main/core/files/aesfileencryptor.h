@@ -67,6 +67,9 @@ public:
 
     // The source as it was encrypted by the last successful encryptFile (inode, size, modification time).
     const std::optional<FileStamp>& encryptedSource() const { return encryptedSource_; }
+    // The output the last successful encryptFile put in place, as it was written (inode, size, modification
+    // time): what tells it from any other file that later comes to bear its name.
+    const std::optional<FileStamp>& writtenOutput() const { return writtenOutput_; }
 
 private:
     bool fail(const std::string& why);
@@ -83,6 +86,7 @@ private:
     bool keySet_ = false;
     std::string lastError_;
     std::optional<FileStamp> encryptedSource_;
+    std::optional<FileStamp> writtenOutput_;
 };
 
 namespace aes {

@@ -50,7 +50,16 @@ struct StepFile {
     const std::string& sourcePath; // for texts
     const FileInFolder& source;    // for every step on the file
     std::string name;              // its name, as the outputs and the done folder take it
+    WritingCheck* writing;         // the pass's check for a file still being written, if any
 };
+
+// After an answer to a question: true when the file is found being written; it then waits for a later pass.
+bool foundBeingWritten(const StepFile& file) {
+    if (!file.writing || !file.writing->stillBeingWritten || !file.writing->stillBeingWritten())
+        return false;
+    file.writing->leftBeingWritten = true;
+    return true;
+}
 
 void logFailed(Context& ctx, const StepFile& file, const std::string& why) {
     logLine(ctx, text::kEncryptLogEncrypting + file.name + text::kEncryptLogFailed + why);
@@ -63,6 +72,7 @@ struct OutputChoice {
     bool replace = false;   // it replaces an output an earlier pass left
     std::string besideName; // when set: output and original go in under this time-stamped name
     bool refused = false;   // the operator would not have the earlier output replaced
+    bool answered = false;  // the operator was asked, and agreed
 };
 
 // An output of this pass is never replaced and nothing is asked about it (it is another file of the same
@@ -93,9 +103,19 @@ OutputChoice chooseOutput(Context& ctx, const StepFile& file, const std::string&
             choice.refused = true;
             return choice;
         }
+        choice.answered = true;
     }
     choice.replace = true;
     return choice;
+}
+
+// Removes the output this step wrote, when the file under its name is still the very file written, and takes
+// it off the pass's outputs. True when it was removed.
+bool dropOutput(const OutputChoice& choice, const AesFileEncryptor& aes, OutputsThisPass* thisPass) {
+    if (thisPass)
+        thisPass->erase(choice.output);
+    const auto atName = stampOf(choice.output);
+    return atName && aes.writtenOutput() && *atName == *aes.writtenOutput() && ::unlink(choice.output.c_str()) == 0;
 }
 
 // Moves the file just put into the done folder as `inDone` back to where it was listed, or beside it under
@@ -131,6 +151,14 @@ bool moveOriginal(Context& ctx, const StepFile& file, const std::string& doneFol
     const std::string plainInDone = inFolder(doneFolder, file.name);
     std::string inDone = plainInDone;
     std::string aside; // where an earlier file of the done folder moved
+    // A file that another program began to write while a question was open waits for a later pass; the
+    // output made from what it held before goes.
+    const auto waitsBeingWritten = [&] {
+        if (!foundBeingWritten(file))
+            return false;
+        dropOutput(choice, aes, thisPass);
+        return true;
+    };
     if (!choice.besideName.empty()) {
         inDone = inFolder(doneFolder, choice.besideName);
         if (IsFilePresent(plainInDone))
@@ -155,15 +183,23 @@ bool moveOriginal(Context& ctx, const StepFile& file, const std::string& doneFol
                 ctx.flags.RejectFlag = true;
                 return true;
             }
+            if (waitsBeingWritten())
+                return false;
         }
         aside = timeStampedPath(ctx, doneFolder, file.name);
         statusLine(ctx, StatusDisplay::Panel1,
                    text::kFilePrefix + plainInDone + text::kFileExistsRenameTo + GetFileNameFromPath(aside));
+    } else if (choice.answered && waitsBeingWritten()) {
+        return false;
     }
+    // The file stays in the source folder: an output that replaced nothing goes again, so the passes that
+    // find the file there never make more than the one output it may have.
     const auto notMoved = [&](int error) {
         statusLine(ctx, StatusDisplay::Panel1,
                    text::kEncryptFilePrefix + file.sourcePath + text::kEncryptDidNotMoveToDone + " " +
                        systemErrorText(error));
+        if (!choice.replace && dropOutput(choice, aes, thisPass))
+            logLine(ctx, text::kEncryptOutputRemovedAgain + choice.output);
         ctx.writeLogUnlessOff();
         return true;
     };
@@ -186,9 +222,7 @@ bool moveOriginal(Context& ctx, const StepFile& file, const std::string& doneFol
     // made from the earlier content is dropped and the file goes back for the next pass.
     const auto moved = stampOf(inDone);
     if (!moved || !sameFileAfterMove(*moved, *aes.encryptedSource())) {
-        ::unlink(choice.output.c_str());
-        if (thisPass)
-            thisPass->erase(choice.output);
+        dropOutput(choice, aes, thisPass);
         logFailed(ctx, file, putBack(ctx, file, inDone));
         restoreEarlier();
         return false;
@@ -218,6 +252,8 @@ bool encryptFileIn(Context& ctx, const StepFile& file, const std::string& passwo
         ctx.flags.RejectFlag = true;
         return false;
     }
+    if (choice.answered && foundBeingWritten(file))
+        return false;
 
     // An output being replaced is kept until the new one is complete.
     const int32_t status = aes.encryptFileAt(file.source, choice.output, choice.replace);
@@ -250,14 +286,16 @@ bool encryptFileIn(Context& ctx, const StepFile& file, const std::string& passwo
 } // namespace
 
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const std::string& password,
-                 const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
+                 const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass,
+                 WritingCheck* writing) {
     return EncryptFile(ctx, sourcePath, FileInFolder{AT_FDCWD, sourcePath}, password, destinationFolder, doneFolder,
-                       thisPass);
+                       thisPass, writing);
 }
 
 bool EncryptFile(Context& ctx, const std::string& sourcePath, const FileInFolder& source, const std::string& password,
-                 const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass) {
-    const StepFile file{sourcePath, source, GetFileNameFromPath(sourcePath)};
+                 const std::string& destinationFolder, const std::string& doneFolder, OutputsThisPass* thisPass,
+                 WritingCheck* writing) {
+    const StepFile file{sourcePath, source, GetFileNameFromPath(sourcePath), writing};
     return encryptFileIn(ctx, file, password, destinationFolder, doneFolder, thisPass);
 }
 

@@ -47,6 +47,10 @@ inline constexpr char kEncryptForNextPass[] = " for the next pass.";
 inline constexpr char kEncryptChangedCouldNotGoBack[] =
     "The file changed before its move into the done folder and could not go back: ";
 inline constexpr char kEncryptStaysInDoneAs[] = " It stays in the done folder as ";
+// Logged, then the output's path, when a file that could not move into the done folder stays in the source
+// folder and the output made for it in the pass goes again.
+inline constexpr char kEncryptOutputRemovedAgain[] =
+    "The file stays in the source folder; its output made in this pass was removed again: ";
 // Logged at start-up for each folder that held some, then the folder, ": " and how many.
 inline constexpr char kLeftoverTemporariesRemoved[] = "Leftover temporary files removed from ";
 

@@ -207,9 +207,13 @@ bool ScanPass::processFile(int32_t i) {
             // gone, and the steps below say so as for any file that vanished.
             const UniqueFd folder(toolbox_.ToolboxOpenListedFolder(i));
             const FileInFolder file{folder.get(), GetFileNameFromPath(path)};
-            // A file still being written is left alone for a later pass: neither taken nor counted.
-            if (folder.get() >= 0 &&
-                toolbox_.FileStillBeingWrittenAt(file.folderFd, file.name, ctx_.services.clock.now())) {
+            // A file still being written is left alone for a later pass: neither taken nor counted. The step
+            // asks again after each answer to one of its questions.
+            WritingCheck writing{[&] {
+                return folder.get() >= 0 &&
+                       toolbox_.FileStillBeingWrittenAt(file.folderFd, file.name, ctx_.services.clock.now());
+            }};
+            if (writing.stillBeingWritten()) {
                 stillBeingWritten_.push_back(path);
                 return true;
             }
@@ -222,7 +226,11 @@ bool ScanPass::processFile(int32_t i) {
             ClearFileAttributesAt(file);
             const Settings& s = ctx_.settings;
             EncryptFile(ctx_, path, file, std::string(ctx_.CurrentPassword), std::string(s.DestinationFolder),
-                        std::string(s.DoneFolder), &outputsThisPass_);
+                        std::string(s.DoneFolder), &outputsThisPass_, &writing);
+            if (writing.leftBeingWritten) {
+                stillBeingWritten_.push_back(path);
+                return true;
+            }
 
             if (ctx_.flags.RejectFlag) {
                 rejectFile(path, file);

@@ -2,6 +2,7 @@
 #include "core/base/pathhelpers.h"
 #include "core/files/encryptstep.h"
 #include "core/files/filetexts.h"
+#include "core/files/toolbox.h"
 #include "platform/fakes/fakes.h"
 #include "testing/tempdir.h"
 #include "tests/support/fakecontext.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,10 @@ struct EncryptStep : orvex::test::FakeServices, ::testing::Test {
     static std::string successBesideLine(const std::string& name, const std::string& besideName) {
         return successLine(name) + "saved as " + besideName + ".enc; " + name +
                ".enc holds another file of that name, encrypted earlier in this pass.";
+    }
+    // The file stays in the source folder and its new output `name`.enc goes again.
+    std::string outputRemovedLine(const std::string& name) const {
+        return text::kEncryptOutputRemovedAgain + dst + "/" + name + ".enc";
     }
     std::string outputExistsPanel(const std::string& name) const {
         return text::kEncryptEncryptingFile + src + "/" + name + text::kEncryptExistsPanelEnd;
@@ -238,7 +244,7 @@ TEST_F(EncryptStep, KeepingBothOriginalsOnAnotherFileSystem) {
 }
 
 // When the plain file cannot go into the done folder, every file stays whole where it was, and the line
-// gives the system's reason.
+// gives the system's reason. The output made for it, which replaced nothing, goes again.
 TEST_F(EncryptStep, AFailedMoveKeepsEveryFile) {
     ctx.settings.OverwriteFiles = true;
     writeFile(src + "/a.txt", "new");
@@ -254,8 +260,10 @@ TEST_F(EncryptStep, AFailedMoveKeepsEveryFile) {
     const std::string panel =
         std::string("File ") + src + "/a.txt did not move to done folder! Operation not permitted.";
     EXPECT_EQ(view.panel, panel);
-    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), asidePanel("a.txt"), panel}));
+    EXPECT_EQ(logged(),
+              (std::vector<std::string>{successLine("a.txt"), asidePanel("a.txt"), panel, outputRemovedLine("a.txt")}));
     EXPECT_EQ(writer.writes, 2);
+    EXPECT_TRUE(orvex::test::folderListing(dst).empty());
 }
 
 // The earlier original moves aside only for a new one that takes its name: when the plain file is gone by
@@ -279,9 +287,9 @@ TEST_F(EncryptStep, AFailedMoveIntoTheDoneFolderLeavesTheRejectFlagClear) {
     // The line gives the system's reason.
     const std::string panel =
         std::string("File ") + src + "/a.txt did not move to done folder! No such file or directory.";
-    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel}));
+    EXPECT_EQ(logged(), (std::vector<std::string>{successLine("a.txt"), panel, outputRemovedLine("a.txt")}));
     EXPECT_EQ(readFile(src + "/a.txt"), "new");
-    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
+    EXPECT_TRUE(orvex::test::folderListing(dst).empty());
 }
 
 TEST_F(EncryptStep, FailedEncryptionsAreRejectedAndKeepEveryFile) {
@@ -468,4 +476,147 @@ TEST_F(EncryptStep, OutputAndOriginalOfOnePassTakeOneNameFreeInBothFolders) {
     EXPECT_EQ(orvex::test::folderListing(done), std::vector<std::string>{stamped});
     EXPECT_EQ(readFile(done + "/" + stamped), "second");
     EXPECT_EQ(logged().back(), successBesideLine("a.txt", stamped));
+}
+
+namespace {
+
+// Another program's writer: opens the file for writing (emptying it), writes, and holds it open until it is
+// done.
+struct HeldWriter {
+    explicit HeldWriter(const std::string& path) : fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)) {}
+    ~HeldWriter() { done(); }
+    void write(const std::string& piece) { ASSERT_EQ(::write(fd, piece.data(), piece.size()), ssize_t(piece.size())); }
+    void done() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int fd;
+};
+
+} // namespace
+
+// Another program opens the plain file and writes to it while a question is open. Once the question is
+// answered the file is found being written: it stays in the source folder for a later pass, nothing in the
+// done folder moves and no earlier output is replaced by what the file held before; an output made before
+// the question goes again. Once the writer has finished, the next pass takes the file whole.
+TEST_F(EncryptStep, AFileOpenedForWritingWhileAQuestionIsOpenWaitsForALaterPass) {
+    const std::string path = src + "/a.txt";
+    orvex::ArclabFileIOSystemToolbox toolbox;
+    const struct {
+        const char* what;
+        bool earlierOutput, earlierOriginal;
+        size_t writerOpensAtBox; // 0 or 1
+        size_t boxesShown;
+    } cases[] = {
+        {"the output question", true, false, 0, 1},
+        {"the output question, the done-folder question to come", true, true, 0, 1},
+        {"the done-folder question after the output question", true, true, 1, 2},
+        {"the done-folder question alone", false, true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& folder : {dst, done})
+            for (const std::string& name : orvex::test::folderListing(folder))
+                ::unlink((folder + "/" + name).c_str());
+        boxes.clear();
+        writeFile(path, "as listed");
+        if (c.earlierOutput)
+            writeFile(dst + "/a.txt.enc", "earlier output");
+        if (c.earlierOriginal)
+            writeFile(done + "/a.txt", "earlier original");
+
+        std::unique_ptr<HeldWriter> writer;
+        if (c.writerOpensAtBox == 1)
+            boxes.duringNextBox([] {});
+        boxes.duringNextBox([&] {
+            writer = std::make_unique<HeldWriter>(path);
+            writer->write("NEW-PART1 ");
+        });
+        for (size_t i = 0; i < c.boxesShown; ++i)
+            boxes.answer(Answer::Yes);
+        WritingCheck writing{[&] { return toolbox.FileStillBeingWritten(path, clock.now()); }};
+        EXPECT_FALSE(EncryptFile(ctx, path, kPassword, dst, done, nullptr, &writing));
+        EXPECT_TRUE(writing.leftBeingWritten);
+        EXPECT_FALSE(ctx.flags.RejectFlag);
+        EXPECT_EQ(boxes.shown.size(), c.boxesShown);
+        EXPECT_EQ(readFile(path), "NEW-PART1 ");
+        // The earlier output stays unless the file was encrypted before the writer came.
+        const bool outputStays = c.earlierOutput && c.writerOpensAtBox == 0;
+        EXPECT_EQ(orvex::test::folderListing(dst),
+                  outputStays ? std::vector<std::string>{"a.txt.enc"} : std::vector<std::string>{});
+        EXPECT_EQ(outputStays ? readFile(dst + "/a.txt.enc") : "earlier output", "earlier output");
+        EXPECT_EQ(orvex::test::folderListing(done),
+                  c.earlierOriginal ? std::vector<std::string>{"a.txt"} : std::vector<std::string>{});
+
+        // The writer finishes; the next pass takes what it wrote.
+        writer->write("NEW-PART2-END");
+        writer->done();
+        for (const bool asks : {exists(dst + "/a.txt.enc"), c.earlierOriginal})
+            if (asks)
+                boxes.answer(Answer::Yes);
+        writing.leftBeingWritten = false;
+        EXPECT_TRUE(EncryptFile(ctx, path, kPassword, dst, done, nullptr, &writing));
+        EXPECT_FALSE(writing.leftBeingWritten);
+        EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "NEW-PART1 NEW-PART2-END");
+        EXPECT_EQ(readFile(done + "/a.txt"), "NEW-PART1 NEW-PART2-END");
+        EXPECT_EQ(c.earlierOriginal ? readFile(done + "/" + kStamped + "a.txt") : "earlier original",
+                  "earlier original");
+        EXPECT_FALSE(exists(path));
+    }
+}
+
+// Without a question nothing is asked of the check: "Overwrite Existing Files" on.
+TEST_F(EncryptStep, WithoutAQuestionTheStepDoesNotCheckForAWriterAgain) {
+    ctx.settings.OverwriteFiles = true;
+    writeFile(src + "/a.txt", "new");
+    writeFile(dst + "/a.txt.enc", "earlier output");
+    writeFile(done + "/a.txt", "earlier original");
+    int checks = 0;
+    WritingCheck writing{[&] { return ++checks > 0; }};
+    EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, done, nullptr, &writing));
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(readFile(done + "/a.txt"), "new");
+}
+
+// A file that cannot leave the source folder keeps at most one output: one that replaced an earlier output
+// stays (the earlier one is gone), one that replaced nothing goes again, also when it went in beside an
+// output of the same pass. What is removed is only the very file written: a file that took its name while a
+// question was open stays.
+TEST_F(EncryptStep, AFileThatCannotLeaveTheSourceKeepsAtMostOneOutput) {
+    orvex::test::makeDir(src + "/cam2");
+    writeFile(src + "/IMG_0001.JPG", "first camera");
+    writeFile(src + "/cam2/IMG_0001.JPG", "second camera");
+    writeFile(dst + "/IMG_0001.JPG.enc", "an earlier pass's output");
+    writeFile(src + "/b.txt", "new");
+    writeFile(done + "/b.txt", "earlier original");
+    ctx.settings.OverwriteFiles = true;
+    orvex::test::ImmutableFolder frozen(done);
+    if (!frozen.made)
+        GTEST_SKIP() << "cannot make a folder immutable here";
+
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        thisPass.clear();
+        EXPECT_TRUE(encryptInPass("IMG_0001.JPG"));
+        EXPECT_TRUE(encryptInPass("cam2/IMG_0001.JPG"));
+        EXPECT_EQ(orvex::test::folderListing(dst), std::vector<std::string>{"IMG_0001.JPG.enc"});
+        EXPECT_EQ(decrypted(dst + "/IMG_0001.JPG.enc"), "first camera");
+        EXPECT_EQ(readFile(src + "/IMG_0001.JPG"), "first camera");
+        EXPECT_EQ(readFile(src + "/cam2/IMG_0001.JPG"), "second camera");
+    }
+    EXPECT_EQ(logged().back(), outputRemovedLine(std::string(kStamped) + "IMG_0001.JPG"));
+
+    // Someone puts a file of their own under the output's name while the done-folder question is open.
+    ctx.settings.OverwriteFiles = false;
+    boxes.duringNextBox([&] {
+        ::unlink((dst + "/b.txt.enc").c_str());
+        writeFile(dst + "/b.txt.enc", "someone's own file");
+    });
+    boxes.answer(Answer::Yes);
+    EXPECT_TRUE(encrypt("b.txt"));
+    expectOverwriteBox(0, doneQuestion("b.txt"));
+    EXPECT_EQ(readFile(dst + "/b.txt.enc"), "someone's own file");
+    EXPECT_EQ(readFile(src + "/b.txt"), "new");
+    EXPECT_EQ(readFile(done + "/b.txt"), "earlier original");
 }

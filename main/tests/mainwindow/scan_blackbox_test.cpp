@@ -239,3 +239,105 @@ TEST(ScanBlackBox, ASubfolderSwappedForALinkDuringThePassIsNeverFollowed) {
     EXPECT_TRUE(exists(o.dir / "done/big.bin"));
     EXPECT_TRUE(exists(dst + "/big.bin.enc"));
 }
+
+// "Overwrite Existing Files" off, on a display with a window manager. p.txt has an earlier output and an
+// earlier original in the done folder, so its pass asks both questions. While the first one is on screen,
+// another program opens p.txt and writes "NEW-PART1 "; the operator answers Yes with the keyboard to each
+// question shown; then the writer writes "NEW-PART2-END" and closes the file. The file is found being written
+// after the answer and waits for a later pass, which takes all it holds: the output and the done file hold the
+// same.
+TEST(ScanBlackBox, AFileOpenedWhileTheOverwriteQuestionIsOnScreenGoesToDoneAsEncrypted) {
+    Orvex o;
+    seedConfigured(o, {{"pw", 1}});
+    changeSettings(o, [](orvex::Settings& s) {
+        s.ScanInterval = 1000;
+        s.OverwriteFiles = false;
+    });
+    const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
+    const std::string path = src + "/p.txt";
+    writeRestingFile(path, "as listed");
+    writeRestingFile(dst + "/p.txt.enc", "an earlier output");
+    writeRestingFile(done + "/p.txt", "an earlier p.txt");
+
+    Display display;
+    display.startWindowManager();
+    o.display = display.name;
+    o.start();
+    const std::string title = "Overwrite Files";
+    std::string box;
+    ASSERT_TRUE(waitFor([&] { return !(box = display.visibleWindow(title)).empty() || ended(o); }, 60000))
+        << display.windows();
+    ASSERT_FALSE(box.empty()) << o.process.readAllStandardError().toStdString();
+
+    const int writer = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "NEW-PART1 ", 10), 10);
+    ASSERT_TRUE(display.pressKey(box, "y"));
+
+    // The done-folder question comes next, or the file is left for a later pass.
+    const std::string doneQuestion = " Moving orginal file " + done + "/p.txt already exists in the folder!.";
+    const std::string waits = "Still being written, left for the next pass: " + path + "\r\n";
+    ASSERT_TRUE(waitFor([&] { return logHas(o, doneQuestion) || logHas(o, waits); }, 30000)) << readFile(o.dayLog());
+    if (logHas(o, doneQuestion)) {
+        std::string second;
+        ASSERT_TRUE(waitFor([&] { return !(second = display.visibleWindow(title, box)).empty(); }, 30000));
+        ASSERT_TRUE(display.pressKey(second, "y"));
+        ASSERT_TRUE(waitFor([&] { return !exists(path) || logHas(o, waits); }, 30000)) << readFile(o.dayLog());
+    }
+    ASSERT_EQ(::write(writer, "NEW-PART2-END", 13), 13);
+    ::close(writer);
+
+    // Every question from now on is answered Yes, until the file has left the source folder.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::string next = display.visibleWindow(title);
+            if (!next.empty())
+                display.pressKey(next, "y");
+            return !exists(path);
+        },
+        60000))
+        << readFile(o.dayLog());
+    EXPECT_EQ(o.terminate(), 0);
+
+    EXPECT_TRUE(logHas(o, waits)) << readFile(o.dayLog());
+    EXPECT_EQ(readFile(done + "/p.txt"), "NEW-PART1 NEW-PART2-END");
+    EXPECT_EQ(decrypted(o, dst + "/p.txt.enc", "pw"), readFile(done + "/p.txt"));
+    EXPECT_EQ(folderListing(dst), std::vector<std::string>{"p.txt.enc"});
+    EXPECT_EQ(countFiles(done), 2u); // and the earlier p.txt, moved aside
+}
+
+// "Overwrite Existing Files" and "Include Sub Directories" on; IMG_0001.JPG and cam2/IMG_0001.JPG, and a
+// done folder the program cannot write into. Pass after pass both stay in the source folder, and no output
+// made for them piles up: at most one per original.
+TEST(ScanBlackBox, OriginalsThatCannotLeaveTheSourcePileUpNoOutputs) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the run as another user needs root";
+    Orvex o;
+    o.runAsUid = kNobody;
+    seedConfigured(o, {{"pw", 1}});
+    changeSettings(o, [](orvex::Settings& s) {
+        s.ScanInterval = 1000;
+        s.OverwriteFiles = true;
+        s.IncludeSubfolders = true;
+    });
+    const std::string src = o.dir / "src", dst = o.dir / "dst", done = o.dir / "done";
+    makeDir(src + "/cam2");
+    writeRestingFile(src + "/IMG_0001.JPG", "\xFF\xD8\xFF\xE0 the first camera");
+    writeRestingFile(src + "/cam2/IMG_0001.JPG", "\xFF\xD8\xFF\xE0 the second camera");
+    ASSERT_EQ(::chmod(done.c_str(), 0555), 0);
+
+    o.start();
+    const auto passesEnded = [&] { return split(readFile(o.dayLog()), "Orvex Is PAUSED at ").size() - 1; };
+    ASSERT_TRUE(waitFor([&] { return exists(o.dayLog()) && passesEnded() >= 5; }, 60000))
+        << (exists(o.dayLog()) ? readFile(o.dayLog()) : "no log");
+    EXPECT_EQ(o.terminate(), 0);
+
+    const std::string log = readFile(o.dayLog());
+    EXPECT_NE(log.find("File " + src + "/cam2/IMG_0001.JPG did not move to done folder! Permission denied."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(readFile(src + "/IMG_0001.JPG"), "\xFF\xD8\xFF\xE0 the first camera");
+    EXPECT_EQ(readFile(src + "/cam2/IMG_0001.JPG"), "\xFF\xD8\xFF\xE0 the second camera");
+    EXPECT_LE(folderListing(dst).size(), 2u) << ::testing::PrintToString(folderListing(dst));
+    EXPECT_TRUE(folderListing(done).empty());
+}

@@ -51,8 +51,8 @@ TEST_F(NamesInLines, EveryTextNamingAFileEscapesANameThatIsNotUtf8) {
          [&] {
              addPlain(kName, "plain");
              EncryptFile(ctx, src + "/" + kName, password, dst, tmp / "no-such-done");
-             // The test's openssl peer cannot be handed a path that is not UTF-8: the output is not checked.
-             ASSERT_EQ(::unlink((dst + "/" + kName + ".enc").c_str()), 0);
+             // The file stays in the source folder, and its output goes again.
+             EXPECT_FALSE(exists(dst + "/" + kName + ".enc"));
          },
          "File " + src + "/" + kEscaped + " did not move to done folder! No such file or directory."},
         {"a failed move into the reject folder",

@@ -10,10 +10,12 @@
 #include "tests/support/peers.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace orvex;
@@ -790,4 +792,69 @@ TEST_F(ScanPassTest, ClearFileAttributesMakesTheFileWritableForItsOwner) {
     EXPECT_EQ(modeOf(p) & 0777, 0640u);
     EXPECT_FALSE(pass->ClearFileAttributes(src + "/missing.txt"));
     EXPECT_FALSE(pass->ClearFileAttributes(src));
+}
+
+// "Overwrite Existing Files" off: another program opens p.txt and writes to it while the question about its
+// earlier output is open. Once both questions are answered Yes the file is found being written and left for
+// a later pass, as the check before the file leaves it; when the writer has finished, a pass takes all it
+// wrote, and the output and the done file hold the same.
+TEST_F(ScanPassTest, AFileAWriterOpensWhileAQuestionIsOpenWaitsForALaterPass) {
+    addPlain("p.txt", "as listed");
+    addEncrypted(dst + "/p.txt.enc", "an earlier p.txt");
+    writeFile(done + "/p.txt", "an earlier p.txt");
+    int writer = -1;
+    boxes.duringNextBox([&] {
+        writer = ::open((src + "/p.txt").c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_EQ(::write(writer, "NEW-PART1 ", 10), 10);
+    });
+    boxes.answer(Answer::Yes);
+
+    pass->timRun_Timer();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(wasLogged(text::kStillBeingWritten + src + "/p.txt"));
+    EXPECT_FALSE(wasLogged(encrypted("p.txt")));
+    EXPECT_EQ(pass->TotalProcessThisSession, 0);
+    EXPECT_EQ(opensslDecrypt(dst + "/p.txt.enc", tmp / "out", password).exitCode, 0);
+    EXPECT_EQ(readFile(tmp / "out"), "an earlier p.txt");
+    EXPECT_EQ(readFile(done + "/p.txt"), "an earlier p.txt");
+
+    ASSERT_EQ(::write(writer, "NEW-PART2-END", 13), 13);
+    ::close(writer);
+    plain["p.txt"] = "NEW-PART1 NEW-PART2-END";
+    encOriginals.erase(dst + "/p.txt.enc"); // the next pass replaces it
+    markLog();
+    boxes.answer(Answer::Yes);
+    boxes.answer(Answer::Yes);
+    pass->timRun_Timer();
+    EXPECT_EQ(boxes.shown.size(), 3u);
+    EXPECT_FALSE(wasLogged(text::kStillBeingWritten + src + "/p.txt"));
+    EXPECT_TRUE(wasLogged(encrypted("p.txt")));
+    EXPECT_EQ(whereIs("p.txt"), "done");
+    EXPECT_EQ(readFile(done + "/p.txt"), "NEW-PART1 NEW-PART2-END");
+    EXPECT_EQ(opensslDecrypt(dst + "/p.txt.enc", tmp / "out", password).exitCode, 0);
+    EXPECT_EQ(readFile(tmp / "out"), "NEW-PART1 NEW-PART2-END");
+    EXPECT_EQ(pass->TotalProcessThisSession, 1);
+}
+
+// "Overwrite Existing Files" and "Include Sub Directories" on, and a done folder nothing can move into:
+// IMG_0001.JPG and cam2/IMG_0001.JPG stay in the source folder pass after pass, and no output made for them
+// piles up in the destination folder.
+TEST_F(ScanPassTest, OriginalsThatCannotLeaveTheSourcePileUpNoOutputs) {
+    ctx.settings.IncludeSubfolders = true;
+    ctx.settings.OverwriteFiles = true;
+    addPlain("IMG_0001.JPG", "first camera");
+    addPlain("cam2/IMG_0001.JPG", "second camera");
+    ImmutableFolder frozen(done);
+    if (!frozen.made)
+        GTEST_SKIP() << "cannot make a folder immutable here";
+
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        markLog();
+        pass->timRun_Timer();
+        EXPECT_TRUE(folderListing(dst).empty());
+        EXPECT_EQ(whereIs("IMG_0001.JPG"), "source");
+        EXPECT_EQ(whereIs("cam2/IMG_0001.JPG"), "source");
+        EXPECT_EQ(countLogged(std::string(text::kEncryptOutputRemovedAgain) + dst + "/IMG_0001.JPG.enc"), 2);
+    }
 }

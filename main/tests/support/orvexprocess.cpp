@@ -52,8 +52,41 @@ Display::Display() {
 }
 
 Display::~Display() {
+    if (windowManager_.state() != QProcess::NotRunning) {
+        windowManager_.terminate();
+        windowManager_.waitForFinished();
+    }
     xvfb.terminate();
     xvfb.waitForFinished();
+}
+
+void Display::startWindowManager() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", name);
+    windowManager_.setProcessEnvironment(env);
+    windowManager_.start("openbox", {});
+    ASSERT_TRUE(windowManager_.waitForStarted(10000)) << "openbox is not installed (scripts/install-deps)";
+    // A window manager that runs names itself on the root window.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, {{"DISPLAY", name.toStdString()}})
+                       .out.find("window id") != std::string::npos;
+        },
+        20000));
+}
+
+std::string Display::visibleWindow(const std::string& title, const std::string& except) const {
+    const auto r = runCommand({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
+                              {{"DISPLAY", name.toStdString()}});
+    for (const std::string& id : split(r.out, "\n"))
+        if (!id.empty() && id != except)
+            return id;
+    return {};
+}
+
+bool Display::pressKey(const std::string& id, const std::string& key) const {
+    return runCommand({"xdotool", "windowactivate", "--sync", id, "key", key}, {{"DISPLAY", name.toStdString()}})
+               .exitCode == 0;
 }
 
 std::string Display::windows() const {

@@ -40,6 +40,18 @@ struct Display {
     // True when a window the program shows (one with its class) titled `title` can be seen: mapped, as are
     // its parents.
     bool showsWindow(const std::string& title) const;
+
+    // Starts a window manager (openbox) on the display, as a desktop has one, and waits until it runs.
+    void startWindowManager();
+    // A window titled exactly `title` that can be seen, other than `except`, as xdotool names it; "" while
+    // there is none.
+    std::string visibleWindow(const std::string& title, const std::string& except = {}) const;
+    // Gives the window `id` the keyboard focus through the window manager and presses `key` there (a real key
+    // event, as a keyboard sends it). True when both worked.
+    bool pressKey(const std::string& id, const std::string& key) const;
+
+private:
+    QProcess windowManager_;
 };
 
 struct Orvex {

@@ -1,5 +1,7 @@
 #include "tests/support/peers.h"
 
+#include <utility>
+
 namespace orvex::test {
 
 CommandResult opensslDecrypt(const std::string& encPath, const std::string& outPath, const std::string& password) {
@@ -14,6 +16,14 @@ CommandResult sqlite(const std::string& dbPath, const std::string& sql) {
 
 std::string binPath(const std::string& name) {
     return std::string(ORVEX_BIN_DIR) + "/" + name;
+}
+
+ImmutableFolder::ImmutableFolder(std::string folder)
+    : path(std::move(folder)), made(runCommand({"chattr", "+i", path}).exitCode == 0) {}
+
+ImmutableFolder::~ImmutableFolder() {
+    if (made)
+        runCommand({"chattr", "-i", path});
 }
 
 } // namespace orvex::test

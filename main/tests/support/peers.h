@@ -16,4 +16,15 @@ CommandResult sqlite(const std::string& dbPath, const std::string& sql);
 // The built programs: build/bin/<name>.
 std::string binPath(const std::string& name);
 
+// A folder that nothing can be moved into or out of, not even by the superuser, while this lives (chattr +i).
+// `made` is false where the file system or the user cannot make it so.
+struct ImmutableFolder {
+    explicit ImmutableFolder(std::string folder);
+    ~ImmutableFolder();
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+    std::string path;
+    bool made;
+};
+
 } // namespace orvex::test
