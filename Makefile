@@ -18,8 +18,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# `make run` builds what a user runs or links: the programs and the component libraries, not the tests.
 run: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target Orvex
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target Orvex IniEdit regsvr duplix imbrelle
 	@scripts/run-orvex $(BUILD_DIR)
 
 test: build
