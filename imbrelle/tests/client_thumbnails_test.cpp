@@ -49,9 +49,9 @@ ClientRun runClient(const std::string& format, int32_t width, int32_t height, co
     });
     QElapsedTimer timer;
     timer.start();
-    client.start(IMBRELLE_THUMBNAIL_CLIENT, {QString::fromStdString(format), QString::number(width),
-                                             QString::number(height), QString::fromStdString(source),
-                                             QString::fromStdString(target)});
+    client.start(IMBRELLE_THUMBNAIL_CLIENT,
+                 {QString::fromStdString(format), QString::number(width), QString::number(height),
+                  QString::fromStdString(source), QString::fromStdString(target)});
     ClientRun run;
     if (client.waitForFinished(120'000) && client.exitStatus() == QProcess::NormalExit)
         run.status = client.exitCode();
@@ -133,7 +133,8 @@ TEST(ThumbnailClient, ATiffsXmpAndIptcReachJpegAndPngThumbnails) {
             ASSERT_EQ(run.status, 0) << s.name << ", " << format << ": " << run.output << run.standardError;
             EXPECT_EQ(run.standardError, "") << s.name << ", " << format;
             const QJsonObject tags = fixtures.readTags(target);
-            for (const char* key : {"IFD0:Make", "ExifIFD:UserComment", "XMP-dc:Title", "XMP-dc:Creator", "IPTC:Keywords"})
+            for (const char* key :
+                 {"IFD0:Make", "ExifIFD:UserComment", "XMP-dc:Title", "XMP-dc:Creator", "IPTC:Keywords"})
                 EXPECT_EQ(tags[key], sourceTags[key]) << s.name << ", " << format << ": " << key;
         }
     }
@@ -214,9 +215,9 @@ TEST(ThumbnailClient, RefusesSizesTheFormatCannotHoldAtOnceAndQuietly) {
         int32_t height;
         bool saved;
     } cases[] = {
-        {"png", 1, 1'000'001, false},      {"png", 1'000'001, 1, false},    {"png", 1'000'000, 1, true},
-        {"png", 1, 1'000'000, true},       {"jpeg", 1, 200'000'000, false}, {"jpeg", 200'000'000, 1, false},
-        {"jpeg", 65'501, 1, false},        {"jpeg", 1, 65'536, false},      {"jpeg", 65'500, 1, true},
+        {"png", 1, 1'000'001, false}, {"png", 1'000'001, 1, false},    {"png", 1'000'000, 1, true},
+        {"png", 1, 1'000'000, true},  {"jpeg", 1, 200'000'000, false}, {"jpeg", 200'000'000, 1, false},
+        {"jpeg", 65'501, 1, false},   {"jpeg", 1, 65'536, false},      {"jpeg", 65'500, 1, true},
         {"jpeg", 1, 65'500, true},
     };
     int index = 0;
