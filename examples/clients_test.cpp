@@ -1,8 +1,8 @@
 // Outside clients of the components, built and run with the lines of the README's "Using the components from
 // C and C++" exactly as they are written there. They run in a scratch project root whose comlite/, duplix/,
 // imbrelle/ and examples/ are this checkout's and whose build/ is this build, with the text file and the
-// photo the lines read. Under the sanitizer build the clients are plain programs that load sanitized
-// libraries, so they run with the sanitizer's runtime preloaded.
+// photo the lines read. Under the sanitizer build the lines that build a client get the sanitizer's flag,
+// as the README says.
 #include "fixtures.h"
 #include "testing/tempdir.h"
 
@@ -62,20 +62,23 @@ struct Outcome {
     std::string output; // standard output, then standard error
 };
 
-// Runs one line with sh in `root`; a line that starts a built client gets `preload` as LD_PRELOAD.
-Outcome runLine(const std::string& line, const fs::path& root, const std::string& preload) {
+// Runs one line with sh in `root`; a line that builds a client gets `sanitize`, the sanitizer's flags, after
+// the compiler's name.
+Outcome runLine(std::string line, const fs::path& root, const std::string& sanitize, int timeoutMs = 240000) {
+    if (!sanitize.empty() && (line.starts_with("g++ ") || line.starts_with("gcc ")))
+        line.insert(3, " " + sanitize);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
     env.insert("PWD", QString::fromStdString(root.string()));
-    if (!preload.empty() && line.starts_with("./"))
-        env.insert("LD_PRELOAD", QString::fromStdString(preload));
     QProcess sh;
     sh.setProcessEnvironment(env);
     sh.setWorkingDirectory(QString::fromStdString(root.string()));
     sh.start("/bin/sh", {"-c", QString::fromStdString(line)});
     Outcome outcome;
-    if (sh.waitForFinished(240000) && sh.exitStatus() == QProcess::NormalExit)
+    if (sh.waitForFinished(timeoutMs) && sh.exitStatus() == QProcess::NormalExit)
         outcome.status = sh.exitCode();
+    else
+        sh.kill();
     outcome.output = (sh.readAllStandardOutput() + sh.readAllStandardError()).toStdString();
     return outcome;
 }
@@ -85,6 +88,15 @@ void linkProject(const fs::path& root) {
     for (const char* folder : {"comlite", "duplix", "imbrelle", "examples"})
         fs::create_directory_symlink(fs::path(ORVEX_SOURCE_DIR) / folder, root / folder);
     fs::create_directory_symlink(ORVEX_BUILD_DIR, root / "build");
+}
+
+// `jpeg` with an Exif segment whose first directory lies far beyond its end, right after the start marker.
+std::string withDamagedExif(const std::string& jpeg) {
+    const std::string exif = std::string("Exif\0\0II*\0\xFF\xFF\xFF\x7F", 14) + std::string(20, '\0');
+    const size_t length = exif.size() + 2;
+    const std::string segment =
+        std::string("\xFF\xE1") + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + exif;
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
 struct Expected {
@@ -139,7 +151,7 @@ TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const Expected& expected = lines[i];
         ASSERT_EQ(commands[i], expected.command) << "line " << i + 1 << " of the README's section";
-        const Outcome outcome = runLine(commands[i], root, ORVEX_ASAN_RUNTIME);
+        const Outcome outcome = runLine(commands[i], root, ORVEX_CLIENT_SANITIZE_FLAGS);
         SCOPED_TRACE(commands[i] + "\n" + outcome.output);
         ASSERT_EQ(outcome.status, expected.status);
         for (const std::string& text : expected.output)
@@ -149,6 +161,14 @@ TEST(ComponentClients, BuildAndRunAsTheReadmeSays) {
     }
     EXPECT_EQ(readFile(root / "notes-copy.txt"), notes);
     EXPECT_EQ(readFile(root / "notes-copy-c.txt"), notes);
+
+    // A photo whose metadata is damaged is read to its end: what the libraries say about it goes through the
+    // C library's message translation, which a client with the sanitizer's runtime only preloaded never leaves.
+    writeFile(root / "damaged.jpg", withDamagedExif(readFile(root / "photo.jpg")));
+    const Outcome damaged = runLine("./imbrelle_tags damaged.jpg", root, ORVEX_CLIENT_SANITIZE_FLAGS, 60000);
+    EXPECT_EQ(damaged.status, 0) << damaged.output;
+    EXPECT_NE(damaged.output.find("damaged.jpg: 64 x 48\n"), std::string::npos) << damaged.output;
+    EXPECT_EQ(damaged.output.find("Sanitizer"), std::string::npos) << damaged.output;
 }
 
 // The C++ client built by the README's line copies a file only its owner may read, under the usual umask
@@ -164,11 +184,11 @@ TEST(ComponentClients, ACopyIsAsPrivateAsItsSource) {
     linkProject(root);
     writeFile(root / "secret.txt", "only mine");
     fs::permissions(root / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
-    const Outcome built = runLine(build, root, ORVEX_ASAN_RUNTIME);
+    const Outcome built = runLine(build, root, ORVEX_CLIENT_SANITIZE_FLAGS);
     ASSERT_EQ(built.status, 0) << built.output;
 
     const mode_t old = ::umask(022); // the client inherits it
-    const Outcome copied = runLine("./duplix_copy secret.txt secret-copy.txt", root, ORVEX_ASAN_RUNTIME);
+    const Outcome copied = runLine("./duplix_copy secret.txt secret-copy.txt", root, ORVEX_CLIENT_SANITIZE_FLAGS);
     ::umask(old);
     ASSERT_EQ(copied.status, 0) << copied.output;
     EXPECT_EQ(readFile(root / "secret-copy.txt"), "only mine");

@@ -30,6 +30,7 @@ constexpr int32_t kDefaultJpegQuality = 75;
 struct WorkingImage {
     QImage image;
     PropertyItems items;
+    mode_t permissions; // of the file it came from, which its thumbnails take
 };
 
 MetadataArgument argumentOf(const Variant& value) {
@@ -131,11 +132,12 @@ struct ImageMetadata::State {
         thumbWidth = imageWidth;
         thumbHeight = imageHeight;
         loadedItems = loaded.items;
-        working = WorkingImage{std::move(loaded.image), std::move(loaded.items)};
+        working = WorkingImage{std::move(loaded.image), std::move(loaded.items), loaded.permissions};
     }
 
     SaveOutcome save(ThumbnailFormat format, int32_t w, int32_t h, const std::string& filename) const {
-        return saveThumbnail(working->image, working->items, {w, h}, format, jpegQuality, filename);
+        return saveThumbnail(working->image, working->items, {w, h}, format, jpegQuality, filename,
+                             working->permissions);
     }
 };
 

@@ -24,17 +24,17 @@ std::optional<ImageBytes> ImageBytes::openFile(const std::string& path) {
         ::close(fd);
         return std::nullopt;
     }
-    return ImageBytes(fd, status.st_size);
+    return ImageBytes(fd, status.st_size, status.st_mode & 07777);
 }
 
-ImageBytes::ImageBytes(int fd, int64_t size) : fd_(fd), size_(size) {}
+ImageBytes::ImageBytes(int fd, int64_t size, mode_t permissions) : fd_(fd), size_(size), permissions_(permissions) {}
 
 ImageBytes::ImageBytes(const std::vector<uint8_t>& data)
     : memory_(data.data()), size_(static_cast<int64_t>(data.size())) {}
 
 ImageBytes::ImageBytes(ImageBytes&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), memory_(std::exchange(other.memory_, nullptr)), size_(other.size_),
-      mapping_(std::exchange(other.mapping_, nullptr)) {}
+      mapping_(std::exchange(other.mapping_, nullptr)), permissions_(other.permissions_) {}
 
 ImageBytes::~ImageBytes() {
     unmap();

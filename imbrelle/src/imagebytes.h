@@ -3,6 +3,8 @@
 
 #include <QIODevice>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +26,8 @@ public:
     ImageBytes& operator=(const ImageBytes&) = delete;
 
     int64_t size() const { return size_; }
+    // The permission bits of the file as opened; 0666 for bytes in memory, which no file keeps private.
+    mode_t permissions() const { return permissions_; }
     // Up to `count` bytes from `offset` into `buffer`: fewer at the end, -1 when the read fails.
     int64_t readAt(int64_t offset, void* buffer, int64_t count) const;
     // Every byte at once, for readers that parse a whole file; null when that fails. Valid until unmap().
@@ -31,12 +35,13 @@ public:
     void unmap();
 
 private:
-    ImageBytes(int fd, int64_t size);
+    ImageBytes(int fd, int64_t size, mode_t permissions);
 
     int fd_ = -1;
     const uint8_t* memory_ = nullptr;
     int64_t size_ = 0;
     void* mapping_ = nullptr;
+    mode_t permissions_ = 0666;
 };
 
 // The bytes as a random-access, read-only Qt device for the image decoders. It remembers whether a

@@ -30,7 +30,7 @@ std::optional<LoadedImage> loadImage(ImageBytes& bytes) {
         std::optional<QImage> image = decodePng(bytes, kMaxPixels);
         if (!image)
             return std::nullopt;
-        return LoadedImage{std::move(*image), readItems(bytes)};
+        return LoadedImage{std::move(*image), readItems(bytes), bytes.permissions()};
     }
     device.seek(0);
     device.forgetReadPastEnd();
@@ -45,7 +45,7 @@ std::optional<LoadedImage> loadImage(ImageBytes& bytes) {
         return std::nullopt;
     if (ending == Ending::DecoderTells && device.readPastEnd())
         return std::nullopt;
-    return LoadedImage{std::move(image), readItems(bytes)};
+    return LoadedImage{std::move(image), readItems(bytes), bytes.permissions()};
 }
 
 } // namespace

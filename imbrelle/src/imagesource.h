@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ inline constexpr int64_t kMaxPixels = 200'000'000;
 struct LoadedImage {
     QImage image;
     PropertyItems items;
+    mode_t permissions = 0666; // of the file it came from; 0666 for data from elsewhere
 };
 
 // The decoded image with its items, or nothing when the pixels cannot be decoded, the image data ends

@@ -40,6 +40,15 @@ constexpr ThumbnailTag kThumbnailTags[] = {
 
 constexpr uint32_t kPointerIds[] = {0x8769, 0x8825, 0xA005};
 
+// A TIFF keeps its XMP packet and its IPTC records in tags of its first directory; a JPEG or PNG file keeps
+// them in places of their own (an APP1 or APP13 segment, a text chunk), where these items are written.
+constexpr uint32_t kXmpPacketId = 0x02BC;
+constexpr uint32_t kIptcId = 0x83BB;
+
+// The largest XMP packet one JPEG segment holds: 65,535 bytes less the length field and the namespace
+// that names the segment, "http://ns.adobe.com/xap/1.0/" with its terminating zero.
+constexpr size_t kMaxJpegXmpPacket = 65'535 - 2 - 29;
+
 // The items that describe how the source file stores its pixels. A thumbnail is encoded anew, so none of
 // them holds for it, and PNG and JPEG files have no place for most of them.
 constexpr uint32_t kSourceLayoutIds[] = {
@@ -232,6 +241,72 @@ bool sameValues(const PropertyItems& written, const PropertyItems& reread) {
     });
 }
 
+// The IPTC records of an item: the IPTC-NAA stream as the file holds it. A TIFF may declare the tag as
+// 32-bit numbers, which then come in this machine's byte order; a stream starts with a record marker, so
+// where it does not, the numbers are turned back into the file's bytes.
+std::optional<Exiv2::IptcData> iptcOf(const PropertyItem& item) {
+    constexpr uint8_t kMarker = 0x1C;
+    std::vector<uint8_t> stream = item.value;
+    const bool longs = item.type == kTypeLong || item.type == kTypeSignedLong;
+    if (!stream.empty() && stream.front() != kMarker && longs && stream.size() % 4 == 0) {
+        for (size_t at = 0; at < stream.size(); at += 4)
+            std::reverse(stream.begin() + static_cast<ptrdiff_t>(at), stream.begin() + static_cast<ptrdiff_t>(at) + 4);
+    }
+    Exiv2::IptcData iptc;
+    if (stream.empty() || stream.front() != kMarker ||
+        Exiv2::IptcParser::decode(iptc, stream.data(), static_cast<uint32_t>(stream.size())) != 0)
+        return std::nullopt;
+    return iptc;
+}
+
+std::vector<uint8_t> encodedIptc(const Exiv2::IptcData& iptc) {
+    const Exiv2::DataBuf encoded = Exiv2::IptcParser::encode(iptc);
+    return {encoded.pData_, encoded.pData_ + encoded.size_};
+}
+
+// What one write puts into an image: its Exif tags, and the XMP packet and IPTC records where items hold them.
+struct Metadata {
+    Exiv2::ExifData exif;
+    PropertyItems exifItems;
+    std::optional<std::string> xmpPacket;
+    std::optional<Exiv2::IptcData> iptc;
+};
+
+// The metadata of `items` as an image of `imageType` holds it; nothing when an item cannot be written.
+std::optional<Metadata> metadataOf(const PropertyItems& items, int imageType) {
+    Metadata metadata;
+    for (const PropertyItem& item : items) {
+        if (isPointer(item.id))
+            continue;
+        if (item.id == kXmpPacketId) {
+            std::string packet(item.value.begin(), item.value.end());
+            if (imageType != Exiv2::ImageType::jpeg || packet.size() <= kMaxJpegXmpPacket)
+                metadata.xmpPacket = std::move(packet);
+            continue; // a packet no JPEG segment holds is left out
+        }
+        if (item.id == kIptcId) {
+            metadata.iptc = iptcOf(item);
+            if (!metadata.iptc)
+                return std::nullopt;
+            continue;
+        }
+        if (!addItem(metadata.exif, item))
+            return std::nullopt;
+        metadata.exifItems.push_back(item);
+    }
+    return metadata;
+}
+
+// Whether the image, read again, holds all that was written into it.
+bool holds(Exiv2::Image& image, const Metadata& written) {
+    if (!sameValues(written.exifItems, itemsOf(image))) // itemsOf reads the image's metadata
+        return false;
+    image.writeXmpFromPacket(true); // the packet as read, which xmpPacket() would otherwise render anew
+    if (written.xmpPacket && image.xmpPacket() != *written.xmpPacket)
+        return false;
+    return !written.iptc || encodedIptc(image.iptcData()) == encodedIptc(*written.iptc);
+}
+
 } // namespace
 
 const PropertyItem* findItem(const PropertyItems& items, uint32_t id) {
@@ -285,21 +360,25 @@ bool writeItems(std::vector<uint8_t>& encoded, const PropertyItems& items) {
     initialiseExiv2();
     const QuietScope quiet;
     try {
-        Exiv2::ExifData exif;
-        for (const PropertyItem& item : items) {
-            if (!isPointer(item.id) && !addItem(exif, item))
-                return false;
-        }
         const auto image = Exiv2::ImageFactory::open(encoded.data(), static_cast<long>(encoded.size()));
-        image->setExifData(exif);
+        const std::optional<Metadata> metadata = metadataOf(items, image->imageType());
+        if (!metadata)
+            return false;
+        image->setExifData(metadata->exif);
+        if (metadata->xmpPacket) {
+            image->setXmpPacket(*metadata->xmpPacket);
+            image->writeXmpFromPacket(true); // the packet as the source holds it, not exiv2's rendering of it
+        }
+        if (metadata->iptc)
+            image->setIptcData(*metadata->iptc);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         io.seek(0, Exiv2::BasicIo::beg);
         std::vector<uint8_t> written(io.size());
         if (io.read(written.data(), static_cast<long>(written.size())) != static_cast<long>(written.size()))
             return false;
-        ImageBytes reread(written);
-        if (!sameValues(items, readItems(reread)))
+        const auto reread = Exiv2::ImageFactory::open(written.data(), static_cast<long>(written.size()));
+        if (!holds(*reread, *metadata))
             return false;
         encoded = std::move(written);
         return true;

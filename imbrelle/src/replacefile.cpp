@@ -20,12 +20,13 @@ std::string randomName() {
     return name;
 }
 
-// True when nothing stands at `path` (no link followed) or a regular file does.
-bool freeOrRegular(const std::filesystem::path& path) {
+// True when nothing stands at `path` (no link followed) or a regular file does that the process may write,
+// as its effective user and groups.
+bool freeOrWritable(const std::filesystem::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0)
         return errno == ENOENT;
-    return S_ISREG(status.st_mode);
+    return S_ISREG(status.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // The file a name finally stands for: a symbolic link is written through, not replaced, to the file its
@@ -41,36 +42,38 @@ bool usableName(const std::string& name) {
 } // namespace
 
 bool mayReplace(const std::string& name) {
-    return usableName(name) && freeOrRegular(fileOf(name));
+    return usableName(name) && freeOrWritable(fileOf(name));
 }
 
 // Not the platform layer's AtomicFile: that one gives a new file exact permission bits whatever the umask,
 // and a replaced file's owner and group to its new content.
-bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes, mode_t permissions) {
     if (!usableName(name))
         return false;
     const std::filesystem::path path = fileOf(name);
-    if (!freeOrRegular(path))
+    if (!freeOrWritable(path))
         return false;
+    // A file about to be replaced lends its mode; until then the temporary one is its owner's alone.
+    struct stat existing {};
+    const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const mode_t createMode = replacing ? 0600 : permissions & 0666;
     const std::filesystem::path folder = path.parent_path();
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
         temporary = folder / randomName();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
     if (fd < 0)
         return false;
-    bool ok = true;
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    bool ok = !replacing || ::fchmod(fd, existing.st_mode & 07777) == 0;
     ok = ok && orvex::writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    // Whatever came to stand at the name meanwhile is looked at again: only a regular file is replaced.
-    ok = ok && freeOrRegular(path) && ::rename(temporary.c_str(), path.c_str()) == 0;
+    // Whatever came to stand at the name meanwhile is looked at again: only a regular file the process may
+    // write is replaced.
+    ok = ok && freeOrWritable(path) && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;

@@ -6,11 +6,16 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <png.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
 
 namespace imbrelle {
+
+static_assert(kMaxPngSide == PNG_USER_WIDTH_MAX && kMaxPngSide == PNG_USER_HEIGHT_MAX);
+
 namespace {
 
 int32_t truncateToInt(double value) {
@@ -86,14 +91,17 @@ Size resizeToFit(Size image, Size box) {
 }
 
 SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size size, ThumbnailFormat format,
-                          int quality, const std::string& path) {
+                          int quality, const std::string& path, mode_t permissions) {
     const std::optional<QByteArray> encoder = encoderFor(format);
     if (!encoder)
         return SaveOutcome::NoEncoder;
     if (image.isNull() || size.width <= 0 || size.height <= 0 || int64_t{size.width} * size.height > kMaxPixels)
         return SaveOutcome::NotMade;
+    const int32_t maxSide = format == ThumbnailFormat::Png ? kMaxPngSide : kMaxJpegSide;
+    if (size.width > maxSide || size.height > maxSide)
+        return SaveOutcome::NotSaved; // before any work: the encoder would refuse it, on standard error
     if (!mayReplace(path))
-        return SaveOutcome::NotSaved; // before any work: a folder, a FIFO or a device at the name stays
+        return SaveOutcome::NotSaved; // before any work: a folder, a FIFO, a device or a read-only file stays
     const QuietScope quiet;
     const QImage thumbnail = image.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (thumbnail.isNull())
@@ -103,7 +111,7 @@ SaveOutcome saveThumbnail(const QImage& image, const PropertyItems& items, Size 
         return SaveOutcome::NotSaved;
     if (!writeItems(*bytes, thumbnailItems(items)))
         return SaveOutcome::ItemsNotWritten;
-    return replaceFile(path, *bytes) ? SaveOutcome::Saved : SaveOutcome::NotSaved;
+    return replaceFile(path, *bytes, permissions) ? SaveOutcome::Saved : SaveOutcome::NotSaved;
 }
 
 } // namespace imbrelle

@@ -18,7 +18,7 @@ struct stat statusOf(const std::string& path, bool followLink = true) {
     return status;
 }
 
-TEST(ReplaceFile, NewFilesTakeTheUmaskReplacedOnesKeepTheirModeAndLinksAreWrittenThrough) {
+TEST(ReplaceFile, NewFilesTakeTheirSourcesBitsLimitedByTheUmaskReplacedOnesKeepTheirModeAndLinksAreWrittenThrough) {
     Fixtures fixtures;
     const std::vector<uint8_t> bytes{'n', 'e', 'w'};
     const std::string fresh = fixtures.path("fresh.png");
@@ -30,20 +30,28 @@ TEST(ReplaceFile, NewFilesTakeTheUmaskReplacedOnesKeepTheirModeAndLinksAreWritte
     ASSERT_EQ(::symlink("linked.png", link.c_str()), 0); // relative, taken from the link's folder
     const int entries = fixtures.entryCount();
 
+    const std::string fromPrivate = fixtures.path("from-private.png");
+    const std::string fromExecutable = fixtures.path("from-executable.png");
     const mode_t previousMask = ::umask(002);
     const bool freshWritten = replaceFile(fresh, bytes);
+    const bool fromPrivateWritten = replaceFile(fromPrivate, bytes, 0600);
+    const bool fromExecutableWritten = replaceFile(fromExecutable, bytes, 0775);
     ::umask(previousMask);
     ASSERT_TRUE(freshWritten);
+    ASSERT_TRUE(fromPrivateWritten);
+    ASSERT_TRUE(fromExecutableWritten);
     ASSERT_TRUE(replaceFile(existing, bytes));
     ASSERT_TRUE(replaceFile(link, bytes));
 
     EXPECT_EQ(statusOf(fresh).st_mode & 07777, 0664u);
+    EXPECT_EQ(statusOf(fromPrivate).st_mode & 07777, 0600u);
+    EXPECT_EQ(statusOf(fromExecutable).st_mode & 07777, 0664u); // read and write bits only
     EXPECT_EQ(statusOf(existing).st_mode & 07777, 0604u);
     EXPECT_TRUE(S_ISLNK(statusOf(link, false).st_mode));
     EXPECT_EQ(statusOf(linked).st_mode & 07777, 0600u);
     for (const std::string& file : {fresh, existing, linked})
         EXPECT_EQ(fixtures.readBytes(file), bytes) << file;
-    EXPECT_EQ(fixtures.entryCount(), entries + 1); // the new file and no temporary one
+    EXPECT_EQ(fixtures.entryCount(), entries + 3); // the new files and no temporary one
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace imbrelle {
 namespace {
 
@@ -71,6 +75,69 @@ TEST(SaveThumbnail, CarriesTheItemsBelowTheKeptIdsInJpegAndPngButNoEmbeddedThumb
         const QImage saved(QString::fromStdString(file));
         EXPECT_EQ(saved.size(), QSize(32, 24)) << name;
     }
+}
+
+// An XMP packet with the title "x", padded to `size` bytes.
+std::vector<uint8_t> xmpPacket(size_t size) {
+    const std::string head = "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                             "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                             "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                             "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                             "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>x</rdf:li></rdf:Alt></dc:title>"
+                             "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const std::string tail = "<?xpacket end='w'?>";
+    const std::string packet = head + std::string(size - head.size() - tail.size(), ' ') + tail;
+    return {packet.begin(), packet.end()};
+}
+
+struct MetadataCase {
+    std::string name;
+    uint32_t id;
+    uint16_t type;
+    std::vector<uint8_t> value;
+    std::optional<QString> pngTitle; // the XMP title each file holds; none: no title in it
+    std::optional<QString> jpegTitle;
+    std::optional<QString> keyword; // the IPTC keyword both files hold
+};
+
+// The XMP packet and IPTC records a TIFF holds in tags are written where a JPEG or a PNG file keeps them; a
+// packet larger than a JPEG segment holds is left out of a JPEG, and records that are none are refused.
+TEST(SaveThumbnail, WritesXmpAndIptcItemsWhereEachFormatKeepsThem) {
+    Fixtures fixtures;
+    const QImage image(64, 48, QImage::Format_RGB32);
+    const PropertyItem make{0x010F, kTypeText, {'A', 'c', 'm', 'e', 0}};
+    // The IPTC record 2:25 (Keywords) "k", as the file holds it and as 32-bit numbers of a big-endian TIFF.
+    const std::vector<uint8_t> keywords{0x1C, 0x02, 0x19, 0x00, 0x01, 'k', 0x00, 0x00};
+    const std::vector<uint8_t> swappedKeywords{0x00, 0x19, 0x02, 0x1C, 0x00, 0x00, 'k', 0x01};
+    const std::vector<MetadataCase> cases = {
+        {"XMP", 0x02BC, kTypeByte, xmpPacket(2048), "x", "x", std::nullopt},
+        {"XMP too large for a JPEG segment", 0x02BC, kTypeByte, xmpPacket(70'000), "x", std::nullopt, std::nullopt},
+        {"IPTC as bytes", 0x83BB, kTypeUndefined, keywords, std::nullopt, std::nullopt, "k"},
+        {"IPTC as numbers of a big-endian file", 0x83BB, kTypeLong, swappedKeywords, std::nullopt, std::nullopt, "k"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        for (const ThumbnailFormat format : {ThumbnailFormat::Jpeg, ThumbnailFormat::Png}) {
+            const bool jpeg = format == ThumbnailFormat::Jpeg;
+            const std::string file = fixtures.path("thumb" + std::to_string(index++) + (jpeg ? ".jpg" : ".png"));
+            SCOPED_TRACE(c.name + (jpeg ? ", JPEG" : ", PNG"));
+            ASSERT_EQ(saveThumbnail(image, {make, {c.id, c.type, c.value}}, {32, 24}, format, 75, file),
+                      SaveOutcome::Saved);
+            const QJsonObject tags = fixtures.readTags(file);
+            EXPECT_EQ(tags["IFD0:Make"].toString(), "Acme");
+            const std::optional<QString> title = jpeg ? c.jpegTitle : c.pngTitle;
+            EXPECT_EQ(tags.contains("XMP-dc:Title"), title.has_value());
+            EXPECT_EQ(tags["XMP-dc:Title"].toString(), title.value_or(""));
+            EXPECT_EQ(tags["IPTC:Keywords"].toString(), c.keyword.value_or(""));
+        }
+    }
+
+    const std::string target = fixtures.makeImage("existing.jpg", 8, 8);
+    const std::vector<uint8_t> before = fixtures.readBytes(target);
+    const PropertyItems noRecords{make, {0x83BB, kTypeUndefined, {1, 2, 3, 4}}};
+    EXPECT_EQ(saveThumbnail(image, noRecords, {32, 24}, ThumbnailFormat::Jpeg, 75, target),
+              SaveOutcome::ItemsNotWritten);
+    EXPECT_EQ(fixtures.readBytes(target), before);
 }
 
 TEST(SaveThumbnail, FailuresLeaveNoFileAndAnExistingTargetWhole) {
