@@ -3,6 +3,7 @@
 #include "inieditor/gui/labeledit.h"
 #include "inieditor/texts.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -176,8 +177,9 @@ bool IniListView::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (event->type() == QEvent::KeyPress) {
+            // Not one that the label editor passed on to the list.
             if (enter)
-                enterPressed_ = true;
+                enterPressed_ = QApplication::focusWidget() == watched;
         } else if (!enter || std::exchange(enterPressed_, false)) {
             // The release of an Enter pressed elsewhere (the one that ended a label edit) is not this list's.
             emit keyReleased(key->key());
