@@ -64,8 +64,13 @@ std::optional<std::string> fileBytes(const QString& text, const std::string& ori
 QString shownShort(const QString& text) {
     if (text.size() <= kShownChars)
         return text;
-    const qsizetype head = (kShownChars - 1) / 2;
-    const qsizetype tail = kShownChars - 1 - head;
+    qsizetype head = (kShownChars - 1) / 2;
+    qsizetype tail = kShownChars - 1 - head;
+    // A character of two UTF-16 units is kept whole or left out whole.
+    if (text.at(head - 1).isHighSurrogate())
+        --head;
+    if (text.at(text.size() - tail).isLowSurrogate())
+        --tail;
     return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 

@@ -151,7 +151,9 @@ TEST_F(BytesTest, TextThatIsNotUtf8IsEditedInTheCodePageAndKeepsItsBytes) {
         QString typed;
         std::string from, to; // the file changes `from` into `to`
     } cases[] = {
-        {"a value", "caf\u00e9", "name", true, "2", "name=r\xe9sum\xe9\n", "name=r\xe9sum\xe9" "2\n"},
+        {"a value", "caf\u00e9", "name", true, "2", "name=r\xe9sum\xe9\n",
+         "name=r\xe9sum\xe9"
+         "2\n"},
         {"a value, with a character of the code page beyond Latin-1", "caf\u00e9", "name", true, "\u20ac",
          "name=r\xe9sum\xe9\n", "name=r\xe9sum\xe9\x80\n"},
         {"a key name", "caf\u00e9", "k\u00e9y", false, "s", "k\xe9y=1", "k\xe9ys=1"},
@@ -174,6 +176,27 @@ TEST_F(BytesTest, TextThatIsNotUtf8IsEditedInTheCodePageAndKeepsItsBytes) {
         EXPECT_EQ(file(), expected);
         EXPECT_EQ(treeShows(), lookupsSee());
     }
+}
+
+// Every byte of a text that is not UTF-8 shows as one character and goes back as the byte it was, the five that
+// Windows-1252 leaves undefined included; a UTF-8 text goes back as UTF-8.
+TEST(FileText, EveryByteComesBackAsItWas) {
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    const QString shown = fileText(all);
+    EXPECT_EQ(shown.size(), 255);
+    EXPECT_EQ(shown.at(0x80 - 1), QChar(0x20AC)); // the euro sign
+    EXPECT_EQ(shown.at(0x81 - 1), QChar(0x81));
+    EXPECT_EQ(fileBytes(shown, all), all);
+    EXPECT_EQ(fileBytes(QStringLiteral("\u20ac"), "\xe9"), "\x80");
+    EXPECT_EQ(fileBytes(QStringLiteral("\u20ac"), "\xc3\xa9"), "\xe2\x82\xac");
+    EXPECT_EQ(fileBytes(QStringLiteral("\U0001F600"), "\xe9"), std::nullopt);
+    EXPECT_EQ(shownShort(QString(120, 'x')), QString(120, 'x'));
+    EXPECT_EQ(shownShort(QString(60, 'a') + QString(61, 'b')), QString(59, 'a') + QChar(0x2026) + QString(60, 'b'));
+    const QString smile = QStringLiteral("\U0001F600");
+    const QString split = shownShort(QString(58, 'a') + smile + QString(100, 'b') + smile + QString(59, 'b'));
+    EXPECT_EQ(split, QString(58, 'a') + QChar(0x2026) + QString(59, 'b')); // no half of a character on either side
 }
 
 TEST_F(BytesTest, ACharacterTheCodePageCannotHoldIsRefused) {
