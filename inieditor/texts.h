@@ -142,6 +142,8 @@ inline constexpr char kBadSectionName[] =
 inline constexpr char kBadKeyName[] =
     "A key name cannot be empty, begin or end with a blank, begin with \";\" or \"[\", or hold \"=\" or a line break.";
 inline constexpr char kBadValue[] = "A value cannot hold a line break.";
+inline constexpr char kNotInCodePage[] = "The file keeps this text in its 8-bit code page (Windows-1252), which has no "
+                                         "character for something typed here. Nothing was changed.";
 // The description of the general error when the file holds nothing for a delete or a rename to change.
 inline constexpr char kSectionNotInFile[] = "The file holds no section '";
 inline constexpr char kKeyNotInFile[] = "The file holds no key '";

@@ -4,7 +4,6 @@
 #include "inieditor/profile/inifile.h"
 #include "inieditor/profile/modinifile.h"
 #include "inieditor/texts.h"
-#include "platform/pathtext.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -115,7 +114,7 @@ void frmFind::search(bool fromNext) {
     // The keys whose values hold the text, read from the file in one pass.
     std::unordered_set<std::string> valueHits;
     ini::ForEachINIValue([&](const std::string& section, const std::string& key, const std::string& value) {
-        if (pathToQString(value).contains(text, Qt::CaseInsensitive))
+        if (fileText(value).contains(text, Qt::CaseInsensitive))
             valueHits.insert(placeOf(section, key));
     });
     const auto matches = [&](const QTreeWidgetItem* node) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -186,8 +187,12 @@ private:
     // Renames a key after the checks shared by the tree and the list: a name the file can hold, one no
     // other key of the section bears, in the view (`taken`) or in the file, the user's yes. True when the file
     // took the new name.
-    bool renameKey(const std::string& section, const std::string& old, const QString& newText, bool taken,
-                   const std::function<void()>& reopen);
+    bool renameKey(const std::string& section, const std::string& old, const QString& newText,
+                   const std::string& newName, bool taken, const std::function<void()>& reopen);
+    // The bytes of an edited text (see fileBytes); when the file's code page cannot hold it, the box that says
+    // so, then the label editor again with the text selected.
+    std::optional<std::string> encodedOrRefused(const QString& text, const std::string& original, const char* title,
+                                                const std::function<void()>& reopen);
     void setDropHighlight(QTreeWidgetItem* node);
     void endDrag();
     void setButtonsEnabled(bool enabled);

@@ -156,13 +156,12 @@ void frmINIEdit::FilltvTreeView() {
         QList<QTreeWidgetItem*> sections;
         std::unordered_map<std::string, QTreeWidgetItem*> byKey;
         ParseSink sink;
-        sink.section = [&](const std::string& name) {
+        sink.section = [&](const std::string& name, bool first) {
             ++SectionCount;
-            const std::string key = lookupKey(name);
-            if (byKey.count(key))
+            if (!first)
                 return;
             if (QTreeWidgetItem* node = makeSectionNode(name)) {
-                byKey.emplace(key, node);
+                byKey.emplace(lookupKey(name), node);
                 sections.append(node);
             }
         };
@@ -198,17 +197,19 @@ void frmINIEdit::tvTreeView_NodeClick(QTreeWidgetItem* node) {
         std::vector<std::string> keys;
         for (int i = 0; i < node->childCount(); ++i)
             keys.push_back(nameOf(node->child(i)));
-        const auto values = ReadINIStrings(nameOf(node), keys);
+        const auto values = ReadINIValues(nameOf(node), keys);
         for (int i = 0; i < node->childCount(); ++i) {
             QTreeWidgetItem* child = node->child(i);
             const int row = lvListView->addItem(child->text(0), picture("Key"), nodeIndex(child));
-            lvListView->setSubItem(row, pathToQString(values[static_cast<std::size_t>(i)]));
+            lvListView->setSubItem(row, fileText(values[static_cast<std::size_t>(i)]));
         }
     } else {
         menuEntry("mnuViewDetails")->setEnabled(false);
         mnuViewList_Click();
-        const std::string value = ReadINIString(nameOf(node->parent()), nameOf(node));
-        lvListView->addItem(pathToQString(value), picture("Value"), 0);
+        // The whole value, so that an edit starts from all of it.
+        const std::string value = ReadINIValues(nameOf(node->parent()), {nameOf(node)}).front();
+        const int row = lvListView->addItem(fileText(value), picture("Value"), 0);
+        lvListView->setBytes(row, value);
     }
     const bool selected = lvListView->selectedRow() >= 0;
     menuEntry("mnuDeleteValue")->setEnabled(selected);
@@ -281,8 +282,8 @@ void frmINIEdit::UpdateStatusBar() {
     const int row = lvListView->selectedRow();
     panels_[0]->setText(QString::number(node->parent()->childCount()) + qs(kStatusKeysIn) + node->parent()->text(0) +
                         qs(kStatusClose));
-    panels_[1]->setText(qs(kStatusValue) + (row >= 0 ? lvListView->text(row) : QString()) + qs(kStatusInKey) +
-                        node->text(0) + qs(kStatusClose));
+    panels_[1]->setText(qs(kStatusValue) + (row >= 0 ? shownShort(lvListView->text(row)) : QString()) +
+                        qs(kStatusInKey) + node->text(0) + qs(kStatusClose));
 }
 
 // ---- views ----
@@ -343,7 +344,13 @@ void frmINIEdit::mnuCollapse_Click() {
     QTreeWidgetItem* node = tvTreeView->currentItem();
     if (!node)
         return;
-    (node->parent() ? node->parent() : node)->setExpanded(false);
+    QTreeWidgetItem* section = node->parent() ? node->parent() : node;
+    section->setExpanded(false);
+    // A key hidden in its collapsed section hands the selection to the section, which the list then shows.
+    if (section != node) {
+        selectNode(section);
+        tvTreeView_NodeClick(section);
+    }
 }
 
 void frmINIEdit::mnuExpandeAll_Click() {

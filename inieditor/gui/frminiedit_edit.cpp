@@ -6,6 +6,7 @@
 #include "inieditor/gui/inilistview.h"
 #include "inieditor/gui/iniparse.h"
 #include "inieditor/gui/labeledit.h"
+#include "inieditor/profile/inifile.h"
 #include "inieditor/profile/modinifile.h"
 #include "inieditor/texts.h"
 #include "platform/messageboxes.h"
@@ -43,6 +44,15 @@ bool goodSectionName(const QString& name) {
 bool goodKeyName(const QString& name) {
     return !name.isEmpty() && !hasLineBreak(name) && !blankAtEnds(name) && !name.contains(QLatin1Char('=')) &&
            !name.startsWith(QLatin1Char(';')) && !name.startsWith(QLatin1Char('['));
+}
+
+// A new value for a key, in the quotes that enclose its value in the file now: the lookups remove them
+// again, and the bytes the user did not change stay.
+std::string quotedAsInFile(const std::string& section, const std::string& key, const std::string& value) {
+    const std::optional<std::string> raw = ReadINIRaw(section, key);
+    if (!raw || unquoted(*raw).size() == raw->size())
+        return value;
+    return raw->front() + value + raw->front();
 }
 
 // The first of base0, base1, ... that none of the names bears.
@@ -112,8 +122,8 @@ void frmINIEdit::reportFailedChange() {
 }
 
 void frmINIEdit::reportNotInFile(const std::string& section, const std::string* key) {
-    const QString what = key ? qs(kKeyNotInFile) + pathToQString(*key) + qs(kNotInSection) + pathToQString(section)
-                             : qs(kSectionNotInFile) + pathToQString(section);
+    const QString what = key ? qs(kKeyNotInFile) + fileText(*key) + qs(kNotInSection) + fileText(section)
+                             : qs(kSectionNotInFile) + fileText(section);
     reportError(ENOENT, what + qs(kNotInFileEnd));
 }
 
@@ -133,6 +143,14 @@ bool frmINIEdit::renamedOrReported(const std::function<bool(bool* found)>& renam
 void frmINIEdit::refuseName(const QString& text, const char* title, Icon icon, const std::function<void()>& reopen) {
     tell(text, title, icon);
     QTimer::singleShot(0, this, reopen);
+}
+
+std::optional<std::string> frmINIEdit::encodedOrRefused(const QString& text, const std::string& original,
+                                                        const char* title, const std::function<void()>& reopen) {
+    auto bytes = fileBytes(text, original);
+    if (!bytes)
+        refuseName(qs(kNotInCodePage), title, Icon::Exclamation, reopen);
+    return bytes;
 }
 
 void frmINIEdit::editNodeLabel(QTreeWidgetItem* node, const QString& text) {
@@ -274,7 +292,7 @@ void frmINIEdit::mnuDeleteValue_Click() {
     if (!keyNode)
         return;
     const QString value = valueRow ? lvListView->text(row) : lvListView->subItem(row);
-    if (!confirmedWrite(qs(kDeleteValueAsk) + value + qs(kAskEnd), kDeleteValueTitle,
+    if (!confirmedWrite(qs(kDeleteValueAsk) + shownShort(value) + qs(kAskEnd), kDeleteValueTitle,
                         [&] { return ClearINIValue(nameOf(section), nameOf(keyNode)); }))
         return;
     if (!valueRow) {
@@ -309,11 +327,14 @@ void frmINIEdit::mnuEditDelete_Click() {
 
 bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText) {
     const std::string old = nameOf(node);
-    const std::string newName = qStringToPath(newText);
     auto reopen = [this, index = nodeIndex(node), newText] {
         if (QTreeWidgetItem* again = nodeByIndex(index))
             editNodeLabel(again, newText);
     };
+    const auto encoded = encodedOrRefused(newText, old, node->parent() ? kRenameKeyTitle : kRenameSectionTitle, reopen);
+    if (!encoded)
+        return false;
+    const std::string& newName = *encoded;
     if (!node->parent()) {
         if (!goodSectionName(newText)) {
             refuseName(qs(kBadSectionName), kRenameSectionTitle, Icon::Exclamation, reopen);
@@ -337,15 +358,14 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
     }
     QTreeWidgetItem* section = node->parent();
     const bool taken = section->childCount() > 1 && nameAmong(newName, namesOf(childrenOf(section)));
-    if (!renameKey(nameOf(section), old, newText, taken, reopen))
+    if (!renameKey(nameOf(section), old, newText, newName, taken, reopen))
         return false;
     setNodeName(node, newName);
     return true;
 }
 
-bool frmINIEdit::renameKey(const std::string& section, const std::string& old, const QString& newText, bool taken,
-                           const std::function<void()>& reopen) {
-    const std::string newName = qStringToPath(newText);
+bool frmINIEdit::renameKey(const std::string& section, const std::string& old, const QString& newText,
+                           const std::string& newName, bool taken, const std::function<void()>& reopen) {
     if (!goodKeyName(newText)) {
         refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
@@ -354,7 +374,7 @@ bool frmINIEdit::renameKey(const std::string& section, const std::string& old, c
         refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
-    if (!confirm(qs(kRenameKeyAsk) + pathToQString(old) + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
+    if (!confirm(qs(kRenameKeyAsk) + fileText(old) + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
         return false;
     return renamedOrReported([&](bool* found) { return RenameINIKey(section, old, newName, found); }, section, &old);
 }
@@ -372,22 +392,31 @@ bool frmINIEdit::lvListView_AfterLabelEdit(int row, const QString& newText) {
             refuseName(qs(kBadValue), kChangeValueTitle, Icon::Exclamation, reopen);
             return false;
         }
-        if (!confirmedWrite(qs(kChangeValueAsk) + old + qs(kWith) + newText + qs(kAskEnd), kChangeValueTitle, [&] {
-                return WriteINIString(nameOf(node->parent()), nameOf(node), qStringToPath(newText));
-            }))
+        const auto value = encodedOrRefused(newText, lvListView->bytes(row), kChangeValueTitle, reopen);
+        if (!value)
+            return false;
+        const std::string section = nameOf(node->parent());
+        const std::string key = nameOf(node);
+        const QString ask = qs(kChangeValueAsk) + shownShort(old) + qs(kWith) + shownShort(newText) + qs(kAskEnd);
+        if (!confirmedWrite(ask, kChangeValueTitle,
+                            [&] { return WriteINIString(section, key, quotedAsInFile(section, key, *value)); }))
             return false;
         lvListView->setText(row, newText);
+        lvListView->setBytes(row, *value);
         return true;
     }
     QTreeWidgetItem* keyNode = nodeByIndex(lvListView->tag(row));
     if (node->parent() || !keyNode)
         return false;
+    const auto newName = encodedOrRefused(newText, nameOf(keyNode), kRenameKeyTitle, reopen);
+    if (!newName)
+        return false;
     // The list shows the section's keys: the name is taken when one of them has it.
-    const bool taken = nameAmong(qStringToPath(newText), namesOf(childrenOf(node)));
-    if (!renameKey(nameOf(node), nameOf(keyNode), newText, taken, reopen))
+    const bool taken = nameAmong(*newName, namesOf(childrenOf(node)));
+    if (!renameKey(nameOf(node), nameOf(keyNode), newText, *newName, taken, reopen))
         return false;
     lvListView->setText(row, newText);
-    setNodeName(keyNode, qStringToPath(newText));
+    setNodeName(keyNode, *newName);
     return true;
 }
 

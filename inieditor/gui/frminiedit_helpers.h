@@ -3,7 +3,7 @@
 // data roles of the tree's nodes, text and unit conversions, the pictures, and names compared as the
 // profile lookups compare them.
 
-#include "platform/pathtext.h"
+#include "inieditor/gui/filetext.h"
 #include "platform/twips.h"
 
 #include <QIcon>
@@ -17,15 +17,15 @@ namespace orvex::iniedit::editwindow {
 
 // Every node carries a unique index.
 constexpr int kIndexRole = Qt::UserRole + 1;
-// And its name as the file spells it, byte for byte: the text shows it, with a replacement mark for bytes
-// that are not UTF-8, but every lookup and write uses these bytes.
+// And its name as the file spells it, byte for byte: the text shows it (see fileText), but every lookup and
+// write uses these bytes.
 constexpr int kNameRole = Qt::UserRole + 2;
 
 inline std::string nameOf(const QTreeWidgetItem* node) {
     return node->data(0, kNameRole).toByteArray().toStdString();
 }
 inline void setNodeName(QTreeWidgetItem* node, const std::string& name) {
-    node->setText(0, pathToQString(name));
+    node->setText(0, fileText(name));
     node->setData(0, kNameRole, QByteArray::fromStdString(name));
 }
 

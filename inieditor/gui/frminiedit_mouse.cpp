@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <optional>
@@ -121,7 +122,9 @@ bool frmINIEdit::treeMouseEvent(QEvent::Type type, const QMouseEvent& mouse) {
         QCoreApplication::sendEvent(tvTreeView->viewport(), &release);
         return true;
     }
-    ShowTreePopup(mouse.button());
+    // Once the tree has ended its own press: otherwise, after a command of the menu that hides rows (Collapse),
+    // the tree would select the row that has come under the mouse.
+    QTimer::singleShot(0, this, [this, button = mouse.button()] { ShowTreePopup(button); });
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "inieditor/gui/labeledit.h"
 #include "inieditor/texts.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -10,12 +11,14 @@
 #include <QStackedLayout>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <utility>
 
 namespace orvex::iniedit {
 
 namespace {
 
 constexpr int kTagRole = Qt::UserRole + 1;
+constexpr int kBytesRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -134,6 +137,14 @@ int IniListView::tag(int row) const {
     return model_->item(row, 0)->data(kTagRole).toInt();
 }
 
+void IniListView::setBytes(int row, const std::string& bytes) {
+    model_->item(row, 0)->setData(QByteArray::fromStdString(bytes), kBytesRole);
+}
+
+std::string IniListView::bytes(int row) const {
+    return model_->item(row, 0)->data(kBytesRole).toByteArray().toStdString();
+}
+
 int IniListView::selectedRow() const {
     const auto rows = list_->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.constFirst().row();
@@ -162,8 +173,18 @@ QAbstractItemView* IniListView::currentView() const {
 }
 
 bool IniListView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease)
-        emit keyReleased(static_cast<QKeyEvent*>(event)->key());
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (event->type() == QEvent::KeyPress) {
+            // Not one that the label editor passed on to the list.
+            if (enter)
+                enterPressed_ = QApplication::focusWidget() == watched;
+        } else if (!enter || std::exchange(enterPressed_, false)) {
+            // The release of an Enter pressed elsewhere (the one that ended a label edit) is not this list's.
+            emit keyReleased(key->key());
+        }
+    }
     if (watched == currentView()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             // A press on no row selects nothing, as in a list of the desktop.

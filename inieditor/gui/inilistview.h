@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 class QAbstractItemView;
 class QListView;
@@ -39,6 +40,9 @@ public:
     QString text(int row) const;
     QString subItem(int row) const;
     int tag(int row) const;
+    // The bytes a row's text stands for, as the file holds them.
+    void setBytes(int row, const std::string& bytes);
+    std::string bytes(int row) const;
     // The selected row, or -1.
     int selectedRow() const;
     void setSelectedRow(int row);
@@ -70,6 +74,7 @@ private:
     LabelEditDelegate* listDelegate_;
     LabelEditDelegate* tableDelegate_;
     View view_ = Report;
+    bool enterPressed_ = false; // Enter went down on the list itself
 };
 
 } // namespace orvex::iniedit

@@ -1,27 +1,17 @@
 #include "inieditor/gui/iniparse.h"
 
 #include "inieditor/profile/inifile.h"
-#include "inieditor/profile/linestream.h"
 
 #include <cctype>
 
 namespace orvex::iniedit {
 
 bool parseIniFile(const std::string& path, const ParseSink& sink) {
-    ini::LineReader reader(path);
-    if (!reader.ok())
-        return false;
-    std::string current, text, eol;
-    while (reader.next(text, eol)) {
-        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-            current = text.substr(1, text.size() - 2);
-            sink.section(current);
-        } else if (!current.empty()) {
-            if (const auto eq = text.find('='); eq != std::string::npos)
-                sink.key(current, text.substr(0, eq));
-        }
-    }
-    return !reader.failed();
+    return ini::forEachHeaderAndValue(
+        path, [&](std::string_view section, bool first) { sink.section(std::string(section), first); },
+        [&](std::string_view section, std::string_view key, std::string_view) {
+            sink.key(std::string(section), std::string(key));
+        });
 }
 
 bool readsAsNumber(const std::string& text) {

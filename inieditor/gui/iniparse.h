@@ -1,9 +1,11 @@
 #pragma once
-// The editor's own reading of an INI file into sections and key names.
+// The editor's reading of an INI file into sections and key names: the reading of the lookups, so that the
+// tree shows what every command then finds.
 //
-// A section line starts with "[" and ends with "]" (nothing before or after them); its name is what
-// stands between, unchanged. A key line is any other line holding "=" under a section with a non-empty
-// name; its name is everything before the first "=", blanks included. Every other line is passed over.
+// A section line is what the lookups take for one (blanks, then "[", the name up to the first "]", anything
+// after it); its name is trimmed of blanks. Keys are those the lookups find: the first key line of each
+// name in the first section of each name. Keys they cannot reach (in a later section of a repeated name, or
+// a repeated key) are passed over.
 
 #include <functional>
 #include <string>
@@ -11,7 +13,8 @@
 namespace orvex::iniedit {
 
 struct ParseSink {
-    std::function<void(const std::string& section)> section;
+    // Every section line; `first` when no section line before it bears its name.
+    std::function<void(const std::string& section, bool first)> section;
     std::function<void(const std::string& section, const std::string& key)> key;
 };
 

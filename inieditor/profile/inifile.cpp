@@ -91,9 +91,11 @@ enum class Applied { Done, Again, Failed };
 // whose name matches; the hooks decide what happens to its header and its lines.
 class Edit {
 public:
-    explicit Edit(std::string_view section) : section_(trimBlanks(section)) {}
+    explicit Edit(std::string_view section, Blocks blocks = Blocks::First)
+        : section_(trimBlanks(section)), blocks_(blocks) {}
     virtual ~Edit() = default;
     std::string_view section() const { return section_; }
+    Blocks blocks() const { return blocks_; }
 
     // The text that replaces the target's header line; nullopt removes it.
     virtual std::optional<std::string> header(const std::string& line) { return line; }
@@ -118,6 +120,7 @@ protected:
 private:
     friend Applied applyOnce(const std::string& file, Edit& edit);
     std::string_view section_;
+    Blocks blocks_;
     bool changed_ = false;
 };
 
@@ -186,7 +189,7 @@ Applied applyOnce(const std::string& file, Edit& edit) {
             edit.markChanged();
         out.newLines(added);
         releaseHeld();
-        where = After;
+        where = edit.blocks() == Blocks::Every ? Before : After;
     };
 
     std::string text, eol;
@@ -370,7 +373,8 @@ private:
 
 class RenameSection final : public Edit {
 public:
-    RenameSection(std::string_view section, std::string_view newName) : Edit(section), newName_(newName) {}
+    RenameSection(std::string_view section, std::string_view newName, Blocks blocks)
+        : Edit(section, blocks), newName_(newName) {}
     bool found() const override { return found_; }
     std::optional<std::string> header(const std::string& line) override {
         found_ = true;
@@ -448,6 +452,12 @@ std::vector<std::optional<std::string>> readValues(const std::string& file, std:
 bool forEachValue(
     const std::string& file,
     const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& fn) {
+    return forEachHeaderAndValue(file, {}, fn);
+}
+
+bool forEachHeaderAndValue(
+    const std::string& file, const std::function<void(std::string_view section, bool first)>& header,
+    const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& fn) {
     LineReader reader(file);
     if (!reader.ok())
         return false;
@@ -461,6 +471,8 @@ bool forEachValue(
             first = sections.insert(lowered(c.name)).second;
             section = c.name;
             keys.clear();
+            if (header)
+                header(section, first);
         } else if (first && c.kind == Classified::KeyLine && keys.insert(lowered(c.name)).second) {
             fn(section, c.name, c.value);
         }
@@ -527,11 +539,11 @@ bool deleteKey(const std::string& file, std::string_view section, std::string_vi
         file, [&] { return std::make_unique<DeleteKey>(section, key); }, found);
 }
 
-bool deleteSection(const std::string& file, std::string_view section, bool* found) {
+bool deleteSection(const std::string& file, std::string_view section, bool* found, Blocks blocks) {
     if (!writable(section))
         return false;
     return applyEdit(
-        file, [&] { return std::make_unique<DeleteSection>(section); }, found);
+        file, [&] { return std::make_unique<DeleteSection>(section, blocks); }, found);
 }
 
 bool replaceSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines) {
@@ -540,12 +552,13 @@ bool replaceSection(const std::string& file, std::string_view section, const std
     return applyEdit(file, [&] { return std::make_unique<ReplaceSection>(section, lines); });
 }
 
-bool renameSection(const std::string& file, std::string_view section, std::string_view newName, bool* found) {
+bool renameSection(const std::string& file, std::string_view section, std::string_view newName, bool* found,
+                   Blocks blocks) {
     if (!writable(section) || !goodNewName(newName, ']'))
         return false;
     bool there = true;
     const bool written = applyEdit(
-        file, [&] { return std::make_unique<RenameSection>(section, newName); }, &there);
+        file, [&] { return std::make_unique<RenameSection>(section, newName, blocks); }, &there);
     if (found)
         *found = there;
     return written && there;

@@ -7,7 +7,8 @@
 // after a value is a comment. A line ends at CR LF, LF or a lone CR. Writes change the file in meaning only:
 // every line they do not touch keeps its bytes, new lines take the file's own line ending (that of its first
 // line; CR LF in a new file), and the result replaces the file atomically, one writer after another (see
-// FileRewrite). A write whose names or values hold CR, LF or NUL is refused.
+// FileRewrite); a file with other names, or in a folder that takes no new file, is written in place. A write whose
+// names or values hold CR, LF or NUL is refused.
 
 #include <cstddef>
 #include <functional>
@@ -54,6 +55,11 @@ std::vector<std::optional<std::string>> readValues(const std::string& file, std:
 bool forEachValue(
     const std::string& file,
     const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& fn);
+// The same pass, also telling of every section header as the lookups read it, in file order: `first` when no
+// header before it bears its name. A key is told after its header.
+bool forEachHeaderAndValue(
+    const std::string& file, const std::function<void(std::string_view section, bool first)>& header,
+    const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& fn);
 
 // The names of every section, in file order (duplicates kept). Collection stops once `limit` bytes of
 // names (each counted with one terminator) have been gathered.
@@ -68,22 +74,27 @@ std::optional<std::vector<Entry>> sectionEntries(const std::string& file, std::s
 
 // ---- writes (false when refused or when the file could not be written; the file is then unchanged) ----
 
+// Which sections of a name a section edit acts on: the first, which the lookups read, or every one.
+enum class Blocks { First, Every };
+
 // Sets the value of a key: replaces the first matching key line's value, adds the key after the
 // section's last entry, or appends the section at the end of the file (creating the file).
 bool writeValue(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
 // Removes the first matching key line of the first matching section. `found`, when given, tells whether
 // there was one (a key that is not there is removed already: true, the file unchanged).
 bool deleteKey(const std::string& file, std::string_view section, std::string_view key, bool* found = nullptr);
-// Removes the first matching section: its header and every entry up to the next section; the comment lines
-// among them stay. `found` as for deleteKey.
-bool deleteSection(const std::string& file, std::string_view section, bool* found = nullptr);
+// Removes the first matching section (or every one): its header and every entry up to the next section; the
+// comment lines among them stay. `found` as for deleteKey.
+bool deleteSection(const std::string& file, std::string_view section, bool* found = nullptr,
+                   Blocks blocks = Blocks::First);
 // Replaces the entries of the first matching section (comments and blank lines stay) with the given
 // lines, put right after the header; appends the section when it is missing.
 bool replaceSection(const std::string& file, std::string_view section, const std::vector<std::string>& lines);
-// Renames the first matching section in place: the header's name changes, every line of the section
-// stays as it is. False when there is no such section (`found`, when given, is then false), or when the new
-// name is empty, not writable or holds "]".
-bool renameSection(const std::string& file, std::string_view section, std::string_view newName, bool* found = nullptr);
+// Renames the first matching section (or every one) in place: the header's name changes, every line of the
+// section stays as it is. False when there is no such section (`found`, when given, is then false), or when
+// the new name is empty, not writable or holds "]".
+bool renameSection(const std::string& file, std::string_view section, std::string_view newName, bool* found = nullptr,
+                   Blocks blocks = Blocks::First);
 // Renames the first matching key of the first matching section in place: only the name changes, the
 // value keeps its bytes. False when there is no such key (`found` as above), or when the new name is empty,
 // not writable or holds "=".

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,9 +136,56 @@ bool FileRewrite::open(const std::string& path) {
     }
     if (::access(target_.c_str(), W_OK) != 0)
         return false;
+    if (read_.st_nlink > 1)
+        return openInPlace();
     // No other rewrite of the file runs now: a temporary file of it is one a killed rewrite left.
     removeAtomicTemporariesOf(target_);
-    return file_.open(target_, read_.st_mode & 07777);
+    if (file_.open(target_, read_.st_mode & 07777))
+        return true;
+    // The folder refuses a new file, but the file itself may be written.
+    return (errno == EACCES || errno == EPERM) && openInPlace();
+}
+
+bool FileRewrite::openInPlace() {
+    inPlace_.reset(::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat opened {};
+    if (inPlace_.get() < 0 || ::fstat(inPlace_.get(), &opened) != 0)
+        return false;
+    if (!sameFile(opened, read_)) { // the path names another file now: the next pass starts over on it
+        errno = EAGAIN;
+        return false;
+    }
+    std::error_code ec;
+    const auto temp = std::filesystem::temp_directory_path(ec);
+    spool_.reset(ec ? -1 : ::open(temp.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (spool_.get() < 0)
+        spool_.reset(::memfd_create("ini-rewrite", MFD_CLOEXEC));
+    return spool_.get() >= 0;
+}
+
+bool FileRewrite::copyInPlace() {
+    const off_t size = ::lseek(spool_.get(), 0, SEEK_CUR);
+    if (size < 0 || ::lseek(spool_.get(), 0, SEEK_SET) != 0)
+        return false;
+    std::vector<char> block(kBlockSize);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = readSome(spool_.get(), block.data(), block.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(inPlace_.get(), block.data() + done, static_cast<std::size_t>(n - done), at);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+            at += w;
+        }
+    }
+    return at == size && ::ftruncate(inPlace_.get(), size) == 0 && ::fsync(inPlace_.get()) == 0;
 }
 
 bool FileRewrite::lockCurrentFile() {
@@ -166,6 +215,8 @@ bool FileRewrite::lockCurrentFile() {
 }
 
 bool FileRewrite::write(std::string_view data) {
+    if (inPlace_.get() >= 0)
+        return writeAll(spool_.get(), data.data(), data.size());
     return file_.write(data);
 }
 
@@ -184,6 +235,8 @@ FileRewrite::Outcome FileRewrite::commit() {
             file_.discard();
             return Outcome::Changed;
         }
+        if (inPlace_.get() >= 0)
+            return copyInPlace() ? Outcome::Replaced : Outcome::Failed;
         return file_.commit() ? Outcome::Replaced : Outcome::Failed;
     }
     if (file_.commitNoReplace())

@@ -62,6 +62,11 @@ private:
 //
 // A symbolic link is followed, so the file it points to gets the new content (and is created when it does
 // not exist yet). Temporary files left by a killed rewrite of the file are removed by the next one.
+//
+// A replace would cut a file's other hard links (they would keep the old content), and needs a new file in
+// the file's folder. So a file with more than one link, and a writable file in a folder that takes no new
+// file, are written in place instead, still under the lock and after the same check: the new content is
+// gathered in an unnamed temporary file of the user's own, then copied over the file's old content.
 class FileRewrite {
 public:
     FileRewrite() = default;
@@ -83,13 +88,17 @@ public:
 private:
     bool lockCurrentFile();
     bool unchangedSinceRead() const;
+    bool openInPlace();
+    bool copyInPlace();
 
     std::string target_;
     bool exists_ = false;
     UniqueFd locked_;
     struct stat read_ {};
     std::optional<LineReader> reader_;
-    AtomicFile file_; // discards an uncommitted new content
+    AtomicFile file_;  // discards an uncommitted new content
+    UniqueFd inPlace_; // written in place: the file, open for writing
+    UniqueFd spool_;   // and its new content, gathered meanwhile
 };
 
 // For tests: runs just before every rewrite checks the file and replaces it (nothing: no hook).

@@ -58,7 +58,7 @@ bool WriteINIString(const std::string& section, const std::string& key, const st
 }
 
 bool DeleteINISection(const std::string& section, bool* found) {
-    return deleteSection(currentPath(), section, found);
+    return deleteSection(currentPath(), section, found, Blocks::Every);
 }
 
 bool DeleteINIKey(const std::string& section, const std::string& key, bool* found) {
@@ -87,12 +87,25 @@ std::optional<std::string> ReadINIRaw(const std::string& section, const std::str
     return readValue(currentPath(), section, key);
 }
 
-std::vector<std::string> ReadINIStrings(const std::string& section, const std::vector<std::string>& keys) {
+namespace {
+
+// The values as the lookups give them, each cut to `limit` characters.
+std::vector<std::string> valuesOf(const std::string& section, const std::vector<std::string>& keys, std::size_t limit) {
     std::vector<std::string> values;
     values.reserve(keys.size());
     for (const auto& value : readValues(currentPath(), section, keys))
-        values.emplace_back(value ? unquoted(*value).substr(0, kValueBuffer - 1) : std::string_view());
+        values.emplace_back(value ? unquoted(*value).substr(0, limit) : std::string_view());
     return values;
+}
+
+} // namespace
+
+std::vector<std::string> ReadINIStrings(const std::string& section, const std::vector<std::string>& keys) {
+    return valuesOf(section, keys, kValueBuffer - 1);
+}
+
+std::vector<std::string> ReadINIValues(const std::string& section, const std::vector<std::string>& keys) {
+    return valuesOf(section, keys, std::string::npos);
 }
 
 void ForEachINIValue(
@@ -100,12 +113,12 @@ void ForEachINIValue(
     if (currentFile().empty())
         return;
     forEachValue(currentPath(), [&](std::string_view section, std::string_view key, std::string_view value) {
-        fn(std::string(section), std::string(key), std::string(unquoted(value).substr(0, kValueBuffer - 1)));
+        fn(std::string(section), std::string(key), std::string(unquoted(value)));
     });
 }
 
 bool RenameINISection(const std::string& section, const std::string& newName, bool* found) {
-    return renameSection(currentPath(), section, newName, found);
+    return renameSection(currentPath(), section, newName, found, Blocks::Every);
 }
 
 bool RenameINIKey(const std::string& section, const std::string& key, const std::string& newName, bool* found) {

@@ -16,6 +16,7 @@ std::string ReadINISection(const std::string& section);
 // The write helpers return whether the file took the change.
 bool WriteINIString(const std::string& section, const std::string& key, const std::string& value);
 // `found`, when given, tells whether the file held what is to be removed (the file is unchanged when not).
+// A section goes with every block of its name, so that the lookups find none of that name afterwards.
 bool DeleteINISection(const std::string& section, bool* found = nullptr);
 bool DeleteINIKey(const std::string& section, const std::string& key, bool* found = nullptr);
 bool ClearINIValue(const std::string& section, const std::string& key);
@@ -33,11 +34,14 @@ void SetINIFileOpenListener(std::function<void(bool fileOpen)> listener);
 std::optional<std::string> ReadINIRaw(const std::string& section, const std::string& key);
 // The values ReadINIString would give for several keys of one section, read in one pass.
 std::vector<std::string> ReadINIStrings(const std::string& section, const std::vector<std::string>& keys);
-// Every key of the current file that the lookups find, with the value ReadINIString gives for it, in one pass.
+// The same values whole, however long: what the editor shows and edits.
+std::vector<std::string> ReadINIValues(const std::string& section, const std::vector<std::string>& keys);
+// Every key of the current file that the lookups find, with its whole value as ReadINIValues gives it, in one
+// pass.
 void ForEachINIValue(
     const std::function<void(const std::string& section, const std::string& key, const std::string& value)>& fn);
 // In-place renames: one rewrite each, every other byte of the file kept. False also when the file holds no
-// such section or key (`found`, when given, is then false).
+// such section or key (`found`, when given, is then false). A section is renamed in every block of its name.
 bool RenameINISection(const std::string& section, const std::string& newName, bool* found = nullptr);
 bool RenameINIKey(const std::string& section, const std::string& key, const std::string& newName,
                   bool* found = nullptr);

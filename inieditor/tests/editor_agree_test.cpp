@@ -105,10 +105,11 @@ TEST_F(AgreeTest, RenamesOntoANameOnlyTheFileShowsAreRefused) {
 
 // ---- a change that finds nothing to change is a failure ----
 
-// [Tail] ; another is no section line: the tree shows its key under [Main], where the file has none.
 const std::string kMisplaced = "; kept\n[Main]\nName=main\n[Tail] ; another\nKept=tail\n";
 
+// Another program has moved a key the tree shows: the command finds nothing to change.
 TEST_F(AgreeTest, ADeleteOrRenameThatChangesNothingIsReportedAndTheNodeStays) {
+    const std::string shown = "; kept\n[Main]\nName=main\nKept=tail\n";
     const struct {
         const char* name;
         std::function<void()> act;
@@ -118,8 +119,9 @@ TEST_F(AgreeTest, ADeleteOrRenameThatChangesNothingIsReportedAndTheNodeStays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        load(kMisplaced);
+        load(shown);
         clickNode(node("Main", "Kept"));
+        writeFile(path, kMisplaced);
         c.act();
         ASSERT_EQ(boxes.shown.size(), 2u); // the question, then the error
         EXPECT_EQ(lastBox().text, "Error '2 - The file holds no key 'Kept' in section 'Main'' occured.");
@@ -188,7 +190,8 @@ TEST_F(AgreeTest, AfterADropThatChangesNothingAClickSelectsWhatItHits) {
         std::string expected = kDrag;
         expected.replace(expected.find("Port=1"), 4, "Door");
         EXPECT_EQ(file(), expected);
-        EXPECT_EQ(childTexts(node("Main")), (QStringList{"Name", "Door", "Kept"}));
+        EXPECT_EQ(childTexts(node("Main")), (QStringList{"Name", "Door"}));
+        EXPECT_EQ(childTexts(node("Tail")), QStringList{"Kept"});
     }
 }
 
@@ -253,11 +256,12 @@ TEST_F(AgreeTest, AnyKeyPressedWithCtrlAloneSwitchesToCopying) {
 
 // ---- names keep the file's bytes ----
 
-// A section and a key whose names are not UTF-8, and a header with a comment after i
-const std::string kBytes = "; kept\n[s\xfe]\nk\xff=plain\n[u]\nv=1\n[w] ; not shown\nz=2\n";
+// A section and a key whose names are not UTF-8, and a header with a comment after it.
+const std::string kBytes = "; kept\n[s\xfe]\nk\xff=plain\n[u]\nv=1\n[w] ; shown\nz=2\n";
 
+// They show as the file's 8-bit code page reads them (0xFE and 0xFF are "þ" and "ÿ").
 TEST_F(AgreeTest, NamesThatAreNotUtf8KeepTheirBytes) {
-    const QString s = QStringLiteral("s\uFFFD"), k = QStringLiteral("k\uFFFD");
+    const QString s = QStringLiteral("s\u00FE"), k = QStringLiteral("k\u00FF");
     const struct {
         const char* name;
         std::function<void()> act;
@@ -278,7 +282,7 @@ TEST_F(AgreeTest, NamesThatAreNotUtf8KeepTheirBytes) {
              clickNode(node(s, k));
              renameTo("k2");
          },
-         "Change Key 'k\xEF\xBF\xBD' with 'k2'?", "k\xff=plain", "k2=plain"},
+         "Change Key 'k\xC3\xBF' with 'k2'?", "k\xff=plain", "k2=plain"},
         {"rename the key in the list",
          [&] {
              clickNode(node(s));
@@ -287,25 +291,25 @@ TEST_F(AgreeTest, NamesThatAreNotUtf8KeepTheirBytes) {
              list()->currentView()->setFocus();
              renameTo("k2");
          },
-         "Change Key 'k\xEF\xBF\xBD' with 'k2'?", "k\xff=plain", "k2=plain"},
+         "Change Key 'k\xC3\xBF' with 'k2'?", "k\xff=plain", "k2=plain"},
         {"rename the section",
          [&] {
              clickNode(node(s));
              renameTo("s2");
          },
-         "Change section 's\xEF\xBF\xBD' with 's2'?", "[s\xfe]", "[s2]"},
+         "Change section 's\xC3\xBE' with 's2'?", "[s\xfe]", "[s2]"},
         {"delete the key",
          [&] {
              clickNode(node(s, k));
              deleteWith(initext::kMenuDeleteKey);
          },
-         "Delete Key 'k\xEF\xBF\xBD'?", "k\xff=plain\n", ""},
+         "Delete Key 'k\xC3\xBF'?", "k\xff=plain\n", ""},
         {"delete the section",
          [&] {
              clickNode(node(s));
              deleteWith(initext::kMenuDeleteSection);
          },
-         "Delete Section 's\xEF\xBF\xBD'?", "[s\xfe]\nk\xff=plain\n", ""},
+         "Delete Section 's\xC3\xBE'?", "[s\xfe]\nk\xff=plain\n", ""},
         {"drag the key",
          [&] {
              clickNode(node(s, k));

@@ -1,4 +1,4 @@
-// The editor window: opening, the strict parser, the tree and list, status texts, file commands,
+// The editor window: opening, the reading of the file, the tree and list, status texts, file commands,
 // views, closing, and the layout of the panes.
 #include "inieditor/gui/layout.h"
 #include "inieditor/profile/modinifile.h"
@@ -23,15 +23,14 @@ const char kExample[] = "[General]\r\nName=Tool\r\n\r\n;Comment=off\r\n[Paths]\r
 TEST_F(EditorTest, ShowsTheExampleFile) {
     const std::string path = open("Example.ini", kExample);
     EXPECT_EQ(sectionTexts(), (QStringList{"General", "Paths"}));
-    EXPECT_EQ(childTexts(section(0)), (QStringList{"Name", ";Comment"}));
-    EXPECT_EQ(childTexts(section(1)), (QStringList{"Root "}));
+    EXPECT_EQ(childTexts(section(0)), (QStringList{"Name"})); // ";Comment" is a comment to the lookups
+    EXPECT_EQ(childTexts(section(1)), (QStringList{"Root"}));
     EXPECT_EQ(window->sectionCount(), 2);
     EXPECT_EQ(tree()->currentItem(), section(0));
     EXPECT_TRUE(section(0)->isExpanded());
-    // Values come from the profile functions, for which ";Comment" is a comment.
-    EXPECT_EQ(rows(), (QStringList{"Name=Tool", ";Comment="}));
-    EXPECT_EQ(window->statusPanel(1), "2 Sections - 3 Keys");
-    EXPECT_EQ(window->statusPanel(2), "2 keys/values in section 'General'");
+    EXPECT_EQ(rows(), (QStringList{"Name=Tool"}));
+    EXPECT_EQ(window->statusPanel(1), "2 Sections - 2 Keys");
+    EXPECT_EQ(window->statusPanel(2), "1 keys/values in section 'General'");
     EXPECT_EQ(window->statusPanel(3), "CAPS");
     EXPECT_EQ(window->statusPanel(4), "NUM");
     EXPECT_EQ(window->statusPanel(5), "2026-03-14");
@@ -43,18 +42,20 @@ TEST_F(EditorTest, ShowsTheExampleFile) {
     EXPECT_EQ(list()->view(), IniListView::List);
     EXPECT_EQ(rows(), (QStringList{"C:\\Data="}));
     EXPECT_EQ(window->statusPanel(1), "1 Keys in 'Paths'");
-    EXPECT_EQ(window->statusPanel(2), "Value 'C:\\Data' in key 'Root '");
+    EXPECT_EQ(window->statusPanel(2), "Value 'C:\\Data' in key 'Root'");
     EXPECT_FALSE(window->menuEntry("mnuViewDetails")->isEnabled());
 }
 
 TEST_F(EditorTest, AFileWithLoneCrLineEndsShowsItsSections) {
     open("mac.ini", "[General]\rName=Tool\r\r;Comment=off\r[Paths]\rRoot = C:\\Data\r");
     EXPECT_EQ(sectionTexts(), (QStringList{"General", "Paths"}));
-    EXPECT_EQ(rows(), (QStringList{"Name=Tool", ";Comment="}));
+    EXPECT_EQ(rows(), (QStringList{"Name=Tool"}));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(EditorTest, ParsesStrictlyAsTheEditorAlwaysHas) {
+// The tree shows what the lookups find: section lines as they read them, the keys they reach, under the
+// section they find them in.
+TEST_F(EditorTest, ReadsTheFileAsTheLookupsDo) {
     open("strict.ini", "before=1\n"
                        " [Indented]\n"
                        "[Trailing] ;comment\n"
@@ -69,9 +70,11 @@ TEST_F(EditorTest, ParsesStrictlyAsTheEditorAlwaysHas) {
                        "z=3\n"
                        "[ Spaced ]\n"
                        "w = 4\n");
-    EXPECT_EQ(sectionTexts(), (QStringList{"A", "", " Spaced "})); // "[]" shows, its keys do not
-    EXPECT_EQ(childTexts(section(0)), (QStringList{"x", "y"}));    // the second [a] joins the first
-    EXPECT_EQ(window->sectionCount(), 5);                          // every section line counts
+    EXPECT_EQ(sectionTexts(), (QStringList{"Indented", "Trailing", "A", "", "Spaced"}));
+    EXPECT_EQ(childTexts(node("A")), (QStringList{"x"})); // y sits in a later [a], which no lookup reaches
+    EXPECT_EQ(childTexts(node("")), (QStringList{"lost"}));
+    EXPECT_EQ(childTexts(node("Spaced")), (QStringList{"w"}));
+    EXPECT_EQ(window->sectionCount(), 7); // every section line counts, a number's too
 }
 
 TEST_F(EditorTest, PathsAreMadeAbsoluteOnceAndShownInProperCase) {

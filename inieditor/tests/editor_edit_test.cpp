@@ -142,10 +142,10 @@ TEST_F(EditTest, DeleteKeyFromTheListOrTheTree) {
     std::string expected = kFile;
     expected.erase(expected.find("Host="), std::string("Host=example.org ; not a comment\r\n").size());
     EXPECT_EQ(file(), expected);
-    EXPECT_EQ(childTexts(node("Server")), (QStringList{"Port ", "Long"}));
+    EXPECT_EQ(childTexts(node("Server")), (QStringList{"Port", "Long"}));
     EXPECT_EQ(rows().size(), 2);
 
-    click(node("Server", "Port "));
+    click(node("Server", "Port"));
     boxes.answer(Answer::Ok);
     window->mnuDeleteKey_Click();
     expected.erase(expected.find("Port = "), std::string("Port = \"8080\"\r\n").size());
@@ -165,7 +165,7 @@ TEST_F(EditTest, DeleteValueKeepsTheKeyWithAnEmptyValue) {
     EXPECT_EQ(rows(), QStringList{"Timeout="});
 
     // On a value row the list goes back to the section, which the tree then selects too.
-    click(node("Server", "Port "));
+    click(node("Server", "Port"));
     boxes.answer(Answer::Ok);
     window->mnuDeleteValue_Click();
     EXPECT_EQ(lastBox().text, "Delete value '8080'?");
@@ -211,7 +211,7 @@ TEST_F(EditTest, RenameSectionRefusesTakenNamesAndCarriesEveryLine) {
     expected.replace(expected.find("[Server]"), 8, "[Backend]");
     EXPECT_EQ(file(), expected); // comments, quotes and the long value carried verbatim
     EXPECT_EQ(server->text(0), "Backend");
-    EXPECT_EQ(childTexts(server), (QStringList{"Port ", "Host", "Long"}));
+    EXPECT_EQ(childTexts(server), (QStringList{"Port", "Host", "Long"}));
 
     boxes.answer(Answer::Ok);
     EXPECT_TRUE(window->tvTreeView_AfterLabelEdit(node("Empty"), "Nothing")); // a section without entries
@@ -274,7 +274,7 @@ TEST_F(EditTest, RefusedNamesReopenTheEditorWithTheNameSelected) {
 
 TEST_F(EditTest, RenameKeyInTheList) {
     click(node("Server"));
-    const int port = rowOf("Port ");
+    const int port = rowOf("Port");
     EXPECT_FALSE(window->lvListView_AfterLabelEdit(port, "port "));
     EXPECT_EQ(lastBox().text, initext::kBadKeyName); // a trailing blank would not survive a read
     EXPECT_FALSE(window->lvListView_AfterLabelEdit(rowOf("Host"), "host"));
@@ -285,7 +285,7 @@ TEST_F(EditTest, RenameKeyInTheList) {
     std::string expected = kFile;
     expected.replace(expected.find("Host="), 4, "Address");
     EXPECT_EQ(file(), expected);
-    EXPECT_EQ(childTexts(node("Server")), (QStringList{"Port ", "Address", "Long"}));
+    EXPECT_EQ(childTexts(node("Server")), (QStringList{"Port", "Address", "Long"}));
 }
 
 TEST_F(EditTest, ChangeAValueInTheList) {
@@ -338,16 +338,16 @@ TEST_F(DragTest, MovesAKeyWithItsValueVerbatim) {
     expected.replace(expected.find("Timeout=30\n"), 11, "Timeout=30\nLong=" + kLong + "\r\n");
     EXPECT_EQ(file(), expected);
     EXPECT_EQ(childTexts(node("Client")), (QStringList{"Timeout", "Long"}));
-    EXPECT_EQ(childTexts(node("Server")), (QStringList{"Port ", "Host"}));
+    EXPECT_EQ(childTexts(node("Server")), (QStringList{"Port", "Host"}));
     EXPECT_FALSE(window->nodeDragging());
     EXPECT_FALSE(window->dropHighlight());
 }
 
 TEST_F(DragTest, CopiesWhenCtrlIsHeldToTheDrop) {
-    drag(node("Server", "Port "), node("Empty"), true);
+    drag(node("Server", "Port"), node("Empty"), true);
     EXPECT_NE(file().find("[Empty]\r\nPort=\"8080\"\r\n"), std::string::npos) << file(); // quotes kept
     EXPECT_NE(file().find("Port = \"8080\""), std::string::npos);
-    EXPECT_TRUE(node("Server", "Port "));
+    EXPECT_TRUE(node("Server", "Port"));
 
     drag(node("Server", "Host"), node("Empty"), true, true); // Ctrl let go before the drop: a move
     EXPECT_FALSE(node("Server", "Host"));

@@ -75,7 +75,7 @@ TEST_F(EventTest, RenamesOntoAnExistingNameWithBlanksAndOtherCaseAreRefused) {
     } cases[] = {
         {"Tool", "Title", "version", "Key 'version' already exists!"},
         {"Tool", "Title", "VERSION", "Key 'VERSION' already exists!"},
-        {"Net", "Retry ", "PORT", "Key 'PORT' already exists!"},
+        {"Net", "Retry", "PORT", "Key 'PORT' already exists!"},
         {"A", "", "b", "Section 'b' already exists!"},
     };
     for (const auto& c : cases) {
@@ -131,20 +131,20 @@ TEST_F(MouseDragTest, DroppingOnAnExistingKeyAsksBeforeReplacing) {
     EXPECT_EQ(lastBox().text, "Key 'Port' already exists in 'Net'!\nReplace?");
     EXPECT_EQ(lastBox().title, "Replace Key...");
     EXPECT_EQ(file(), kFile);
-    EXPECT_EQ(childTexts(node("Net")), (QStringList{"Retry ", "port "}));
+    EXPECT_EQ(childTexts(node("Net")), (QStringList{"Retry", "port"}));
 
     boxes.answer(Answer::Yes);
-    drag(node("A", "Port"), node("Net", "Retry "));
+    drag(node("A", "Port"), node("Net", "Retry"));
     std::string expected = kFile;
     expected.replace(expected.find("port = 8080"), 11, "port = 9090");
     expected.erase(expected.find("Port=9090\r\n"), 11);
     EXPECT_EQ(file(), expected);
-    EXPECT_EQ(childTexts(node("Net")), (QStringList{"Retry ", "port "})); // one node, spelled as the file does
+    EXPECT_EQ(childTexts(node("Net")), (QStringList{"Retry", "port"})); // one node, spelled as the file does
     EXPECT_EQ(childTexts(node("A")), QStringList{});
 }
 
 TEST_F(MouseDragTest, AKeyMovesToASectionWithoutIt) {
-    drag(node("Tool", "Terminal"), node(" B "));
+    drag(node("Tool", "Terminal"), node("B"));
     EXPECT_EQ(file(),
               "[Tool]\r\nTitle=Tool\r\nVersion = 2.1 \r\n[Net]\r\nRetry = 3\r\nport = 8080\r\n[A]\r\nPort=9090\r\n"
               "[ B ]\r\nx=1\r\nTerminal=true\r\n");

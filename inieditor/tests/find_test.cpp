@@ -58,9 +58,9 @@ TEST_F(FindTest, TypingFindsAndEnterAndF3GoOnRoundToTheStart) {
     EXPECT_EQ(rows(), QStringList{"daily="});
 
     QTest::keyClick(txtFind(), Qt::Key_Return);
-    EXPECT_EQ(selected(), "Net/Proxy "); // a value, as the list shows it
+    EXPECT_EQ(selected(), "Net/Proxy"); // a value, as the list shows it
     EXPECT_EQ(rows(), QStringList{"http://PORTAL.local="});
-    EXPECT_EQ(window->statusPanel(2), "Value 'http://PORTAL.local' in key 'Proxy '");
+    EXPECT_EQ(window->statusPanel(2), "Value 'http://PORTAL.local' in key 'Proxy'");
 
     QTest::keyClick(txtFind(), Qt::Key_F3);
     EXPECT_EQ(selected(), "Ports"); // round to the start
@@ -76,12 +76,13 @@ TEST_F(FindTest, TypingFindsAndEnterAndF3GoOnRoundToTheStart) {
     EXPECT_EQ(readFile(path), kFile);
 }
 
-// A value is found where the list shows it: a key or section named twice shows the first one's value.
+// A value is found where the list shows it: whole, and for a key or section named twice, the first one's; the
+// tree shows no key the lookups cannot reach.
 TEST_F(FindTest, ValuesAreFoundAsTheListShowsThem) {
     writeFile(path,
               "[A]\r\nk=first\r\nk=second\r\n[ a ]\r\nj=third\r\n[B]\r\nlong=" + std::string(254, 'x') + "tail\r\n");
     window->menuEntry("mnuViewRefresh")->trigger();
-    for (const char* hidden : {"second", "third", "tail"}) {
+    for (const char* hidden : {"second", "third"}) {
         txtFind()->clear();
         QTest::keyClicks(txtFind(), hidden);
         EXPECT_EQ(find->statusText(), initext::kFindNoMatch) << hidden;
@@ -91,7 +92,10 @@ TEST_F(FindTest, ValuesAreFoundAsTheListShowsThem) {
     EXPECT_EQ(selected(), "A/k");
     QTest::keyClick(txtFind(), Qt::Key_Return);
     EXPECT_EQ(selected(), "A/k");
-    EXPECT_EQ(tree()->currentItem(), section(0)->child(1)); // the second k, which shows "first" too
+    EXPECT_EQ(childTexts(section(0)), QStringList{"k"});
+    txtFind()->clear();
+    QTest::keyClicks(txtFind(), "TAIL");
+    EXPECT_EQ(selected(), "B/long");
 }
 
 TEST_F(FindTest, EscapeHidesItAndTheEditorShowsItAgain) {

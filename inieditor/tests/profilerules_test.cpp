@@ -215,6 +215,29 @@ TEST(ProfileRules, AChangeByAnotherProgramDuringAWriteIsKept) {
     }
 }
 
+// A file with a second name is written in place, so both names keep showing one content; another program's
+// change just before the write is still noticed and kept.
+TEST(ProfileRules, AFileWithAnotherNameIsWrittenInPlace) {
+    IniFolder dir;
+    const std::string file = dir / "first.ini";
+    const std::string other = dir / "second.ini";
+    writeFile(file, "[A]\nk=1\n");
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    int calls = 0;
+    orvex::ini::setBeforeReplaceHook([&](const std::string& path) {
+        if (calls++ == 0)
+            writeFile(path, readFile(path) + "[Z]\nz=1\n");
+    });
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "j", "2", file.c_str()));
+    orvex::ini::setBeforeReplaceHook({});
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(readFile(file), "[A]\nk=1\nj=2\n[Z]\nz=1\n");
+    EXPECT_EQ(readFile(other), readFile(file));
+    EXPECT_TRUE(WritePrivateProfileStringA("A", nullptr, nullptr, other.c_str())); // shorter: the rest is cut off
+    EXPECT_EQ(readFile(file), "[Z]\nz=1\n");
+    EXPECT_EQ(statOf(file).st_nlink, 2u);
+}
+
 // The key, and its value, that process p writes as its k-th.
 std::string keyOf(int p, int k) {
     char key[32];
