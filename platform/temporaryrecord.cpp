@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <mutex>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,11 +106,67 @@ std::optional<std::string> unhex(const std::string& text) {
     return out;
 }
 
+// The birth time of the file open as `fd`, where its file system keeps one.
+std::optional<BirthTime> birthOf(int fd) {
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || (sx.stx_mask & STATX_BTIME) == 0)
+        return std::nullopt;
+    return BirthTime{sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec};
+}
+
+// The generation of the inode open as `fd`, where its file system tells it.
+std::optional<std::uint32_t> generationOf(int fd) {
+    int generation = 0; // the file systems hand it over as an int
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(generation);
+}
+
+// A number of the record: all of `text` in decimal.
+template <typename Number> bool readNumber(std::string_view text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
 std::string lineOf(const Entry& e) {
     std::ostringstream line;
     line << hex(e.folder) << ' ' << e.folderDev << ' ' << e.folderIno << ' ' << hex(e.name) << ' ' << hex(e.target)
-         << ' ' << e.dev << ' ' << e.ino << '\n';
+         << ' ' << e.dev << ' ' << e.ino << ' ';
+    if (e.birth)
+        line << e.birth->seconds << '.' << e.birth->nanoseconds;
+    else
+        line << '-';
+    line << ' ';
+    if (e.generation)
+        line << *e.generation;
+    else
+        line << '-';
+    line << '\n';
     return line.str();
+}
+
+// "<seconds>.<nanoseconds>", or "-" for none.
+bool parseBirth(const std::string& text, std::optional<BirthTime>& birth) {
+    if (text == "-")
+        return true;
+    const size_t dot = text.find('.');
+    BirthTime b;
+    if (dot == std::string::npos || !readNumber(std::string_view(text).substr(0, dot), b.seconds) ||
+        !readNumber(std::string_view(text).substr(dot + 1), b.nanoseconds) || b.nanoseconds >= 1000000000u)
+        return false;
+    birth = b;
+    return true;
+}
+
+// A number, or "-" for none.
+bool parseGeneration(const std::string& text, std::optional<std::uint32_t>& generation) {
+    if (text == "-")
+        return true;
+    std::uint32_t g = 0;
+    if (!readNumber(text, g))
+        return false;
+    generation = g;
+    return true;
 }
 
 std::optional<Entry> parse(const std::string& line) {
@@ -121,7 +181,23 @@ std::optional<Entry> parse(const std::string& line) {
     e.folder = *f;
     e.name = *n;
     e.target = *t;
+    // An entry an earlier version wrote ends here: it has neither birth time nor generation.
+    std::string birth, generation;
+    if (in >> birth && !(in >> generation && parseBirth(birth, e.birth) && parseGeneration(generation, e.generation)))
+        return std::nullopt;
     return e;
+}
+
+// True when the file open as `fd` is the one `e` was written for: the same device and inode, and the same
+// birth time and generation as far as they were recorded. An entry that recorded neither cannot tell its
+// file from a later one with the same inode number, so it matches nothing.
+bool isRecordedFile(int fd, const Entry& e) {
+    struct stat st {};
+    if (!e.birth && !e.generation)
+        return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != e.dev || st.st_ino != e.ino)
+        return false;
+    return (!e.birth || birthOf(fd) == e.birth) && (!e.generation || generationOf(fd) == e.generation);
 }
 
 bool sameEntry(const Entry& a, const Entry& b) {
@@ -167,6 +243,23 @@ void writeEntries(int fd, const std::vector<Entry>& entries) {
 
 } // namespace
 
+std::optional<MovedAside> moveAsideUnusableRecord() {
+    constexpr int kAsideNames = 100;
+    const fs::path path = recordPath();
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()))
+        return std::nullopt;
+    for (int n = 1; n <= kAsideNames; ++n) {
+        fs::path aside = path;
+        aside += n == 1 ? std::string(".moved-aside") : ".moved-aside-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return MovedAside{aside, 0};
+        if (errno != EEXIST)
+            return MovedAside{{}, errno};
+    }
+    return MovedAside{{}, EEXIST};
+}
+
 fs::path recordPath() {
     const std::lock_guard<std::mutex> lock(pathMutex());
     return chosenPath() ? *chosenPath() : defaultPath();
@@ -184,7 +277,15 @@ std::optional<Entry> entryFor(const fs::path& folder, const std::string& name, c
     struct stat file {};
     if (error || ::stat(absolute.c_str(), &dir) != 0 || ::fstat(fd, &file) != 0)
         return std::nullopt;
-    return Entry{absolute.lexically_normal().string(), dir.st_dev, dir.st_ino, name, target, file.st_dev, file.st_ino};
+    return Entry{absolute.lexically_normal().string(),
+                 dir.st_dev,
+                 dir.st_ino,
+                 name,
+                 target,
+                 file.st_dev,
+                 file.st_ino,
+                 birthOf(fd),
+                 generationOf(fd)};
 }
 
 bool note(const Entry& entry) {
@@ -246,6 +347,11 @@ std::vector<std::pair<std::string, size_t>> removeRecorded(const Selection& whic
         if (::fstatat(dir.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_dev != e.dev || st.st_ino != e.ino || st.st_uid != me)
             continue; // gone, or no longer the file made there: the name is not the program's any more
+        // A later file may have been given the same inode number: what the file itself tells must match too.
+        const UniqueFd file(
+            ::openat(dir.get(), e.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file.get() < 0 || !isRecordedFile(file.get(), e))
+            continue;
         if (::unlinkat(dir.get(), e.name.c_str(), 0) != 0) {
             kept.push_back(e);
             continue;

@@ -7,10 +7,16 @@
 // killed write left behind is then known by the record alone, never by the look of a name: a clean-up
 // removes a recorded file only while the name still holds that very file and it is this user's.
 //
+// A freed inode number is soon given to a new file, so device and inode alone cannot tell the file made from
+// a later one under the same name. The entry also holds the file's birth time and its inode's generation,
+// as far as the file system tells them, and a file is removed only when all of them still match. An entry
+// with neither (written by an earlier version, or on a file system that keeps neither) removes nothing.
+//
 // The record is one small file of this user's (0600). Every change and every clean-up holds an exclusive
 // lock on it, so processes sharing it never lose each other's entries.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +26,13 @@
 
 namespace orvex::temporaries {
 
+// A file's birth time, to the nanosecond.
+struct BirthTime {
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 0;
+    bool operator==(const BirthTime&) const = default;
+};
+
 struct Entry {
     std::string folder; // the folder as the writer named it, absolute
     dev_t folderDev = 0;
@@ -28,6 +41,8 @@ struct Entry {
     std::string target; // the name the temporary was to take in the same folder
     dev_t dev = 0;
     ino_t ino = 0;
+    std::optional<BirthTime> birth;          // where the file system keeps one
+    std::optional<std::uint32_t> generation; // the inode's generation, where the file system tells it
 };
 
 // The entry for the temporary `name` in `folder` (for the final name `target`), open as `fd`; nullopt when
@@ -52,6 +67,19 @@ struct Selection {
 // strikes every selected entry out. Per folder (as recorded) the number of files removed; folders where
 // none was removed are left out.
 std::vector<std::pair<std::string, size_t>> removeRecorded(const Selection& which);
+
+// What stood at the record's name and could not serve as the record, moved aside: where it went, or the
+// error that kept it where it is (`to` then empty).
+struct MovedAside {
+    std::filesystem::path to;
+    int error = 0;
+};
+
+// Where the record's name holds something that cannot serve as the record (a folder, a FIFO, a link, a file
+// that is not this user's), moves it aside whole, to the record's name followed by ".moved-aside" (or, where
+// that is taken, ".moved-aside-2" and on), so the record can be made in its place. Nothing when the name is
+// free or holds a usable record. Only while the record is this process's alone (it holds the lock).
+std::optional<MovedAside> moveAsideUnusableRecord();
 
 // The record in use: the one set for the process, else "$XDG_STATE_HOME/Pellmark Folvance/temporaries"
 // (XDG_STATE_HOME defaulting to ~/.local/state). Empty when there is none.

@@ -1,11 +1,17 @@
 #include "platform/files.h"
+#include "platform/temporaryrecord.h"
 #include "testing/killedwrite.h"
+#include "testing/standins.h"
 #include "testing/tempdir.h"
 
 #include <QTemporaryDir>
 #include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvex;
 using orvex::test::exists;
@@ -280,4 +286,130 @@ TEST_F(LeftoverTest, ARecordWithAnUnfinishedLineStillServes) {
     ASSERT_FALSE(leftover.empty());
     EXPECT_EQ(removeAtomicTemporaries(dir / "out"), 1u);
     EXPECT_FALSE(exists(leftover));
+}
+
+namespace {
+
+// The entry the record would hold for the file at `path` (the target "a.enc" beside it).
+std::optional<temporaries::Entry> entryOfFile(const std::string& path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::nullopt;
+    const std::filesystem::path p(path);
+    return temporaries::entryFor(p.parent_path(), p.filename().string(), "a.enc", fd.get());
+}
+
+std::string hexOf(const std::string& bytes) {
+    std::string out;
+    for (const unsigned char c : bytes) {
+        static constexpr char digits[] = "0123456789abcdef";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+} // namespace
+
+// A leftover's name may come to hold a later file that the file system gave the freed inode number. Only the
+// file whose birth time and inode generation match the record too is the leftover; an entry that holds
+// neither (one an earlier version wrote, with seven fields) cannot tell, and removes nothing.
+TEST_F(LeftoverTest, ALaterFileUnderARecordedNameAndInodeNumberStays) {
+    const std::string out = dir / "out";
+    struct Case {
+        const char* what;
+        void (*recorded)(temporaries::Entry& e); // the entry as the earlier file gave it, from the later one's
+        bool removed;
+    };
+    const Case cases[] = {
+        {"born a second earlier",
+         [](temporaries::Entry& e) {
+             e.birth = temporaries::BirthTime{e.birth->seconds - 1, e.birth->nanoseconds};
+         },
+         false},
+        {"born a nanosecond earlier",
+         [](temporaries::Entry& e) {
+             e.birth = e.birth->nanoseconds > 0 ? temporaries::BirthTime{e.birth->seconds, e.birth->nanoseconds - 1}
+                                                : temporaries::BirthTime{e.birth->seconds - 1, 999999999};
+         },
+         false},
+        {"of another generation", [](temporaries::Entry& e) { *e.generation += 1; }, false},
+        {"with neither birth time nor generation",
+         [](temporaries::Entry& e) {
+             e.birth.reset();
+             e.generation.reset();
+         },
+         false},
+        {"the very file", [](temporaries::Entry&) {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string leftover = orvex::test::leaveKilledWrite(out + "/a.enc", "half");
+        ASSERT_FALSE(leftover.empty());
+        const auto made = entryOfFile(leftover);
+        ASSERT_TRUE(made);
+        if (!made->birth || !made->generation)
+            GTEST_SKIP() << "the file system tells no birth time or no generation";
+        temporaries::forget(*made);
+        ASSERT_EQ(::unlink(leftover.c_str()), 0);
+        writeFile(leftover, "the user's");
+        auto entry = entryOfFile(leftover);
+        ASSERT_TRUE(entry);
+        c.recorded(*entry);
+        ASSERT_TRUE(temporaries::note(*entry));
+
+        EXPECT_EQ(removeAllRecordedTemporaries().size(), c.removed ? 1u : 0u);
+        EXPECT_EQ(exists(leftover), !c.removed);
+        EXPECT_EQ(readFile(dir / "record"), "") << "the entry is struck out either way";
+        if (exists(leftover)) {
+            EXPECT_EQ(readFile(leftover), "the user's");
+        }
+        ::unlink(leftover.c_str());
+    }
+
+    // An entry in the form an earlier version wrote.
+    writeFile(out + "/.a.enc.Ab3dE9.part", "the user's");
+    const auto user = entryOfFile(out + "/.a.enc.Ab3dE9.part");
+    ASSERT_TRUE(user);
+    writeFile(dir / "record", hexOf(user->folder) + " " + std::to_string(user->folderDev) + " " +
+                                  std::to_string(user->folderIno) + " " + hexOf(user->name) + " " +
+                                  hexOf(user->target) + " " + std::to_string(user->dev) + " " +
+                                  std::to_string(user->ino) + "\n");
+    EXPECT_EQ(removeAllRecordedTemporaries().size(), 0u);
+    EXPECT_EQ(readFile(out + "/.a.enc.Ab3dE9.part"), "the user's");
+    EXPECT_EQ(readFile(dir / "record"), "");
+}
+
+// Something standing at the record's name that cannot serve as the record is moved aside whole, beside it,
+// and the record is made in its place; a usable record, or none, stays as it is.
+TEST_F(LeftoverTest, AnUnusableRecordIsMovedAsideWhole) {
+    const std::string record = dir / "record";
+    for (const orvex::test::StandIn& c : orvex::test::standIns()) {
+        SCOPED_TRACE(c.what);
+        c.make(record, dir.path());
+        const auto moved = temporaries::moveAsideUnusableRecord();
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->error, 0);
+        EXPECT_EQ(moved->to, record + ".moved-aside");
+        EXPECT_TRUE(c.isIt(record + ".moved-aside"));
+        EXPECT_FALSE(exists(record));
+
+        // The record serves again.
+        const std::string leftover = orvex::test::leaveKilledWrite(dir / "out/a.enc", "half");
+        ASSERT_FALSE(leftover.empty());
+        EXPECT_FALSE(temporaries::moveAsideUnusableRecord()) << "a usable record stays";
+        EXPECT_EQ(removeAtomicTemporaries(dir / "out"), 1u);
+        std::filesystem::remove(record);
+        std::filesystem::remove_all(record + ".moved-aside");
+    }
+    EXPECT_FALSE(temporaries::moveAsideUnusableRecord()) << "nothing there";
+
+    // An earlier one moved aside is kept too.
+    orvex::test::makeDir(record + ".moved-aside");
+    orvex::test::makeDir(record);
+    const auto moved = temporaries::moveAsideUnusableRecord();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->to, record + ".moved-aside-2");
+    EXPECT_TRUE(std::filesystem::is_directory(record + ".moved-aside"));
+    EXPECT_TRUE(std::filesystem::is_directory(record + ".moved-aside-2"));
 }

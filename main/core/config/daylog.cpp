@@ -38,12 +38,27 @@ bool isPrivateOwn(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == kDayLogMode;
 }
 
-// True when the file open as `fd` (of `size` bytes) is empty or ends with a whole line (CR LF).
-bool endsWithWholeLine(int fd, off_t size) {
-    if (size == 0)
-        return true;
-    char last[2];
-    return size >= 2 && ::pread(fd, last, sizeof last, size - 2) == 2 && last[0] == '\r' && last[1] == '\n';
+// True when the first `size` bytes of the file open as `fd` are whole lines, every one ended by CR LF (or there
+// are none): what the rewrite would make of them, byte for byte. Read in blocks, once.
+bool holdsOnlyWholeLines(int fd, off_t size) {
+    std::vector<char> block(kBlock);
+    char before = '\n'; // the byte before the block
+    for (off_t at = 0; at < size;) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(size - at, static_cast<off_t>(block.size())));
+        const ssize_t n = ::pread(fd, block.data(), want, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = block[static_cast<size_t>(i)];
+            if (c == '\n' && before != '\r')
+                return false;
+            before = c;
+        }
+        at += n;
+    }
+    return size == 0 || before == '\n';
 }
 
 // Reads `fd` to its end and hands its lines to `sink` in blocks, each line ended by CR LF: a line ended by
@@ -231,7 +246,7 @@ bool DayLog::bringUpToDate() {
         return errno == ENOENT && rewrite(path, state, total); // a missing file gets every line of the run
     if (state.linesWritten >= total)
         return true; // the file already holds every line of the run
-    // A file this run has not written yet is appended to too, where it ends with a whole line.
+    // A file this run has not written yet is appended to too, where every line of it ends in CR LF.
     const bool unchanged = state.known && S_ISREG(st.st_mode) && st.st_dev == state.dev && st.st_ino == state.ino &&
                            st.st_size == state.size && sameTime(st.st_mtim, state.mtime);
     if ((unchanged || !state.known) && append(path, state, total))
@@ -246,12 +261,18 @@ bool DayLog::append(const std::string& path, FileState& state, size_t upTo) {
     if (out.get() < 0 || ::fstat(out.get(), &st) != 0 || !isPrivateOwn(st))
         return false;
     // Check the file that is open, not just the name: it must still be the one this run last wrote, or, on
-    // this run's first write, end with a whole line, so the appended lines give the bytes a rewrite would.
+    // this run's first write, hold only lines ended by CR LF, so the appended lines give the bytes a rewrite
+    // would. A file that changes while it is checked is left to the rewrite.
     if (state.known ? st.st_dev != state.dev || st.st_ino != state.ino || st.st_size != state.size ||
                           !sameTime(st.st_mtim, state.mtime)
-                    : !endsWithWholeLine(out.get(), st.st_size))
+                    : !holdsOnlyWholeLines(out.get(), st.st_size))
         return false;
     const off_t before = st.st_size;
+    if (!state.known) {
+        struct stat checked {};
+        if (::fstat(out.get(), &checked) != 0 || checked.st_size != before || !sameTime(checked.st_mtim, st.st_mtim))
+            return false;
+    }
     const bool ok = streamRunLines(ctx_.runLog, state.linesWritten, upTo, [&](std::string_view block) {
         return writeAll(out.get(), block.data(), block.size());
     });

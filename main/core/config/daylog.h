@@ -7,11 +7,11 @@
 // lines. A day file that has gone missing (its folder deleted, say) is written again with all of them.
 //
 // Cost: while the file is exactly as this run last left it (same file, size and modification time), or, on
-// this run's first write, ends with a whole line (CR LF), the new lines are appended, which gives the same
-// bytes as rewriting it. Otherwise the file is rewritten atomically: its current content streamed (line ends
-// made CR LF), then the lines it lacks. Lines are appended only to the user's own file of mode 0600; any
-// other file at the day log's name is rewritten, and the day log is always the user's, mode 0600. When the folder
-// or the file cannot be read or written, nothing is replaced and the lines wait for the next write.
+// this run's first write, holds only lines ended by CR LF (read through once to tell), the new lines are
+// appended, which gives the same bytes as rewriting it. Otherwise the file is rewritten atomically: its current content
+// streamed (line ends made CR LF), then the lines it lacks. Lines are appended only to the user's own file of mode
+// 0600; any other file at the day log's name is rewritten, and the day log is always the user's, mode 0600. When the
+// folder or the file cannot be read or written, nothing is replaced and the lines wait for the next write.
 
 #include "core/base/context.h"
 

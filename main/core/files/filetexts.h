@@ -53,6 +53,12 @@ inline constexpr char kEncryptOutputRemovedAgain[] =
     "The file stays in the source folder; its output made in this pass was removed again: ";
 // Logged at start-up for each folder that held some, then the folder, ": " and how many.
 inline constexpr char kLeftoverTemporariesRemoved[] = "Leftover temporary files removed from ";
+// Logged at start-up when the record of temporaries was something that could not serve as one (a folder, a
+// FIFO, a link): where it was moved aside, or the record's path, ": " and why it could not be.
+inline constexpr char kTemporaryRecordMovedAside[] =
+    "The record of temporary files was not a file of the user's own and was moved aside to ";
+inline constexpr char kTemporaryRecordNotMovedAside[] =
+    "The record of temporary files is not a file of the user's own and could not be moved aside: ";
 
 // The AES component's error texts (never carry key material)
 inline constexpr char kAesErrAlgorithm[] = "The cipher algorithm is not supported; only \"aes\" is.";

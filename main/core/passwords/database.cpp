@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace orvex {
 
@@ -127,25 +128,145 @@ void distrustSchema(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 }
 
-// True when the schema holds anything that would run when the table is read or written: views, triggers
-// and virtual tables. The list is a plain table; a file holding more is not a usable password list.
-bool schemaRunsCode(sqlite3* db, DbError& error) {
+// Runs a query of the schema with `bind` binding its values, handing each row to `row`, which may stop the
+// query by returning false. False, with `error` set, when SQLite fails.
+template <typename Bind, typename Row>
+bool querySchema(sqlite3* db, const char* sql, Bind&& bind, Row&& row, DbError& error) {
     Statement st;
-    if (!st.prepare(db, "SELECT 1 FROM sqlite_master WHERE type IN ('view', 'trigger') OR "
-                        "(type = 'table' AND sql LIKE 'CREATE VIRTUAL%') LIMIT 1")) {
+    if (!st.prepare(db, sql)) {
         error = errorOf(db);
-        return true;
+        return false;
     }
-    const int rc = sqlite3_step(st.get());
-    if (rc == SQLITE_ROW) {
-        error = {SQLITE_AUTH, text::kListRunsCode};
-        return true;
+    bind(st.get());
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        if (!row(st.get()))
+            return true;
     }
     if (rc != SQLITE_DONE) {
         error = errorOf(db);
+        return false;
+    }
+    return true;
+}
+
+std::string columnText(sqlite3_stmt* st, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(st, column))) : std::string();
+}
+
+bool sameName(const std::string& a, const char* b) {
+    return sqlite3_stricmp(a.c_str(), b) == 0;
+}
+
+// What the schema holds beside the plain password table, as SQLite itself reads the schema (not as the text
+// of its rows says).
+enum class Schema { Plain, RunsCode, Other };
+
+// The password table as the program makes it: one ordinary table with row ids, its columns Password and
+// Active and no other, none generated or hidden, and plain indexes at most (none on an expression, none with a
+// WHERE clause). Nothing else may be in the file: no view, trigger or virtual table, which would run when the
+// table is read or written, and no other table. A file without the table, or without one of its columns, is
+// left to the statements that use them, which say what is missing.
+Schema judgeSchema(sqlite3* db, DbError& error) {
+    const auto none = [](sqlite3_stmt*) {};
+    const auto byTable = [](sqlite3_stmt* st) { sqlite3_bind_text(st, 1, text::kPasswordTable, -1, SQLITE_STATIC); };
+    Schema found = Schema::Plain;
+    bool table = false;
+    const auto worse = [&](Schema s) {
+        if (s == Schema::RunsCode || found == Schema::Plain)
+            found = s;
+    };
+    // Tables and views of the file, with the kind SQLite made of each.
+    if (!querySchema(
+            db, "SELECT name, type, wr, strict FROM pragma_table_list WHERE schema = 'main'", none,
+            [&](sqlite3_stmt* st) {
+                const std::string name = columnText(st, 0), type = columnText(st, 1);
+                if (type == "table" && sameName(name, "sqlite_schema"))
+                    return true;
+                if (type != "table")
+                    worse(type == "view" || type == "virtual" || type == "shadow" ? Schema::RunsCode : Schema::Other);
+                else if (!sameName(name, text::kPasswordTable))
+                    worse(Schema::Other);
+                else {
+                    table = true;
+                    if (sqlite3_column_int(st, 2) != 0 || sqlite3_column_int(st, 3) != 0)
+                        worse(Schema::Other); // without row ids, or strict
+                }
+                return true;
+            },
+            error))
+        return Schema::RunsCode;
+    if (!table)
+        return found == Schema::RunsCode ? found : Schema::Plain;
+    if (found != Schema::Plain)
+        return found;
+    // Its columns: the two of the program, none generated or hidden.
+    if (!querySchema(
+            db, "SELECT name, hidden FROM pragma_table_xinfo(?1, 'main')", byTable,
+            [&](sqlite3_stmt* st) {
+                const std::string name = columnText(st, 0);
+                if (sqlite3_column_int(st, 1) != 0 || !(sameName(name, "Password") || sameName(name, "Active")))
+                    worse(Schema::Other);
+                return true;
+            },
+            error))
+        return Schema::RunsCode;
+    // Its indexes: plain ones only.
+    std::vector<std::string> indexes;
+    if (!querySchema(
+            db, "SELECT name, partial FROM pragma_index_list(?1, 'main')", byTable,
+            [&](sqlite3_stmt* st) {
+                indexes.push_back(columnText(st, 0));
+                if (sqlite3_column_int(st, 1) != 0)
+                    worse(Schema::Other);
+                return true;
+            },
+            error))
+        return Schema::RunsCode;
+    for (const std::string& index : indexes) {
+        const auto byIndex = [&](sqlite3_stmt* st) {
+            sqlite3_bind_text(st, 1, index.data(), static_cast<int>(index.size()), SQLITE_TRANSIENT);
+        };
+        if (!querySchema(
+                db, "SELECT 1 FROM pragma_index_xinfo(?1, 'main') WHERE key <> 0 AND cid = -2", byIndex,
+                [&](sqlite3_stmt*) {
+                    worse(Schema::Other); // a key that is an expression
+                    return false;
+                },
+                error))
+            return Schema::RunsCode;
+    }
+    // Every entry of the schema is one of these: the table and its indexes. What is left over is a trigger,
+    // which SQLite lists nowhere else.
+    std::int64_t entries = 0;
+    if (!querySchema(
+            db, "SELECT count(*) FROM main.sqlite_schema", none,
+            [&](sqlite3_stmt* st) {
+                entries = sqlite3_column_int64(st, 0);
+                return false;
+            },
+            error))
+        return Schema::RunsCode;
+    if (entries != 1 + static_cast<std::int64_t>(indexes.size()))
+        worse(Schema::RunsCode);
+    return found;
+}
+
+// True when the file is not a password list as the program makes it; `error` says why.
+bool refuseSchema(sqlite3* db, DbError& error) {
+    DbError failure;
+    switch (judgeSchema(db, failure)) {
+    case Schema::Plain:
+        return false;
+    case Schema::RunsCode:
+        error = failure.failed() ? failure : DbError{SQLITE_AUTH, text::kListRunsCode};
+        return true;
+    case Schema::Other:
+        error = {SQLITE_AUTH, text::kListNotPlainTable};
         return true;
     }
-    return false;
+    return true;
 }
 
 bool equalsIgnoringCase(const std::string& a, const char* b) {
@@ -226,10 +347,12 @@ Connection Connection::open(const std::string& path, int busyTimeoutMs, DbError&
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
     distrustSchema(db);
+    // No row longer than a password list's can be is read: SQLite refuses it by its length alone.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxRowBytes);
     restrictToOwner(file);
     // Reading the schema proves the file is a database and that no other process holds it locked;
     // the rollback journal keeps the file whole between operations (a WAL file would not).
-    if (!runToEnd(db, "SELECT count(*) FROM sqlite_master", error) || schemaRunsCode(db, error) ||
+    if (!runToEnd(db, "SELECT count(*) FROM sqlite_master", error) || refuseSchema(db, error) ||
         !runToEnd(db, "PRAGMA journal_mode=DELETE", error)) {
         c.close();
         return c;
@@ -340,6 +463,10 @@ bool Recordset::readRows(DbError& error) {
         }
         rows.push_back(std::move(row));
     }
+    if (rc == SQLITE_TOOBIG) {
+        error = {rc, text::kListRowTooLong};
+        return false;
+    }
     if (rc != SQLITE_DONE) {
         error = errorOf(db);
         return false;
@@ -443,7 +570,7 @@ bool isPasswordDatabase(const std::string& path) {
     }
     sqlite3_finalize(check);
     DbError error;
-    ok = ok && !schemaRunsCode(db, error);
+    ok = ok && !refuseSchema(db, error);
     sqlite3_stmt* table = nullptr;
     if (ok)
         ok = sqlite3_prepare_v2(db, "SELECT Password, Active FROM EncDecPasswords", -1, &table, nullptr) == SQLITE_OK;

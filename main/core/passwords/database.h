@@ -16,8 +16,8 @@ namespace orvex {
 
 struct Context;
 
-// True when the file is an SQLite database holding the password table (header, integrity and table
-// checked, opened read-only).
+// True when the file is an SQLite database holding the password table as the program makes it (header,
+// integrity and schema checked, opened read-only).
 bool isPasswordDatabase(const std::string& path);
 
 // The query that reads every row of a table in row order: row id, Password, Active.
@@ -25,6 +25,10 @@ std::string SelectAllQuery(const std::string& table);
 
 // How long a statement waits for a lock another process holds before it fails ("command time-out").
 inline constexpr int kCommandTimeoutMs = 5000;
+
+// The longest row of the password table that is read or written, in bytes; a list holding a longer one is
+// not read.
+inline constexpr int kMaxRowBytes = 64 * 1024;
 
 // A failed database step: SQLite's extended result code and its message.
 struct DbError {
@@ -58,7 +62,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens an existing database file read-write (never creating it), waits up to `busyTimeoutMs` for
-    // locks, checks that the file is a database and switches it to a rollback journal. The file's
+    // locks, checks that the file is a database whose schema is the program's own (the plain password table,
+    // nothing that runs) and switches it to a rollback journal. The file's
     // permission bits lose any group and other bits. On failure the connection stays closed and
     // `error` says why.
     static Connection open(const std::string& path, int busyTimeoutMs, DbError& error);

@@ -131,10 +131,11 @@ TEST_F(DayLogTest, ASecondRunOnTheSameDayKeepsTheFirstRunsLinesFirst) {
     EXPECT_EQ(readFile(today), firstRun + lines({"second run 1", "second run 2", "first run 3"}));
 }
 
-// A run's first write onto a file it finds: the user's own file of mode 0600 that ends with a whole line
-// (or is empty) gets the run's lines appended, the same file; any other gets them by an atomic rewrite that
-// makes its line ends whole, and the day log comes out the user's, mode 0600, whatever mode stood there.
-TEST_F(DayLogTest, ARunsFirstWriteAppendsWhereTheFileEndsWithAWholeLine) {
+// A run's first write onto a file it finds: the user's own file of mode 0600 whose every line ends in CR LF
+// (or that is empty) gets the run's lines appended, the same file; any other gets them by an atomic rewrite that
+// makes its line ends whole, and the day log comes out the user's, mode 0600, whatever mode stood there. Either
+// way the file holds what the rewrite makes of it.
+TEST_F(DayLogTest, ARunsFirstWriteAppendsOnlyWhereEveryLineEndsInCrLf) {
     struct Case {
         const char* what;
         std::string found;
@@ -151,6 +152,11 @@ TEST_F(DayLogTest, ARunsFirstWriteAppendsWhereTheFileEndsWithAWholeLine) {
         {"a last line without its end", earlier + "cut", 0600, false, earlier + "cut\r\n"},
         {"a last line ended by LF", earlier + "lf\n", 0600, false, earlier + "lf\r\n"},
         {"a last line ended by CR", earlier + "cr\r", 0600, false, earlier + "cr\r\n"},
+        {"an earlier line ended by LF", "lf\n" + earlier, 0600, false, "lf\r\n" + earlier},
+        {"a line ended by LF a block and more before the end", "lf\n" + std::string(70000, 'x') + "\r\n" + earlier,
+         0600, false, "lf\r\n" + std::string(70000, 'x') + "\r\n" + earlier},
+        {"a CR inside a line", "a\rb\r\n" + earlier, 0600, true, "a\rb\r\n" + earlier},
+        {"blank lines ended by CR LF", "\r\n\r\n" + earlier, 0600, true, "\r\n\r\n" + earlier},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

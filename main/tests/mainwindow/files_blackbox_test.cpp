@@ -3,7 +3,9 @@
 // gives for decrypting.
 #include "core/files/leftovers.h"
 #include "platform/files.h"
+#include "platform/temporaryrecord.h"
 #include "testing/killedwrite.h"
+#include "testing/standins.h"
 #include "tests/support/orvexprocess.h"
 #include "tests/support/peers.h"
 
@@ -14,12 +16,14 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace orvex::test;
 namespace fs = std::filesystem;
+namespace temporaries = orvex::temporaries;
 
 namespace {
 
@@ -51,6 +55,47 @@ std::string decrypted(const Orvex& o, const std::string& encPath, const std::str
     const std::string out = o.dir / "decrypted";
     const auto r = opensslDecrypt(encPath, out, password);
     return r.exitCode == 0 ? readFile(out) : "<fails: " + r.err + ">";
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The entry the record holds for the temporary at `path`, written for `target` beside it.
+std::optional<temporaries::Entry> entryOf(const std::string& path, const std::string& target) {
+    const orvex::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::nullopt;
+    return temporaries::entryFor(fs::path(path).parent_path(), fs::path(path).filename().string(), target, fd.get());
+}
+
+// Puts a user's new file at `path`, where the leftover recorded as `made` was, with the leftover's inode number
+// where the file system gives it again (it gives freed numbers to new files); where it does not within a few
+// hundred new files, the record is made to name the user's file's inode number, as it would after such a reuse.
+void takeLeftoversPlaceAndNumber(const std::string& path, const temporaries::Entry& made, const std::string& content) {
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    const fs::path folder = fs::path(path).parent_path();
+    std::vector<std::string> tries;
+    bool reused = false;
+    for (int i = 0; i < 500 && !reused; ++i) {
+        tries.push_back(folder / ("user file " + std::to_string(i)));
+        writeFile(tries.back(), content);
+        if (inodeOf(tries.back()) == made.ino) {
+            ASSERT_EQ(::rename(tries.back().c_str(), path.c_str()), 0);
+            tries.pop_back();
+            reused = true;
+        }
+    }
+    for (const auto& t : tries)
+        ::unlink(t.c_str());
+    if (reused)
+        return;
+    writeFile(path, content);
+    temporaries::forget(made);
+    temporaries::Entry entry = made;
+    entry.ino = inodeOf(path);
+    ASSERT_TRUE(temporaries::note(entry));
 }
 
 } // namespace
@@ -312,4 +357,77 @@ TEST(FilesBlackBox, TwoCamerasFilesOfOneNameEachKeepTheirOwnEncryptedCopy) {
     EXPECT_NE(log.find("File " + src + "/cam2/IMG_0001.JPG File exists rename file to " + stamped + "\r\n"),
               std::string::npos)
         << log;
+}
+
+// A run killed while it wrote left named temporaries in the done folder and in the data folder. The user then
+// removed one of each and saved a file of their own under its name, which got its inode number. The next start
+// removes the leftovers that are still there and leaves the user's files: they were born later.
+TEST(FilesBlackBox, AUsersFileBornLaterAtARecordedNameAndInodeNumberSurvivesTheStart) {
+    Orvex o;
+    seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+    const std::vector<std::string> folders = {o.dir / "done", o.data()};
+    orvex::setTemporaryRecord(o.data() + "/" + orvex::kTemporaryRecordName);
+    std::vector<std::string> users, leftovers;
+    for (const std::string& folder : folders) {
+        fs::create_directories(folder);
+        const std::string taken = leaveKilledWrite(folder + "/IMG_0001.JPG", "half a copy");
+        const std::string left = leaveKilledWrite(folder + "/IMG_0002.JPG", "half a copy");
+        ASSERT_FALSE(taken.empty());
+        ASSERT_FALSE(left.empty());
+        const auto made = entryOf(taken, "IMG_0001.JPG");
+        ASSERT_TRUE(made);
+        takeLeftoversPlaceAndNumber(taken, *made, "the user's own");
+        EXPECT_EQ(inodeOf(taken), made->ino);
+        users.push_back(taken);
+        leftovers.push_back(left);
+    }
+    orvex::setTemporaryRecord(fs::path());
+
+    // Each folder had one leftover to remove.
+    const auto removedOne = [&](const std::string& folder) {
+        return occurrences(readFile(o.dayLog()), "Leftover temporary files removed from " + folder + ": 1\r\n") == 1;
+    };
+    o.start();
+    EXPECT_TRUE(waitFor([&] { return removedOne(folders[0]) && removedOne(folders[1]); })) << readFile(o.dayLog());
+    EXPECT_EQ(o.terminate(), 0);
+    EXPECT_EQ(occurrences(readFile(o.dayLog()), "Leftover temporary files removed from "), 2u);
+    for (const auto& path : users)
+        EXPECT_EQ(readFile(path), "the user's own") << path;
+    for (const auto& path : leftovers)
+        EXPECT_FALSE(exists(path)) << path;
+}
+
+// The record's place holds a folder (empty or not), a FIFO or a link: the start moves it aside whole, says so once in
+// the day's log, and records its named temporaries again; the next start has nothing to say of it.
+TEST(FilesBlackBox, ARecordsPlaceHoldingSomethingElseIsMovedAsideAndToldOnce) {
+    for (const StandIn& c : standIns()) {
+        SCOPED_TRACE(c.what);
+        Orvex o;
+        seedConfiguredDataFolder(o.dir.path(), o.data(), /*runAtStartup=*/false, /*runNormalAtStartup=*/true);
+        const std::string record = o.data() + "/" + orvex::kTemporaryRecordName;
+        c.make(record, o.dir.path());
+        const std::string told =
+            "The record of temporary files was not a file of the user's own and was moved aside to " + record +
+            ".moved-aside\r\n";
+
+        o.start();
+        EXPECT_TRUE(waitFor([&] { return occurrences(readFile(o.dayLog()), told) == 1; })) << readFile(o.dayLog());
+        EXPECT_EQ(o.terminate(), 0);
+        EXPECT_TRUE(c.isIt(record + ".moved-aside"));
+
+        // The record serves again: a killed write there is removed at the next start, and nothing more is said.
+        orvex::setTemporaryRecord(record);
+        const std::string leftover = leaveKilledWrite(o.dir / "done/a.txt", "half");
+        orvex::setTemporaryRecord(fs::path());
+        ASSERT_FALSE(leftover.empty());
+        o.start();
+        EXPECT_TRUE(waitFor([&] {
+            return readFile(o.dayLog()).find("Leftover temporary files removed from " + o.dir / "done" + ": 1") !=
+                   std::string::npos;
+        })) << readFile(o.dayLog());
+        EXPECT_EQ(o.terminate(), 0);
+        EXPECT_FALSE(exists(leftover));
+        EXPECT_EQ(occurrences(readFile(o.dayLog()), told), 1u) << readFile(o.dayLog());
+        EXPECT_EQ(occurrences(readFile(o.dayLog()), "The record of temporary files"), 1u);
+    }
 }

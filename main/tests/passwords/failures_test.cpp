@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -206,10 +207,9 @@ TEST_F(PasswordDb, ChangeRefusedHalfwayLeavesTheTableAsItWas) {
         {"flag refused after the flags were cleared", "CONSTRAINT \"no activation\" CHECK (Active <> 1)",
          [](auto& s) { return s.SavePasswordRecord("d", true); }, "275  CHECK constraint failed: no activation"},
         {"the refusal rolls the whole transaction back",
-         "\"rolled back\" INTEGER GENERATED ALWAYS AS (CASE WHEN Password = 'e' THEN NULL ELSE 1 END) "
-         "NOT NULL ON CONFLICT ROLLBACK",
-         [](auto& s) { return s.SavePasswordRecord("e", true); },
-         "1299  NOT NULL constraint failed: EncDecPasswords.rolled back"},
+         "CONSTRAINT \"rolled back\" UNIQUE (Password COLLATE NOCASE) ON CONFLICT ROLLBACK",
+         [](auto& s) { return s.SavePasswordRecord("A", true); },
+         "2067  UNIQUE constraint failed: EncDecPasswords.Password"},
     };
     // What the other tool does to let the change through: the plain table with the same rows.
     const std::string relaxed = "CREATE TABLE plain (Password TEXT, Active INTEGER NOT NULL DEFAULT 0); "
@@ -254,26 +254,79 @@ TEST_F(PasswordDb, ALookupWhileAnErrorBoxIsOpenIsAnOperationOfItsOwn) {
 }
 
 // A password list may have been restored or copied from elsewhere. One whose schema would run anything when
-// the table is read or changed (a view in the table's place, a trigger, a virtual table) is not usable: every
-// operation shows why in the database box and runs nothing of it. A recursive view would otherwise keep the
-// program busy filling a temporary file for ever.
+// the table is read or changed (a view in the table's place, a trigger, a virtual table), however its schema
+// rows are spelled, or that is not the plain table the program makes (a generated column, another table, an
+// index on an expression or with a WHERE clause), is not usable: every operation shows why in the database
+// box and runs nothing of it. A recursive view would otherwise keep the program busy filling a temporary file
+// for ever, and a view over a table of someone's choosing would hand the program their password.
 TEST_F(PasswordDb, AListWhoseSchemaWouldRunAnythingIsNotUsed) {
-    const std::string refused = std::string("23  ") + text::kListRunsCode;
+    const std::string runsCode = std::string("23  ") + text::kListRunsCode;
+    const std::string notPlain = std::string("23  ") + text::kListNotPlainTable;
+    // Rows of the schema rewritten as another tool may leave them: SQLite reads the statement, not the type.
+    const std::string rewrite = "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET ";
+    const std::string theirs = "DROP TABLE EncDecPasswords; CREATE TABLE mine (Password TEXT, Active INTEGER); "
+                               "INSERT INTO mine VALUES('theirs',1); ";
     const struct {
         const char* name;
         std::string sql;
+        const std::string& box;
     } cases[] = {
         {"a recursive view in the table's place",
          "DROP TABLE EncDecPasswords; CREATE VIEW EncDecPasswords AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-         "SELECT i + 1 FROM n) SELECT 'p' || i AS Password, 1 AS Active FROM n ORDER BY i DESC;"},
+         "SELECT i + 1 FROM n) SELECT 'p' || i AS Password, 1 AS Active FROM n ORDER BY i DESC;",
+         runsCode},
+        {"a view in the table's place, its row's type in capitals",
+         theirs + "CREATE VIEW EncDecPasswords AS SELECT * FROM mine; " + rewrite +
+             "type = 'VIEW' WHERE type = 'view';",
+         runsCode},
         {"a trigger that turns another password on",
          "INSERT INTO EncDecPasswords VALUES('a',1); CREATE TRIGGER t AFTER INSERT ON EncDecPasswords BEGIN "
-         "UPDATE EncDecPasswords SET Active = (Password = 'theirs'); END;"},
+         "UPDATE EncDecPasswords SET Active = (Password = 'theirs'); END;",
+         runsCode},
         {"a trigger that refuses deletes",
          "INSERT INTO EncDecPasswords VALUES('a',1),('b',0); CREATE TRIGGER t BEFORE DELETE ON EncDecPasswords "
-         "BEGIN SELECT RAISE(ABORT, 'keep it'); END;"},
+         "BEGIN SELECT RAISE(ABORT, 'keep it'); END;",
+         runsCode},
+        {"a trigger named like the table, its row's type in capitals",
+         "INSERT INTO EncDecPasswords VALUES('a',1); CREATE TRIGGER EncDecPasswords AFTER INSERT ON "
+         "EncDecPasswords BEGIN UPDATE EncDecPasswords SET Active = (Password = 'theirs'); END; " +
+             rewrite + "type = 'TRIGGER' WHERE type = 'trigger';",
+         runsCode},
         {"a view beside the table",
-         "INSERT INTO EncDecPasswords VALUES('a',1); CREATE VIEW other AS SELECT * FROM EncDecPasswords;"},
+         "INSERT INTO EncDecPasswords VALUES('a',1); CREATE VIEW other AS SELECT * FROM EncDecPasswords;", runsCode},
+        {"a virtual table in the table's place",
+         "DROP TABLE EncDecPasswords; CREATE VIRTUAL TABLE EncDecPasswords USING fts5(Password, Active);", runsCode},
+        {"a virtual table with a comment in its statement",
+         "DROP TABLE EncDecPasswords; CREATE VIRTUAL TABLE EncDecPasswords USING fts5(Password, Active); " + rewrite +
+             "sql = replace(sql, 'CREATE VIRTUAL', 'CREATE /*x*/ VIRTUAL') WHERE name = 'EncDecPasswords';",
+         runsCode},
+        {"a virtual table beside the table, its row's type in capitals",
+         "INSERT INTO EncDecPasswords VALUES('a',1); CREATE VIRTUAL TABLE other USING fts5(x); " + rewrite +
+             "type = 'TABLE' WHERE name = 'other';",
+         runsCode},
+        {"a generated column",
+         "DROP TABLE EncDecPasswords; CREATE TABLE EncDecPasswords (Password TEXT, Active INTEGER NOT NULL "
+         "DEFAULT 0, Big BLOB GENERATED ALWAYS AS (zeroblob(400000000)) VIRTUAL); "
+         "INSERT INTO EncDecPasswords (Password, Active) VALUES('a',1);",
+         notPlain},
+        {"a stored generated column",
+         "DROP TABLE EncDecPasswords; CREATE TABLE EncDecPasswords (Password TEXT, Active INTEGER NOT NULL "
+         "DEFAULT 0, Copy TEXT GENERATED ALWAYS AS (Password || 'x') STORED); "
+         "INSERT INTO EncDecPasswords (Password, Active) VALUES('a',1);",
+         notPlain},
+        {"a column more",
+         "ALTER TABLE EncDecPasswords ADD COLUMN Notes BLOB; INSERT INTO EncDecPasswords VALUES('a',1,x'00');",
+         notPlain},
+        {"another table beside it", "INSERT INTO EncDecPasswords VALUES('a',1); CREATE TABLE other (x);", notPlain},
+        {"an index on an expression",
+         "INSERT INTO EncDecPasswords VALUES('a',1); CREATE INDEX e ON EncDecPasswords(length(Password));", notPlain},
+        {"an index with a WHERE clause",
+         "INSERT INTO EncDecPasswords VALUES('a',1); CREATE INDEX p ON EncDecPasswords(Password) WHERE Active <> 0;",
+         notPlain},
+        {"a table without row ids",
+         "DROP TABLE EncDecPasswords; CREATE TABLE EncDecPasswords (Password TEXT PRIMARY KEY, Active INTEGER NOT "
+         "NULL DEFAULT 0) WITHOUT ROWID; INSERT INTO EncDecPasswords VALUES('a',1);",
+         notPlain},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,11 +353,48 @@ TEST_F(PasswordDb, AListWhoseSchemaWouldRunAnythingIsNotUsed) {
             EXPECT_FALSE(op.act(store));
             ASSERT_FALSE(boxes.shown.empty());
             for (const std::string& text : boxes.texts())
-                EXPECT_EQ(text, refused);
+                EXPECT_EQ(text, c.box);
             EXPECT_EQ(bytes(), before);
             EXPECT_FALSE(journalPresent());
         }
     }
+}
+
+namespace {
+
+// The most memory this process has held so far, in KiB.
+long peakMemoryKiB() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A row is read only once SQLite knows its length is sane: a list holding a 100 MB password is refused by that
+// length alone, before any of it is read, and none of its passwords is used; a long password within the bound
+// is read as it is.
+TEST_F(PasswordDb, AListWithAnOverlongPasswordIsRefusedByItsLength) {
+    create("INSERT INTO EncDecPasswords VALUES('a',1), (printf('%.*c', 100000000, 'x'), 0), ('b',0);");
+    const std::string before = bytes();
+    const long peak = peakMemoryKiB();
+    const std::vector<std::string> refused = {std::string("18  ") + text::kListRowTooLong};
+    ctx.CurrentPassword = "stale";
+    store.FindCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, "");
+    EXPECT_EQ(boxes.texts(), refused);
+    boxes.clear();
+    EXPECT_FALSE(store.SavePasswordRecord("b", true));
+    EXPECT_EQ(boxes.texts(), refused);
+    EXPECT_LT(peakMemoryKiB() - peak, 50 * 1024) << "the long password was read";
+    EXPECT_EQ(bytes(), before);
+
+    const std::string longest(kMaxRowBytes - 16, 'p');
+    create("INSERT INTO EncDecPasswords VALUES('" + longest + "',1);");
+    boxes.clear();
+    store.FindCurrentPassword();
+    EXPECT_EQ(ctx.CurrentPassword, longest);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 // A password list another user owns is not used, whatever its mode: they could change it at any time. It is

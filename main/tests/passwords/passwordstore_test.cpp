@@ -33,10 +33,9 @@ TEST_F(PasswordDb, FirstActiveRowInRowOrderIsTheCurrentPassword) {
         {"row order, not insertion order",
          "INSERT INTO EncDecPasswords(rowid,Password,Active) VALUES(9,'late',1),(2,'early',1);", "early"},
         {"an index another tool made does not change the order",
-         "DROP TABLE EncDecPasswords;"
-         "CREATE TABLE EncDecPasswords (Password TEXT, Active INTEGER NOT NULL DEFAULT 0, Notes BLOB);"
          "CREATE INDEX byPassword ON EncDecPasswords(Password, Active);"
-         "INSERT INTO EncDecPasswords VALUES('zz',1,zeroblob(5000)),('aa',1,zeroblob(5000));",
+         "CREATE UNIQUE INDEX byActive ON EncDecPasswords(Active DESC, Password COLLATE NOCASE);"
+         "INSERT INTO EncDecPasswords VALUES('zz',1),('aa',1);",
          "zz"},
         {"blanks and case kept", "INSERT INTO EncDecPasswords VALUES(' Secret  ',1);", " Secret  "},
         {"NULL password reads as none", "INSERT INTO EncDecPasswords VALUES(NULL,1),('b',1);", ""},
