@@ -1,6 +1,7 @@
 #include "core/files/leftovers.h"
 
 #include "core/base/context.h"
+#include "core/base/datafolder.h"
 #include "core/base/runlog.h"
 #include "core/files/filetexts.h"
 #include "platform/files.h"
@@ -14,7 +15,7 @@ void UseTemporaryRecordOf(const std::string& dataFolder) {
 
 void RemoveLeftoverTemporaries(Context& ctx) {
     for (const auto& [folder, removed] : removeAllRecordedTemporaries())
-        logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
+        logLine(ctx, text::kLeftoverTemporariesRemoved + shownPath(ctx, folder) + ": " + std::to_string(removed));
 }
 
 } // namespace orvex

@@ -1,6 +1,7 @@
 #include "core/passwords/passwordstore.h"
 
 #include "core/base/context.h"
+#include "core/base/datafolder.h"
 #include "core/base/pathhelpers.h"
 #include "core/files/keypool.h"
 #include "core/passwords/passwordtexts.h"
@@ -33,7 +34,7 @@ PasswordStore::~PasswordStore() {
 }
 
 std::string PasswordStore::databasePath() const {
-    return ctx_.paths.DataFolder + "/" + text::kPasswordFileName;
+    return dataFolderFile(ctx_, text::kPasswordFileName);
 }
 
 void PasswordStore::report(const DbError& error) {
