@@ -91,7 +91,8 @@ TEST(DataFolderBlackBox, AFolderAboveTheAllUsersFolderThatSomeoneElseCouldChange
     Orvex o;
     const auto [code, said] = runUntilEnd(o, o.dir / "nowhere/all");
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(said, "Orvex cannot make or open its data folder: " + (o.dir / "nowhere") + ": No such file or directory.\n");
+    EXPECT_EQ(said,
+              "Orvex cannot make or open its data folder: " + (o.dir / "nowhere") + ": No such file or directory.\n");
     EXPECT_FALSE(exists(o.dir / "nowhere"));
 }
 
