@@ -9,6 +9,7 @@
 #include "platform/systeminfo.h"
 
 #include <QCoreApplication>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,14 @@ std::string dataFolderAccessPath(const Context& ctx) {
 
 std::string dataFolderFile(const Context& ctx, const std::string& name) {
     return dataFolderAccessPath(ctx) + "/" + name;
+}
+
+std::string dataFolderRealPath(const Context& ctx) {
+    if (ctx.paths.dataFolderFd < 0)
+        return ctx.paths.DataFolder;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::read_symlink(pathOfOpenFile(ctx.paths.dataFolderFd), ec);
+    return ec || !real.is_absolute() ? ctx.paths.DataFolder : real.string();
 }
 
 std::string shownPath(const Context& ctx, const std::string& text) {

@@ -47,6 +47,12 @@ std::string dataFolderAccessPath(const Context& ctx);
 // The file or folder `name` of the data folder, reached through dataFolderAccessPath().
 std::string dataFolderFile(const Context& ctx, const std::string& name);
 
+// The data folder's real path, as the system gives it for the held folder (each of its levels was checked from
+// "/" before the folder was held), for a library that takes only a path without links: SQLite refuses the
+// descriptor's path when told to follow no link, and would resolve it to this path anyway. Without a held
+// folder: ctx.paths.DataFolder.
+std::string dataFolderRealPath(const Context& ctx);
+
 // A text that begins with a path reached through the held data folder, with the folder's own path in its
 // place, as the operator knows it.
 std::string shownPath(const Context& ctx, const std::string& text);

@@ -34,7 +34,8 @@ PasswordStore::~PasswordStore() {
 }
 
 std::string PasswordStore::databasePath() const {
-    return dataFolderFile(ctx_, text::kPasswordFileName);
+    // SQLite is given the folder's real path: it opens the list following no link.
+    return dataFolderRealPath(ctx_) + "/" + text::kPasswordFileName;
 }
 
 void PasswordStore::report(const DbError& error) {
