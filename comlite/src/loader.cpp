@@ -1,12 +1,13 @@
 #include <comlite/loader.h>
 
+#include <comlite/errorinfo.h>
 #include <comlite/registration.h>
 #include <comlite/server.h>
 
-#include <cerrno>
-#include <cstring>
+#include "platform/files.h"
+#include "platform/safelevels.h"
+
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace comlite {
 
@@ -20,22 +21,42 @@ constexpr char kSource[] = "comlite";
 
 } // namespace
 
+void* LoadComponentLibrary(const std::string& path, bool keepFileOpen) {
+    orvex::SafeLevelsRequest request;
+    request.path = path;
+    request.last = orvex::LastLevel::PrivateFile;
+    const orvex::SafeLevels found = orvex::openSafeLevels(request);
+    if (found.unsafe)
+        throw AutomationError(E_ACCESSDENIED, kSource,
+                              "The library " + path + " could be replaced by someone other than the user or root: " +
+                                  found.level + ": " + found.reason);
+    if (found.fd < 0 && found.reason == orvex::levels::kNotAFile)
+        throw AutomationError(E_FAIL, kSource, found.level + " is not a regular file");
+    if (found.fd < 0)
+        throw AutomationError(E_FAIL, kSource, found.level + ": " + found.reason);
+    orvex::UniqueFd file(found.fd);
+    // Loaded through the file that was checked: whatever now stands at its path is never read.
+    void* library = ::dlopen(orvex::pathOfOpenFile(file.get()).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw AutomationError(E_FAIL, kSource, "cannot load " + path + ": " + ::dlerror());
+    if (keepFileOpen)
+        file.release();
+    return library;
+}
+
 std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid) {
     return CreateObject(progIdOrClsid, UserRegistryFolder());
 }
 
 std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrClsid, const std::filesystem::path& storeFolder) {
     const ClassLocation location = FindClass(progIdOrClsid, storeFolder);
-    // Only a regular file is loaded: opening a FIFO would wait for a writer, a device would be read.
-    struct stat status {};
-    if (::stat(location.libraryPath.c_str(), &status) != 0)
-        cannotCreate(E_FAIL, progIdOrClsid, location.libraryPath + ": " + std::strerror(errno));
-    if (!S_ISREG(status.st_mode))
-        cannotCreate(E_FAIL, progIdOrClsid, location.libraryPath + " is not a regular file");
     // Objects keep running code of the library, so it stays loaded for the life of the process.
-    void* library = ::dlopen(location.libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        cannotCreate(E_FAIL, progIdOrClsid, ::dlerror());
+    void* library = nullptr;
+    try {
+        library = LoadComponentLibrary(location.libraryPath);
+    } catch (const AutomationError& e) {
+        cannotCreate(e.number(), progIdOrClsid, e.description());
+    }
     const auto getClassObject = reinterpret_cast<GetClassObjectFunction>(::dlsym(library, kGetClassObjectSymbol));
     if (!getClassObject)
         cannotCreate(CLASS_E_CLASSNOTAVAILABLE, progIdOrClsid, location.libraryPath + " exports no class object");

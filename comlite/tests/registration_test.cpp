@@ -275,8 +275,9 @@ TEST_F(ComliteRegistration, TheLoaderRefusesALibraryThatIsNotARegularFileAtOnce)
         }
         creator.join();
         EXPECT_TRUE(ended) << "the loader waited on it";
+        // Named where it stands: a link is followed to it.
         EXPECT_EQ(result.get(), std::to_string(E_FAIL) + " Cannot create an object of Comlite.Counter: " +
-                                    path.string() + " is not a regular file");
+                                    fs::canonical(path).string() + " is not a regular file");
     }
 }
 
@@ -330,3 +331,91 @@ TEST_F(ComliteRegistration, RegsvrRunsAtTheSameTimeEndAsIfOneRanAfterTheOther) {
 }
 
 } // namespace
+
+// A copy of the test component at `path`, in a folder made with `folderMode`, the file with `fileMode`, both
+// root's with the group `group` (the tests run as root: root stands for the user, and group 0, "root", is
+// root's private group).
+void placeLibrary(const fs::path& path, mode_t folderMode, mode_t fileMode, gid_t group = 0) {
+    fs::create_directories(path.parent_path());
+    fs::copy_file(COMLITE_TESTSERVER, path);
+    ASSERT_EQ(::chown(path.parent_path().c_str(), 0, group), 0);
+    ASSERT_EQ(::chown(path.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(path.parent_path().c_str(), folderMode), 0);
+    ASSERT_EQ(::chmod(path.c_str(), fileMode), 0);
+}
+
+// regsvr registers no library that someone other than the user or root could replace, the file itself or
+// through a folder on the way to it, and says why; it neither loads it nor runs its code.
+TEST_F(ComliteRegistration, RegsvrRefusesALibraryThatSomeoneElseCouldReplace) {
+    ASSERT_EQ(::geteuid(), 0u) << "the tests run as root, so a file can belong to another user";
+    constexpr uid_t kOther = 65534;
+    const struct {
+        const char* label;
+        mode_t folderMode, fileMode;
+        gid_t group;
+        uid_t fileOwner;
+        const char* level; // below root
+        const char* reason;
+    } cases[] = {
+        {"a folder everyone may write", 0777, 0755, 0, 0, "build", "others may write it."},
+        {"a team build folder (2775)", 02775, 0755, kOther, 0, "build", "others may write it."},
+        {"a library its group may write", 0755, 0775, kOther, 0, "build/libcounter.so", "others may write it."},
+        {"another user's library", 0755, 0755, 0, kOther, "build/libcounter.so", "it belongs to another user."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        orvex::test::TempDir dir;
+        const fs::path library = fs::path(dir.path()) / "build/libcounter.so";
+        placeLibrary(library, c.folderMode, c.fileMode, c.group);
+        ASSERT_EQ(::chown(library.c_str(), c.fileOwner, c.group), 0);
+        ASSERT_EQ(::chmod(library.c_str(), c.fileMode), 0);
+        for (const QStringList& args :
+             {QStringList{QString::fromStdString(library)}, QStringList{"-u", QString::fromStdString(library)}}) {
+            EXPECT_EQ(regsvr(root, args),
+                      std::make_pair(1, "regsvr: The library " + library.string() +
+                                            " could be replaced by someone other than the user or root: " + dir.path() +
+                                            "/" + c.level + ": " + c.reason + "\n"));
+        }
+        EXPECT_EQ(regsvr(root, {"-q", "Comlite.Counter"}).first, 1) << "nothing was registered";
+    }
+}
+
+// A registered library whose folder became writable by others since it was registered is not loaded: someone
+// else could have put their library in its place.
+TEST_F(ComliteRegistration, TheLoaderRefusesARegisteredLibraryWhoseFolderBecameWritableByOthers) {
+    const fs::path library = root / "team/libcounter.so";
+    placeLibrary(library, 0755, 0755);
+    ASSERT_EQ(regsvr(root, {QString::fromStdString(library)}).first, 0);
+    ASSERT_EQ(createError(), S_OK);
+
+    ASSERT_EQ(::chmod(library.parent_path().c_str(), 02775), 0);
+    ASSERT_EQ(::chown(library.parent_path().c_str(), 0, 65534), 0) << "the tests run as root";
+    try {
+        CreateObject("Comlite.Counter");
+        ADD_FAILURE() << "the library was loaded";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), E_ACCESSDENIED);
+        EXPECT_EQ(e.description(), "Cannot create an object of Comlite.Counter: The library " + library.string() +
+                                       " could be replaced by someone other than the user or root: " +
+                                       library.parent_path().string() + ": others may write it.");
+    }
+}
+
+// A normal setup keeps working: a library in a /tmp-style sticky folder, and one that a umask of 002 left
+// writable by the user's private group, in a folder the same.
+TEST_F(ComliteRegistration, LibrariesOfANormalSetupRegisterAndLoad) {
+    const struct {
+        const char* label;
+        mode_t folderMode, fileMode;
+    } cases[] = {{"a /tmp-style sticky folder", 01777, 0755}, {"a umask of 002 with a private group", 0775, 0775}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        orvex::test::TempDir dir;
+        const fs::path library = fs::path(dir.path()) / "lib/libcounter.so";
+        placeLibrary(library, c.folderMode, c.fileMode);
+        EXPECT_EQ(regsvr(root, {QString::fromStdString(library)}),
+                  std::make_pair(0, "Registered " + library.string() + "\n"));
+        EXPECT_EQ(createError(), S_OK);
+        EXPECT_EQ(regsvr(root, {"-u", QString::fromStdString(library)}).first, 0);
+    }
+}

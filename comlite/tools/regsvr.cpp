@@ -6,6 +6,7 @@
 //   regsvr -q PROGID      prints the class id and the library path
 
 #include <comlite/errorinfo.h>
+#include <comlite/loader.h>
 #include <comlite/registration.h>
 #include <comlite/server.h>
 
@@ -25,22 +26,17 @@ int usage() {
 }
 
 int runEntry(const std::string& library, const char* symbol, const char* done) {
+    // The library is checked and loaded through one open file, which stays open while its entry runs: a
+    // registration records the path that file has.
+    void* handle = nullptr;
+    try {
+        handle = comlite::LoadComponentLibrary(library, true);
+    } catch (const comlite::AutomationError& e) {
+        std::fprintf(stderr, "regsvr: %s\n", e.description().c_str());
+        return 1;
+    }
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::canonical(library, ec);
-    if (ec) {
-        std::fprintf(stderr, "regsvr: %s: %s\n", library.c_str(), ec.message().c_str());
-        return 1;
-    }
-    // Only a regular file is loaded: opening a FIFO would wait for a writer for ever, a device would be read.
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        std::fprintf(stderr, "regsvr: %s is not a regular file\n", path.c_str());
-        return 1;
-    }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        std::fprintf(stderr, "regsvr: cannot load %s: %s\n", path.c_str(), ::dlerror());
-        return 1;
-    }
+    const std::filesystem::path path = std::filesystem::weakly_canonical(library, ec);
     const auto entry = reinterpret_cast<comlite::RegisterServerFunction>(::dlsym(handle, symbol));
     if (!entry) {
         std::fprintf(stderr, "regsvr: %s is not a component library: it has no %s\n", path.c_str(), symbol);

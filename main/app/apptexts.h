@@ -8,8 +8,11 @@ namespace orvex::text {
 // and says the second text on standard error.
 inline constexpr char kOpenedMsgExe[] = "OpenedMsg.exe";
 inline constexpr char kAlreadyRunning[] = "Orvex is already running";
-// A folder from the all-users data folder down to the data folder could be changed by someone else; the
-// folder's path and why follow.
+// A folder from "/" down to the data folder could be changed by someone else; the folder's path and why
+// follow.
 inline constexpr char kDataFolderNotSafe[] = "Orvex cannot make sure that no one else can change its data folder: ";
+// A folder on the way to the data folder is missing and cannot be made, or cannot be opened; the folder's path
+// and why follow.
+inline constexpr char kDataFolderUnreachable[] = "Orvex cannot make or open its data folder: ";
 
 } // namespace orvex::text

@@ -85,7 +85,8 @@ int OrvexApp::run() {
     // from here on the folder that was checked is reached through its descriptor, not its path.
     const CheckedDataFolder checked = openDataFolder(p.ctx);
     if (checked.fd < 0) {
-        std::fprintf(stderr, "%s%s: %s\n", text::kDataFolderNotSafe, checked.folder.c_str(), checked.reason.c_str());
+        std::fprintf(stderr, "%s%s: %s\n", checked.unsafe ? text::kDataFolderNotSafe : text::kDataFolderUnreachable,
+                     checked.folder.c_str(), checked.reason.c_str());
         return 1;
     }
     p.dataFolder.reset(checked.fd);
@@ -107,7 +108,7 @@ int OrvexApp::run() {
     }
 
     // Holding the lock, this is the only instance: its named temporaries go into the data folder's record.
-    UseTemporaryRecordOf(p.ctx.paths.DataFolder);
+    UseTemporaryRecordOf(dataFolderAccessPath(p.ctx));
 
     p.ctx.services.logWriter = &p.dayLog;
     p.window = std::make_unique<frmMain>(p.ctx, p.tray);

@@ -3,7 +3,10 @@ orvex_add_test(base_tests SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/base/datafolder_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/base/runlog_test.cpp
 )
-orvex_add_test(startup_blackbox_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/base/startup_blackbox_test.cpp)
+orvex_add_test(startup_blackbox_tests SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/base/startup_blackbox_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/base/datafolder_blackbox_test.cpp
+)
 add_dependencies(startup_blackbox_tests Orvex)
 
 # The core links Qt Core only: a core source that includes a widget header does not build.

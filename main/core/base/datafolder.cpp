@@ -5,16 +5,13 @@
 #include "core/base/pathhelpers.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/safelevels.h"
 #include "platform/systeminfo.h"
 
 #include <QCoreApplication>
-#include <cerrno>
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace orvex {
 
@@ -55,81 +52,17 @@ void createDataFolderLevels(const Context& ctx) {
     }
 }
 
-namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// Opens (and where missing creates) the level `name` inside `parent` without following a link.
-int openLevel(int parent, const std::string& name) {
-    int fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT && (::mkdirat(parent, name.c_str(), 0700) == 0 || errno == EEXIST))
-        fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
-    return fd;
-}
-
-// True when `group` is the user's private group: the user's primary group, named after the user, with no
-// other member, as systems that give every user a group of its own make it (and a umask of 002 then makes
-// the user's folders writable by that group). Writing for that group is writing for the user alone.
-bool isPrivateGroupOf(gid_t group, uid_t user) {
-    std::vector<char> buffer(16384);
-    struct passwd pw {};
-    struct passwd* account = nullptr;
-    if (::getpwuid_r(user, &pw, buffer.data(), buffer.size(), &account) != 0 || !account || pw.pw_gid != group)
-        return false;
-    const std::string login = pw.pw_name;
-    struct group gr {};
-    struct group* found = nullptr;
-    if (::getgrgid_r(group, &gr, buffer.data(), buffer.size(), &found) != 0 || !found || login != gr.gr_name)
-        return false;
-    for (char** member = gr.gr_mem; *member; ++member) {
-        if (login != *member)
-            return false;
-    }
-    return true;
-}
-
-// True when someone other than the user may write the level.
-bool othersMayWrite(const struct stat& st, uid_t user) {
-    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !isPrivateGroupOf(st.st_gid, user));
-}
-
-} // namespace
-
 CheckedDataFolder openDataFolder(const Context& ctx) {
-    const std::string top = ctx.paths.AllUsersDataFolder.empty() ? "/" : ctx.paths.AllUsersDataFolder;
-    const std::string names[] = {text::kCompanyName, text::kProductName, text::kBinFolder};
-    const uid_t user = ::geteuid();
-    std::string path = top;
-    int level = ::open(top.c_str(), kFolderFlags); // the variable's own value may name a link
-    int openError = errno;
-    bool ownFromHere = false; // a sticky level others may write lies above: only the user's own levels follow
-    for (size_t i = 0;; ++i) {
-        struct stat st {};
-        if (level < 0 || ::fstat(level, &st) != 0) {
-            const int error = level < 0 ? openError : errno;
-            if (level >= 0)
-                ::close(level);
-            return {-1, path, error == ELOOP || error == ENOTDIR ? text::kLevelNotAFolder : systemErrorText(error)};
-        }
-        const bool last = i == std::size(names);
-        const char* reason = nullptr;
-        if (st.st_uid != user && (st.st_uid != 0 || ownFromHere))
-            reason = text::kLevelOthersOwn;
-        else if (othersMayWrite(st, user) && (last || (st.st_mode & S_ISVTX) == 0))
-            reason = text::kLevelOthersWrite;
-        if (reason) {
-            ::close(level);
-            return {-1, path, reason};
-        }
-        if (last)
-            return {level, {}, {}};
-        ownFromHere = ownFromHere || othersMayWrite(st, user);
-        path = (path == "/" ? "" : path) + "/" + names[i];
-        const int next = openLevel(level, names[i]);
-        openError = errno;
-        ::close(level);
-        level = next;
-    }
+    SafeLevelsRequest request;
+    request.path = ctx.paths.AllUsersDataFolder.empty() ? "/" : ctx.paths.AllUsersDataFolder;
+    request.ownLevels = {text::kCompanyName, text::kProductName, text::kBinFolder};
+    // As for the user's other data folders: where the all-users folder lies in the user's home, its missing
+    // levels below the home are made (a fresh account has no ~/.local/share yet).
+    const std::string home = findExact(ctx.services.env, "HOME").value_or("");
+    if (!home.empty() && home[0] == '/')
+        request.makeBelow = home;
+    const SafeLevels found = openSafeLevels(request);
+    return {found.fd, found.level, found.reason, found.unsafe};
 }
 
 void holdDataFolder(Context& ctx, int fd) {
@@ -145,6 +78,18 @@ std::string dataFolderAccessPath(const Context& ctx) {
     if (ctx.paths.dataFolderFd >= 0)
         return pathOfOpenFile(ctx.paths.dataFolderFd);
     return ctx.paths.DataFolder;
+}
+
+std::string dataFolderFile(const Context& ctx, const std::string& name) {
+    return dataFolderAccessPath(ctx) + "/" + name;
+}
+
+std::string dataFolderRealPath(const Context& ctx) {
+    if (ctx.paths.dataFolderFd < 0)
+        return ctx.paths.DataFolder;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::read_symlink(pathOfOpenFile(ctx.paths.dataFolderFd), ec);
+    return ec || !real.is_absolute() ? ctx.paths.DataFolder : real.string();
 }
 
 std::string shownPath(const Context& ctx, const std::string& text) {

@@ -20,16 +20,18 @@ std::string dataFolderPath(const Context& ctx);
 // Creates the three levels of the data folder, one at a time, where missing.
 void createDataFolderLevels(const Context& ctx);
 
-// The data folder made and checked before the program uses it. Its levels below AllUsersDataFolder are
-// created where missing (mode 0700), one at a time, and each is opened relative to the one above it without
-// following a link. Every level from AllUsersDataFolder down must be a folder of the user's own or root's
-// that neither group nor others may write. A level others may write is accepted only with the sticky bit
-// (as /tmp) and only above levels of the user's own: there no one else can rename or replace what the user
-// made in it.
+// The data folder made and checked before the program uses it. Every level from "/" down to it must be a
+// folder of the user's own or root's that neither group nor others may write; a level others may write is
+// accepted only with the sticky bit (as /tmp), above a level of the user's own or root's (see
+// platform/safelevels.h, which also says how links on the way are followed). Its three levels below
+// AllUsersDataFolder are the program's own: made where missing (mode 0700), one at a time, and never links.
+// Where AllUsersDataFolder lies in the user's home ($HOME), its missing levels below the home are made too.
 struct CheckedDataFolder {
-    int fd = -1;        // the data folder, open (the caller closes it); -1 when it cannot be trusted
-    std::string folder; // otherwise: the level that cannot be trusted
-    std::string reason; // and why
+    int fd = -1;         // the data folder, open (the caller closes it); -1 when it cannot be used
+    std::string folder;  // otherwise: the level that cannot be used
+    std::string reason;  // and why
+    bool unsafe = false; // true: someone else could change that level; false: it is missing, cannot be made or
+                         // opened, or is not a folder
 };
 CheckedDataFolder openDataFolder(const Context& ctx);
 
@@ -41,6 +43,15 @@ void holdDataFolder(Context& ctx, int fd);
 // (ctx.paths.dataFolderFd), the path of that descriptor, so no one can swap a folder on the way; else
 // ctx.paths.DataFolder.
 std::string dataFolderAccessPath(const Context& ctx);
+
+// The file or folder `name` of the data folder, reached through dataFolderAccessPath().
+std::string dataFolderFile(const Context& ctx, const std::string& name);
+
+// The data folder's real path, as the system gives it for the held folder (each of its levels was checked from
+// "/" before the folder was held), for a library that takes only a path without links: SQLite refuses the
+// descriptor's path when told to follow no link, and would resolve it to this path anyway. Without a held
+// folder: ctx.paths.DataFolder.
+std::string dataFolderRealPath(const Context& ctx);
 
 // A text that begins with a path reached through the held data folder, with the folder's own path in its
 // place, as the operator knows it.

@@ -13,9 +13,5 @@ inline constexpr char kWinXP[] = "WinXP";
 // The backup folders in the data folder: the manual backup's and the one made at exit.
 inline constexpr char kConfigBackupFolder[] = "Config Backup";
 inline constexpr char kLastConfigBackupFolder[] = "Last Config Backup";
-// Why a level of the data folder cannot be trusted, after its path and ": ".
-inline constexpr char kLevelNotAFolder[] = "it is not a folder (a link is not followed).";
-inline constexpr char kLevelOthersOwn[] = "it belongs to another user.";
-inline constexpr char kLevelOthersWrite[] = "others may write it.";
 
 } // namespace orvex::text

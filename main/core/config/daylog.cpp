@@ -1,5 +1,6 @@
 #include "core/config/daylog.h"
 
+#include "core/base/datafolder.h"
 #include "core/base/runlog.h"
 #include "core/config/configtexts.h"
 #include "platform/clock.h"
@@ -130,7 +131,7 @@ bool sameTime(const timespec& a, const timespec& b) {
 } // namespace
 
 std::string dailyLogsFolder(const Context& ctx) {
-    return ctx.paths.DataFolder + "/" + text::kDailyLogsFolder;
+    return dataFolderFile(ctx, text::kDailyLogsFolder);
 }
 
 std::string dayLogPath(const Context& ctx, const QDate& date) {
@@ -199,7 +200,7 @@ void DayLog::writetofile() {
     }
     if (failure_)
         return; // the first failure has been shown already
-    failure_ = Failure{ctx_.services.clock.now(), LogFilePath,
+    failure_ = Failure{ctx_.services.clock.now(), shownPath(ctx_, LogFilePath),
                        errno ? systemErrorText(errno) : std::string(text::kDayLogNotAFile)};
     const std::string shown = failureText();
     showStatus(ctx_, StatusDisplay::Panel1, shown);
@@ -224,7 +225,7 @@ void DayLog::reportUnwritten() {
     if (from >= log.size())
         return;
     const std::string header =
-        text::kDayLogNotWritten + LogFilePath + ": " + failure_->reason + text::kDayLogUnwrittenFollow;
+        text::kDayLogNotWritten + failure_->path + ": " + failure_->reason + text::kDayLogUnwrittenFollow;
     std::fprintf(journal_, "%s\n", escapeLogText(header).c_str());
     for (size_t i = from; i < log.size(); ++i)
         std::fprintf(journal_, "%s\n", escapeLogText(log.lines()[i]).c_str());

@@ -1,6 +1,7 @@
 #include "core/config/settingsfile.h"
 
 #include "core/base/context.h"
+#include "core/base/datafolder.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
 #include "core/config/configtexts.h"
@@ -250,7 +251,7 @@ bool keepUnreadableFile(Context& ctx) {
     if (!moveNoReplace(ctx.paths.ConfigPath, kept))
         return false;
     ctx.flags.unreadableSettingsKept = true;
-    logLine(ctx, text::kUnreadableSettingsKeptAs + kept);
+    logLine(ctx, text::kUnreadableSettingsKeptAs + shownPath(ctx, kept));
     return true;
 }
 

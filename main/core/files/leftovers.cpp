@@ -1,6 +1,7 @@
 #include "core/files/leftovers.h"
 
 #include "core/base/context.h"
+#include "core/base/datafolder.h"
 #include "core/base/runlog.h"
 #include "core/files/filetexts.h"
 #include "platform/files.h"
@@ -36,7 +37,7 @@ void RemoveLeftoverTemporaries(Context& ctx) {
         recordNote().clear();
     }
     for (const auto& [folder, removed] : removeAllRecordedTemporaries())
-        logLine(ctx, text::kLeftoverTemporariesRemoved + folder + ": " + std::to_string(removed));
+        logLine(ctx, text::kLeftoverTemporariesRemoved + shownPath(ctx, folder) + ": " + std::to_string(removed));
 }
 
 } // namespace orvex

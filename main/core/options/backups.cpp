@@ -1,6 +1,7 @@
 #include "core/options/backups.h"
 
 #include "core/base/context.h"
+#include "core/base/datafolder.h"
 #include "core/base/datafoldertexts.h"
 #include "core/base/pathhelpers.h"
 #include "core/base/runlog.h"
@@ -61,7 +62,8 @@ bool backUpCopy(Context& ctx, const std::string& source, const std::string& targ
                                         return !unusable;
                                     });
     if (unusable)
-        logLine(ctx, (database ? text::kDatabaseNotBackedUpUnusable : text::kSettingsNotBackedUpUnusable) + target);
+        logLine(ctx, (database ? text::kDatabaseNotBackedUpUnusable : text::kSettingsNotBackedUpUnusable) +
+                         shownPath(ctx, target));
     return copied;
 }
 
@@ -114,7 +116,7 @@ void restoreConfigFrom(Context& ctx, const std::string& folder, const char* copy
         const std::string copy = settingsFileIn(folder);
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
-        const std::string live = ctx.paths.DataFolder + "/" + text::kSettingsFileName;
+        const std::string live = dataFolderFile(ctx, text::kSettingsFileName);
         if (!restoreCopy(copy, live, false)) {
             tell(ctx, copyFailedText);
             return;
@@ -134,7 +136,7 @@ void restorePasswordFrom(Context& ctx, const std::string& folder, const std::fun
         const std::string copy = databaseIn(folder);
         if (!IsFolderPresent(folder) || !IsFilePresent(copy))
             return;
-        const std::string live = ctx.paths.DataFolder + "/" + text::kPasswordFileName;
+        const std::string live = dataFolderFile(ctx, text::kPasswordFileName);
         if (!restoreCopy(copy, live, true)) {
             tell(ctx, text::kPasswordNotRestored);
             return;
@@ -148,11 +150,11 @@ void restorePasswordFrom(Context& ctx, const std::string& folder, const std::fun
 } // namespace
 
 std::string configBackupFolder(const Context& ctx) {
-    return ctx.paths.DataFolder + "/" + text::kConfigBackupFolder;
+    return dataFolderFile(ctx, text::kConfigBackupFolder);
 }
 
 std::string lastConfigBackupFolder(const Context& ctx) {
-    return ctx.paths.DataFolder + "/" + text::kLastConfigBackupFolder;
+    return dataFolderFile(ctx, text::kLastConfigBackupFolder);
 }
 
 void BackupConfig(Context& ctx) {
@@ -160,8 +162,8 @@ void BackupConfig(Context& ctx) {
         const std::string folder = configBackupFolder(ctx);
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
-        backUpOne(ctx, ctx.paths.DataFolder + "/" + text::kSettingsFileName, folder, false);
-        backUpOne(ctx, ctx.paths.DataFolder + "/" + text::kPasswordFileName, folder, true);
+        backUpOne(ctx, dataFolderFile(ctx, text::kSettingsFileName), folder, false);
+        backUpOne(ctx, dataFolderFile(ctx, text::kPasswordFileName), folder, true);
     } catch (const std::exception& e) {
         tell(ctx, errorText(e));
     }
@@ -173,19 +175,19 @@ void OnCloseConfigBackup(Context& ctx) {
         const std::string folder = lastConfigBackupFolder(ctx);
         if (!IsFolderPresent(folder))
             CreateFolderIfMissing(folder);
-        const std::string settings = ctx.paths.DataFolder + "/" + text::kSettingsFileName;
+        const std::string settings = dataFolderFile(ctx, text::kSettingsFileName);
         // Settings that took the place of a file that did not read whole, this run or an earlier one, are
         // no better a backup than the last one: it stays while the unreadable file lies beside the settings.
         const std::string unreadable = keptUnreadableSettings(settings);
         const bool haveBackup = IsFilePresent(settingsFileIn(folder));
         if (haveBackup && !unreadable.empty())
-            logLine(ctx, text::kSettingsBackupKeptWhileUnreadable + unreadable + text::kSettingsBackupKeptUntilRemoved +
-                             settingsFileIn(folder));
+            logLine(ctx, text::kSettingsBackupKeptWhileUnreadable + shownPath(ctx, unreadable) +
+                             text::kSettingsBackupKeptUntilRemoved + shownPath(ctx, settingsFileIn(folder)));
         else if (haveBackup && ctx.flags.unreadableSettingsKept)
-            logLine(ctx, text::kSettingsBackupKept + settingsFileIn(folder));
+            logLine(ctx, text::kSettingsBackupKept + shownPath(ctx, settingsFileIn(folder)));
         else if (IsFilePresent(settings))
             backUpCopy(ctx, settings, settingsFileIn(folder), false);
-        const std::string database = ctx.paths.DataFolder + "/" + text::kPasswordFileName;
+        const std::string database = dataFolderFile(ctx, text::kPasswordFileName);
         if (IsFilePresent(database))
             backUpCopy(ctx, database, databaseIn(folder), true);
         // The exit steps have written the day's log already.

@@ -1,6 +1,7 @@
 #include "core/passwords/passwordstore.h"
 
 #include "core/base/context.h"
+#include "core/base/datafolder.h"
 #include "core/base/pathhelpers.h"
 #include "core/files/keypool.h"
 #include "core/passwords/passwordtexts.h"
@@ -33,7 +34,8 @@ PasswordStore::~PasswordStore() {
 }
 
 std::string PasswordStore::databasePath() const {
-    return ctx_.paths.DataFolder + "/" + text::kPasswordFileName;
+    // SQLite is given the folder's real path: it opens the list following no link.
+    return dataFolderRealPath(ctx_) + "/" + text::kPasswordFileName;
 }
 
 void PasswordStore::report(const DbError& error) {

@@ -6,6 +6,7 @@
 #include "core/files/filetexts.h"
 #include "core/passwords/passwordtexts.h"
 #include "core/scan/scantexts.h"
+#include "core/scan/workingfolders.h"
 #include "platform/clock.h"
 #include "platform/messageboxes.h"
 
@@ -149,6 +150,11 @@ bool ScanPass::passProper(Ending& ending) {
         statusLine(ctx_, StatusDisplay::Label2,
                    text::kDoneFolderPrefix + s.DoneFolder + text::kDoesNotExistBypassing + s.SourceFolder +
                        text::kEventsSuffix);
+        view_.mOk();
+        return true;
+    }
+
+    if (!workingFoldersUsable(ctx_)) {
         view_.mOk();
         return true;
     }

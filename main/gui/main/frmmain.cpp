@@ -309,7 +309,7 @@ frmMain::LoadResult frmMain::Form_Load() {
     ctx_.flags.Busy = true;
     step(ctx_, [&] { logLine(ctx_, text::kLoading); });
     step(ctx_, [&] {
-        ctx_.paths.ConfigPath = ctx_.paths.DataFolder + "/" + text::kSettingsFileName;
+        ctx_.paths.ConfigPath = dataFolderFile(ctx_, text::kSettingsFileName);
         LoadConfig(ctx_); // the first run has no file: the record keeps what was read
     });
     step(ctx_, [&] {

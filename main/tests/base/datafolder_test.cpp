@@ -2,6 +2,7 @@
 #include "core/base/datafolder.h"
 #include "core/base/datafoldertexts.h"
 #include "platform/fakes/fakes.h"
+#include "platform/safelevels.h"
 #include "testing/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -142,32 +143,32 @@ TEST(DataFolder, EveryLevelIsTheUsersOwnBeforeTheFolderIsUsed) {
         {"a sticky level of root's that others may write", {01777}, {01777}, own, own, -1, nullptr},
         {"the all-users folder is a link to a good folder", {0700, 0, true}, missing, missing, missing, -1, nullptr},
         {"a folder read-only to its owner", own, own, own, {0500}, -1, nullptr},
-        {"the all-users folder writable by others", {0777}, missing, missing, missing, 0, text::kLevelOthersWrite},
+        {"the all-users folder writable by others", {0777}, missing, missing, missing, 0, levels::kOthersWrite},
         {"the all-users folder writable by a shared group",
          {0770, 0, false, kSharedGroup},
          missing,
          missing,
          missing,
          0,
-         text::kLevelOthersWrite},
+         levels::kOthersWrite},
         {"folders writable by the user's private group (umask 002)", {0775}, {0770}, own, missing, -1, nullptr},
-        {"the company folder made by another user", own, {0777, kOther}, missing, missing, 1, text::kLevelOthersOwn},
-        {"the company folder of another user, closed", own, {0700, kOther}, missing, missing, 1, text::kLevelOthersOwn},
-        {"the company folder writable by others", own, {0777}, own, own, 1, text::kLevelOthersWrite},
-        {"the product folder of another user", own, own, {0755, kOther}, missing, 2, text::kLevelOthersOwn},
+        {"the company folder made by another user", own, {0777, kOther}, missing, missing, 1, levels::kOthersOwn},
+        {"the company folder of another user, closed", own, {0700, kOther}, missing, missing, 1, levels::kOthersOwn},
+        {"the company folder writable by others", own, {0777}, own, own, 1, levels::kOthersWrite},
+        {"the product folder of another user", own, own, {0755, kOther}, missing, 2, levels::kOthersOwn},
         {"below a sticky level, another user's folder",
          {01777},
          {0700, kOther},
          missing,
          missing,
          1,
-         text::kLevelOthersOwn},
-        {"Bin of another user", own, own, own, {0700, kOther}, 3, text::kLevelOthersOwn},
-        {"Bin sticky and writable by others", own, own, own, {01777}, 3, text::kLevelOthersWrite},
-        {"Bin writable by a shared group", own, own, own, {0770, 0, false, kSharedGroup}, 3, text::kLevelOthersWrite},
+         levels::kOthersOwn},
+        {"Bin of another user", own, own, own, {0700, kOther}, 3, levels::kOthersOwn},
+        {"Bin sticky and writable by others", own, own, own, {01777}, 3, levels::kOthersWrite},
+        {"Bin writable by a shared group", own, own, own, {0770, 0, false, kSharedGroup}, 3, levels::kOthersWrite},
         {"Bin writable by the user's private group", own, own, own, {0770}, -1, nullptr},
-        {"Bin a link to a folder of the user's", own, own, own, {0700, 0, true}, 3, text::kLevelNotAFolder},
-        {"the company folder a link", own, {0700, 0, true}, missing, missing, 1, text::kLevelNotAFolder},
+        {"Bin a link to a folder of the user's", own, own, own, {0700, 0, true}, 3, levels::kNotAFolder},
+        {"the company folder a link", own, {0700, 0, true}, missing, missing, 1, levels::kNotAFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -233,5 +234,79 @@ TEST(DataFolder, AMissingAllUsersFolderIsNamed) {
     EXPECT_LT(checked.fd, 0);
     EXPECT_EQ(checked.folder, dir / "gone");
     EXPECT_EQ(checked.reason, "No such file or directory.");
+    EXPECT_FALSE(checked.unsafe) << "a missing folder is said to be missing, not unsafe";
     EXPECT_FALSE(orvex::test::exists(dir / "gone"));
+}
+
+// The levels above the all-users folder count as much as those below it: a team share above it, which another
+// user may write, could have the data folder renamed away and another put in its place.
+TEST(DataFolder, TheLevelsAboveTheAllUsersFolderAreCheckedFromTheRoot) {
+    ASSERT_EQ(::geteuid(), 0u) << "the tests run as root, so levels can belong to another user";
+    const struct {
+        const char* label;
+        Level above; // the folder that holds the all-users folder
+        bool refused;
+        const char* reason;
+    } cases[] = {
+        {"a team share writable by its group (2775)", {02775, 0, false, kSharedGroup}, true, levels::kOthersWrite},
+        {"another user's folder", {0755, kOther}, true, levels::kOthersOwn},
+        {"a /tmp-style sticky folder", {01777}, false, nullptr},
+        {"a folder of the user's (umask 002, private group)", {0775}, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        orvex::test::TempDir dir;
+        const std::string above = dir / "srv";
+        makeLevel(above, c.above);
+        makeLevel(above + "/victim-data", {});
+        FakeMessageBoxes boxes;
+        FakeClock clock;
+        FakeEnvironment env({"ALLUSERSPROFILE=" + above + "/victim-data"});
+        FakeSystemInfo sys;
+        FakeLauncher launcher;
+        Context ctx(boxes, clock, env, sys, launcher);
+        ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
+        const CheckedDataFolder checked = openDataFolder(ctx);
+        if (c.refused) {
+            EXPECT_LT(checked.fd, 0);
+            EXPECT_EQ(checked.folder, above);
+            EXPECT_EQ(checked.reason, c.reason);
+            EXPECT_TRUE(checked.unsafe);
+            EXPECT_FALSE(orvex::test::exists(above + "/victim-data/Corrin Engineering, Inc"));
+        } else {
+            ASSERT_GE(checked.fd, 0) << checked.folder << ": " << checked.reason;
+            ::close(checked.fd);
+        }
+    }
+}
+
+// A fresh account has no ~/.local/share: the levels missing below the home are made (0700), as the user's
+// other data folders are, and then checked as the rest. Outside the home nothing is made on the way.
+TEST(DataFolder, LevelsMissingBelowTheHomeAreMade) {
+    orvex::test::TempDir dir;
+    makeLevel(dir / "home", {});
+    FakeMessageBoxes boxes;
+    FakeClock clock;
+    FakeEnvironment env({"HOME=" + dir / "home"});
+    FakeSystemInfo sys;
+    FakeLauncher launcher;
+    Context ctx(boxes, clock, env, sys, launcher);
+    ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
+    ASSERT_EQ(ctx.paths.AllUsersDataFolder, dir / "home/.local/share");
+    ctx.paths.DataFolder = dataFolderPath(ctx);
+    const CheckedDataFolder checked = openDataFolder(ctx);
+    ASSERT_GE(checked.fd, 0) << checked.folder << ": " << checked.reason;
+    EXPECT_TRUE(sameFolder(checked.fd, ctx.paths.DataFolder));
+    ::close(checked.fd);
+    for (const char* level : {"home/.local", "home/.local/share"})
+        EXPECT_EQ(orvex::test::modeOf(dir / level), 0700u) << level;
+
+    env.set({"HOME=" + dir / "home", "ALLUSERSPROFILE=" + dir / "srv/data"});
+    ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
+    const CheckedDataFolder outside = openDataFolder(ctx);
+    EXPECT_LT(outside.fd, 0);
+    EXPECT_EQ(outside.folder, dir / "srv");
+    EXPECT_EQ(outside.reason, "No such file or directory.");
+    EXPECT_FALSE(outside.unsafe);
+    EXPECT_FALSE(orvex::test::exists(dir / "srv"));
 }
