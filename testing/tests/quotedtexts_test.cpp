@@ -49,7 +49,8 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kDeleteFailedStart", duplixor::texts::kDeleteFailedStart, "Failed to delete the partially copied file "},
         {"kDeleteFailedEnd", duplixor::texts::kDeleteFailedEnd, " when the operation was cancelled."},
         {"kRemoveFailedStart", duplixor::texts::kRemoveFailedStart, "Could not remove the file "},
-        {"kRemoveFailedEnd", duplixor::texts::kRemoveFailedEnd, " from the collection of files to copy because it could not be found in the collection."},
+        {"kRemoveFailedEnd", duplixor::texts::kRemoveFailedEnd,
+         " from the collection of files to copy because it could not be found in the collection."},
         {"kOverwriteFailedStart", duplixor::texts::kOverwriteFailedStart, "Failed to overwrite '"},
         {"kOverwriteFailedEnd", duplixor::texts::kOverwriteFailedEnd, "'"},
         {"kFileStart", duplixor::texts::kFileStart, "The file '"},
@@ -78,9 +79,19 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kAnimationFile", duplixor::texts::kAnimationFile, "Duplix.avi"},
         {"kDuplixClass", duplixor::texts::kDuplixClass, "Duplix"},
         {"kDuplixErrorClass", duplixor::texts::kDuplixErrorClass, "DuplixError"},
-        {"kRemoveFileProc", duplixor::texts::kRemoveFileProc, "RemoveFile" ";"},
-        {"kOverwriteFailedMiddle", duplixor::texts::kOverwriteFailedMiddle, "'." "\r" "The file has been saved under :" "\r" "'"},
-        {"kExistsEnd", duplixor::texts::kExistsEnd, "' already exists." "\r" "Specify the OverwriteExisting flag to overwrite the file."},
+        {"kRemoveFileProc", duplixor::texts::kRemoveFileProc,
+         "RemoveFile"
+         ";"},
+        {"kOverwriteFailedMiddle", duplixor::texts::kOverwriteFailedMiddle,
+         "'."
+         "\r"
+         "The file has been saved under :"
+         "\r"
+         "'"},
+        {"kExistsEnd", duplixor::texts::kExistsEnd,
+         "' already exists."
+         "\r"
+         "Specify the OverwriteExisting flag to overwrite the file."},
         // imbrelle/src/stringtable.h
         {"kComponentName", imbrelle::kComponentName, "Imbrelle"},
         {"kInitErrorText", imbrelle::kInitErrorText, "GDI+ error initialization"},
@@ -199,7 +210,10 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kReplaceIn", orvex::initext::kReplaceIn, "' already exists in '"},
         {"kReplaceTitle", orvex::initext::kReplaceTitle, "Replace Key..."},
         {"kNotInFileEnd", orvex::initext::kNotInFileEnd, "'"},
-        {"kReplaceEnd", orvex::initext::kReplaceEnd, "'!" "\n" "Replace?"},
+        {"kReplaceEnd", orvex::initext::kReplaceEnd,
+         "'!"
+         "\n"
+         "Replace?"},
         // app/apptexts.h
         {"kOpenedMsgExe", orvex::text::kOpenedMsgExe, "OpenedMsg.exe"},
         // core/base/datafoldertexts.h
@@ -215,7 +229,9 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kModuleErrorTitle", orvex::text::kModuleErrorTitle, "Error."},
         {"kModuleErrorModule", orvex::text::kModuleErrorModule, "Error in module: "},
         {"kModuleErrorProcedure", orvex::text::kModuleErrorProcedure, ", Procedure: "},
-        {"kModuleErrorNumber", orvex::text::kModuleErrorNumber, ".  " "Error "},
+        {"kModuleErrorNumber", orvex::text::kModuleErrorNumber,
+         ".  "
+         "Error "},
         // core/config/configtexts.h
         {"kSettingsFileName", orvex::text::kSettingsFileName, "Orvex.cfg"},
         {"kSettingsTrue", orvex::text::kSettingsTrue, "#TRUE#"},
@@ -248,35 +264,50 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kNewFolderTitle", orvex::text::kNewFolderTitle, "Create Folder"},
         {"kFolderBrowserTitle", orvex::text::kFolderBrowserTitle, "Quenby Enterprises Folder Browser"},
         {"kRootRefused", orvex::text::kRootRefused, "You can not define a root of any drive!"},
-        {"kFolderExists", orvex::text::kFolderExists, "A Folder of that name already exists." "\r\n" "Please enter a different name"},
+        {"kFolderExists", orvex::text::kFolderExists,
+         "A Folder of that name already exists."
+         "\r\n"
+         "Please enter a different name"},
         // core/options/optiontexts.h
         {"kOverwriteOptionsTitle", orvex::text::kOverwriteOptionsTitle, "File Overwrite Options"},
         {"kLoggingOptionsTitle", orvex::text::kLoggingOptionsTitle, "Logging Options"},
-        {"kLoggingOffQuestion", orvex::text::kLoggingOffQuestion, "If logging is turned off entries in the Activies Log will stop logging and events will not be captured. Is this OK?"},
+        {"kLoggingOffQuestion", orvex::text::kLoggingOffQuestion,
+         "If logging is turned off entries in the Activies Log will stop logging and events will not be captured. Is "
+         "this OK?"},
         {"kKeepLogging", orvex::text::kKeepLogging, "Ok then this program will keep logging."},
         {"kUserTurnedOffLogging", orvex::text::kUserTurnedOffLogging, "User Turned off Logging"},
         {"kUserTurnedOnLogging", orvex::text::kUserTurnedOnLogging, "User Turned on Logging"},
         {"kRunningOptionsTitle", orvex::text::kRunningOptionsTitle, "Running Options"},
-        {"kWillNotRunMinimized", orvex::text::kWillNotRunMinimized, "Ok then this program will not run minimized at start up."},
+        {"kWillNotRunMinimized", orvex::text::kWillNotRunMinimized,
+         "Ok then this program will not run minimized at start up."},
         {"kRunMinimizedNow", orvex::text::kRunMinimizedNow, "Would you like to run minimized now?"},
-        {"kWillRunMinimizedAndContinuously", orvex::text::kWillRunMinimizedAndContinuously, "Ok then this program will run minimized and continuously at start up."},
+        {"kWillRunMinimizedAndContinuously", orvex::text::kWillRunMinimizedAndContinuously,
+         "Ok then this program will run minimized and continuously at start up."},
         {"kRunValueName", orvex::text::kRunValueName, "Varn-Orvex"},
-        {"kAddedToStartup", orvex::text::kAddedToStartup, "Orvex Now Added to Start UP.  On the next boot Orvex will be take affect."},
+        {"kAddedToStartup", orvex::text::kAddedToStartup,
+         "Orvex Now Added to Start UP.  On the next boot Orvex will be take affect."},
         {"kRemovedFromStartup", orvex::text::kRemovedFromStartup, "Orvex is Now Removed Start UP. "},
-        {"kConfigNotSavedToBackup", orvex::text::kConfigNotSavedToBackup, "Configruation file has NOT been saveed to the backup folder."},
+        {"kConfigNotSavedToBackup", orvex::text::kConfigNotSavedToBackup,
+         "Configruation file has NOT been saveed to the backup folder."},
         {"kConfigBackedUp", orvex::text::kConfigBackedUp, "Current config file is backed up."},
         {"kConfigNotBackedUp", orvex::text::kConfigNotBackedUp, "Current Config File is NOT backed up."},
-        {"kPasswordNotSavedToBackup", orvex::text::kPasswordNotSavedToBackup, "Password file has NOT been saveed to the backup folder."},
+        {"kPasswordNotSavedToBackup", orvex::text::kPasswordNotSavedToBackup,
+         "Password file has NOT been saveed to the backup folder."},
         {"kPasswordBackedUp", orvex::text::kPasswordBackedUp, "Password file is backed up."},
         {"kPasswordNotBackedUp", orvex::text::kPasswordNotBackedUp, "Password File is NOT backed up."},
-        {"kConfigNotRestored", orvex::text::kConfigNotRestored, "Configruation file has NOT been restored from backup."},
-        {"kConfigNotRestoredNormal", orvex::text::kConfigNotRestoredNormal, "Configuration file has NOT been restored from backup."},
+        {"kConfigNotRestored", orvex::text::kConfigNotRestored,
+         "Configruation file has NOT been restored from backup."},
+        {"kConfigNotRestoredNormal", orvex::text::kConfigNotRestoredNormal,
+         "Configuration file has NOT been restored from backup."},
         {"kConfigRestored", orvex::text::kConfigRestored, "Configruation file has been restored from backup."},
-        {"kConfigRestoreErrorSuffix", orvex::text::kConfigRestoreErrorSuffix, "   Configruation file has NOT been restored from backup."},
+        {"kConfigRestoreErrorSuffix", orvex::text::kConfigRestoreErrorSuffix,
+         "   Configruation file has NOT been restored from backup."},
         {"kPasswordNotRestored", orvex::text::kPasswordNotRestored, "Password file has NOT been restored from backup."},
         {"kPasswordRestored", orvex::text::kPasswordRestored, "Password file has been restored from backup."},
-        {"kPasswordRestoreErrorSuffix", orvex::text::kPasswordRestoreErrorSuffix, "   Password file has NOT been restored from backup."},
-        {"kPasswordNormalRestoreErrorSuffix", orvex::text::kPasswordNormalRestoreErrorSuffix, "  Password file has NOT been restored from backup."},
+        {"kPasswordRestoreErrorSuffix", orvex::text::kPasswordRestoreErrorSuffix,
+         "   Password file has NOT been restored from backup."},
+        {"kPasswordNormalRestoreErrorSuffix", orvex::text::kPasswordNormalRestoreErrorSuffix,
+         "  Password file has NOT been restored from backup."},
         {"kConversionErrorPrefix", orvex::text::kConversionErrorPrefix, "Error: "},
         {"kFileNotCreated", orvex::text::kFileNotCreated, "ERROR: File NOT created "},
         {"kConversionTimeOut", orvex::text::kConversionTimeOut, "ERROR: Time Out... File NOT created "},
@@ -287,22 +318,53 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kShellMove", orvex::text::kShellMove, "MOVE"},
         {"kShellRename", orvex::text::kShellRename, "RENAME"},
         {"kShellDelete", orvex::text::kShellDelete, "DELETE"},
-        {"kOverwriteAskStart", orvex::text::kOverwriteAskStart, " Are you sure you want to overwrite existing files?" "\r\n\r\n" "If a previous encrypted file exists in the folder "},
-        {"kOverwriteAskMiddle", orvex::text::kOverwriteAskMiddle, "\r\n" "it will be overwritten" "\r\n\r\n" "and if the orginal file exists in the folder "},
-        {"kOverwriteAskEnd", orvex::text::kOverwriteAskEnd, "\r\n" "it will be overwritten!"},
-        {"kStartOnLoadNotChecked", orvex::text::kStartOnLoadNotChecked, "Menu option 'Start Up Options - Start and Run Continually at program Start Up' is not checked." "\r\n" "This option must be checked in order to run minimized." "\r\n\r\n" "Would you like to check this option?"},
-        {"kRunNormalNotChecked", orvex::text::kRunNormalNotChecked, "Menu option 'Start Up Options - Run Normal (Not Minimized) at Start Up' is not checked." "\r\n" "This option can not be unchecked (i.e. Does NOT run continuously) until Menu option " "\r\n" "'Start Up Options - Run Normal (Not Minimized) at Start Up (i.e. Does NOT Run minimized') is checked." "\r\n\r\n" "Would you like to check this option now?" "\r\n" "If so the program will run NOT minimized and NOT continuously at start up"},
-        {"kStartupRefusedInPass", orvex::text::kStartupRefusedInPass, "Please confirm file change notification by closing the PopUp at the bottom left" "\r\n" "hand corner of your screen, by clicking the X to close." "\r\n" "Then try here again!"},
+        {"kOverwriteAskStart", orvex::text::kOverwriteAskStart,
+         " Are you sure you want to overwrite existing files?"
+         "\r\n\r\n"
+         "If a previous encrypted file exists in the folder "},
+        {"kOverwriteAskMiddle", orvex::text::kOverwriteAskMiddle,
+         "\r\n"
+         "it will be overwritten"
+         "\r\n\r\n"
+         "and if the orginal file exists in the folder "},
+        {"kOverwriteAskEnd", orvex::text::kOverwriteAskEnd,
+         "\r\n"
+         "it will be overwritten!"},
+        {"kStartOnLoadNotChecked", orvex::text::kStartOnLoadNotChecked,
+         "Menu option 'Start Up Options - Start and Run Continually at program Start Up' is not checked."
+         "\r\n"
+         "This option must be checked in order to run minimized."
+         "\r\n\r\n"
+         "Would you like to check this option?"},
+        {"kRunNormalNotChecked", orvex::text::kRunNormalNotChecked,
+         "Menu option 'Start Up Options - Run Normal (Not Minimized) at Start Up' is not checked."
+         "\r\n"
+         "This option can not be unchecked (i.e. Does NOT run continuously) until Menu option "
+         "\r\n"
+         "'Start Up Options - Run Normal (Not Minimized) at Start Up (i.e. Does NOT Run minimized') is checked."
+         "\r\n\r\n"
+         "Would you like to check this option now?"
+         "\r\n"
+         "If so the program will run NOT minimized and NOT continuously at start up"},
+        {"kStartupRefusedInPass", orvex::text::kStartupRefusedInPass,
+         "Please confirm file change notification by closing the PopUp at the bottom left"
+         "\r\n"
+         "hand corner of your screen, by clicking the X to close."
+         "\r\n"
+         "Then try here again!"},
         // core/passwords/passwordtexts.h
         {"kPasswordFileName", orvex::text::kPasswordFileName, "ZIVavevazud.mdb"},
         {"kPasswordTable", orvex::text::kPasswordTable, "EncDecPasswords"},
         {"kDbKindAccess", orvex::text::kDbKindAccess, "MSACCESS"},
         {"kMissingDataBase", orvex::text::kMissingDataBase, "Missing Data Base"},
         {"kNoPasswordsDefined", orvex::text::kNoPasswordsDefined, "There is not any passwords defined."},
-        {"kNoActivePasswordBox", orvex::text::kNoActivePasswordBox, "There is no active password.  Encryption has stopped."},
-        {"kNoActivePasswordLabel", orvex::text::kNoActivePasswordLabel, "There is no active password.  Encryption has stopped.."},
+        {"kNoActivePasswordBox", orvex::text::kNoActivePasswordBox,
+         "There is no active password.  Encryption has stopped."},
+        {"kNoActivePasswordLabel", orvex::text::kNoActivePasswordLabel,
+         "There is no active password.  Encryption has stopped.."},
         // core/scan/scantexts.h
-        {"kFolderParametersMissing", orvex::text::kFolderParametersMissing, "One or all of the folder parameters are missing. Please check below."},
+        {"kFolderParametersMissing", orvex::text::kFolderParametersMissing,
+         "One or all of the folder parameters are missing. Please check below."},
         {"kCaptionSearching", orvex::text::kCaptionSearching, "Orvex is now searching folders!"},
         {"kRunningAt", orvex::text::kRunningAt, "Orvex Is Running at "},
         {"kPleaseWaitSearching", orvex::text::kPleaseWaitSearching, "Please Wait Orvex is searching for files!"},
@@ -323,10 +385,12 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kPausedAt", orvex::text::kPausedAt, "Orvex Is PAUSED at "},
         {"kUserStoppedEncrypting", orvex::text::kUserStoppedEncrypting, "User Stopped Encrypting Files"},
         {"kCaptionDoneEncrypting", orvex::text::kCaptionDoneEncrypting, "Done Encrpting Files"},
-        {"kFoldersMissingEnding", orvex::text::kFoldersMissingEnding, "Source, Destination or Done Folders are missing"},
+        {"kFoldersMissingEnding", orvex::text::kFoldersMissingEnding,
+         "Source, Destination or Done Folders are missing"},
         {"kCaptionProblem", orvex::text::kCaptionProblem, "Problem.... "},
         {"kUserStoppedProcess", orvex::text::kUserStoppedProcess, "User has Stopped Process!D"},
-        {"kOnePassQuestion", orvex::text::kOnePassQuestion, "Would you like to run one full pass once without running continuously?"},
+        {"kOnePassQuestion", orvex::text::kOnePassQuestion,
+         "Would you like to run one full pass once without running continuously?"},
         {"kOnePassTitle", orvex::text::kOnePassTitle, "Running "},
         {"kStartedAt", orvex::text::kStartedAt, "Orvex Is Started at "},
         {"kTimerStopped", orvex::text::kTimerStopped, "Orvex Timer Is STOPPED"},
@@ -369,11 +433,13 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         // gui/main/mainwindowtexts.h
         {"kMainCaption", orvex::text::kMainCaption, "Corrin Engineering Inc - Folvance(Orvex)"},
         {"kFoldersMissing", orvex::text::kFoldersMissing, "One or all of the folders are missing. Please check below."},
-        {"kFolderParametersMissingTwoBlanks", orvex::text::kFolderParametersMissingTwoBlanks, "One or all of the folder  parameters are missing. Please check below."},
+        {"kFolderParametersMissingTwoBlanks", orvex::text::kFolderParametersMissingTwoBlanks,
+         "One or all of the folder  parameters are missing. Please check below."},
         {"kOrvexFolderPanel", orvex::text::kOrvexFolderPanel, "Orvex Folder = "},
         {"kLoading", orvex::text::kLoading, "Loading"},
         {"kLoaded", orvex::text::kLoaded, "Loaded"},
-        {"kWillNotMinimize", orvex::text::kWillNotMinimize, "You have slected to minimize but the program is not scanning for file. Program will not minimize."},
+        {"kWillNotMinimize", orvex::text::kWillNotMinimize,
+         "You have slected to minimize but the program is not scanning for file. Program will not minimize."},
         {"kServerLogCaption", orvex::text::kServerLogCaption, "Server Log"},
         {"kKillOrvexExe", orvex::text::kKillOrvexExe, "KillOrvex.exe"},
         {"kMenuStartUpOptions", orvex::text::kMenuStartUpOptions, "Start Up Options"},
@@ -385,10 +451,14 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kMenuBackup", orvex::text::kMenuBackup, "Backup Current Configuration Files"},
         {"kMenuOverwrite", orvex::text::kMenuOverwrite, "Overwrite Existing Files"},
         {"kMenuRestore", orvex::text::kMenuRestore, "Restore Configuration Or Pasword  File From Backup"},
-        {"kMenuRestoreConfigUnload", orvex::text::kMenuRestoreConfigUnload, "Restore Configuration File Using the Unload Backup (Most Current)"},
-        {"kMenuRestoreConfigNormal", orvex::text::kMenuRestoreConfigNormal, "Restore Configuration File Using  the Normal Backup (Manul Backup)"},
-        {"kMenuRestorePasswordUnload", orvex::text::kMenuRestorePasswordUnload, "Restore Password File Using the Unload Backup (Most Current)"},
-        {"kMenuRestorePasswordNormal", orvex::text::kMenuRestorePasswordNormal, "Restore Password  File Using  the Normal Backup (Manul Backup)"},
+        {"kMenuRestoreConfigUnload", orvex::text::kMenuRestoreConfigUnload,
+         "Restore Configuration File Using the Unload Backup (Most Current)"},
+        {"kMenuRestoreConfigNormal", orvex::text::kMenuRestoreConfigNormal,
+         "Restore Configuration File Using  the Normal Backup (Manul Backup)"},
+        {"kMenuRestorePasswordUnload", orvex::text::kMenuRestorePasswordUnload,
+         "Restore Password File Using the Unload Backup (Most Current)"},
+        {"kMenuRestorePasswordNormal", orvex::text::kMenuRestorePasswordNormal,
+         "Restore Password  File Using  the Normal Backup (Manul Backup)"},
         {"kMenuView", orvex::text::kMenuView, "View"},
         {"kMenuViewCurrentLog", orvex::text::kMenuViewCurrentLog, "View Current Log"},
         {"kMenuViewLog", orvex::text::kMenuViewLog, "View Log"},
@@ -401,7 +471,8 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kMenuEditPreferences", orvex::text::kMenuEditPreferences, "Edit &Preferences"},
         {"kMenuExit", orvex::text::kMenuExit, "&Exit"},
         {"kIncludeSubDirectories", orvex::text::kIncludeSubDirectories, "Include Sub Directories"},
-        {"kIncludeSubDirectoriesTip", orvex::text::kIncludeSubDirectoriesTip, "If on the main screen the question to include subfolders was checked then this will be checked allso."},
+        {"kIncludeSubDirectoriesTip", orvex::text::kIncludeSubDirectoriesTip,
+         "If on the main screen the question to include subfolders was checked then this will be checked allso."},
         {"kProcessFilesEvery", orvex::text::kProcessFilesEvery, "Process Fles every  "},
         {"kMinutes", orvex::text::kMinutes, "minute(s)"},
         {"kManualStart", orvex::text::kManualStart, "Manual Start"},
@@ -409,7 +480,10 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kExitAndEnd", orvex::text::kExitAndEnd, "Exit and End Program"},
         {"kWeeklyScheduler", orvex::text::kWeeklyScheduler, "Weekly Auto-Delete Scheduler"},
         {"kChooseFolder", orvex::text::kChooseFolder, "..."},
-        {"kTrayTip", orvex::text::kTrayTip, " Corrin Engineering Inc - Orvex " "\r\n" " Double Click or Click Right Mouse Button "},
+        {"kTrayTip", orvex::text::kTrayTip,
+         " Corrin Engineering Inc - Orvex "
+         "\r\n"
+         " Double Click or Click Right Mouse Button "},
         // gui/passwords/passwordwindowtexts.h
         {"kPwWindowName", orvex::text::kPwWindowName, "frmZIVavevazud"},
         {"kPwCaption", orvex::text::kPwCaption, "Add/Edit Passwords"},
@@ -429,9 +503,11 @@ TEST(QuotedTexts, EachConstantHoldsItsExactBytes) {
         {"kPwTrue", orvex::text::kPwTrue, "True"},
         {"kPwFalse", orvex::text::kPwFalse, "False"},
         {"kPwMustBeEntered", orvex::text::kPwMustBeEntered, "A password must be entered!"},
-        {"kPwNotActiveQuestion", orvex::text::kPwNotActiveQuestion, "This password is not the active password is this OK?"},
+        {"kPwNotActiveQuestion", orvex::text::kPwNotActiveQuestion,
+         "This password is not the active password is this OK?"},
         {"kPwActiveTitle", orvex::text::kPwActiveTitle, "Active Password"},
-        {"kPwDeleteActiveQuestion", orvex::text::kPwDeleteActiveQuestion, "This password is the active password  are you sure you want to delete this password?"},
+        {"kPwDeleteActiveQuestion", orvex::text::kPwDeleteActiveQuestion,
+         "This password is the active password  are you sure you want to delete this password?"},
         // gui/schedule/scheduledialogtexts.h
         {"kWdClockIs", orvex::text::kWdClockIs, "Current Date and Time provided by your PC's clock is:"},
         {"kWdDayOfWeek", orvex::text::kWdDayOfWeek, "Day of week you want auto-delete to happen"},
