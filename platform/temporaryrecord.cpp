@@ -273,19 +273,17 @@ void setRecordPath(const fs::path& path) {
 std::optional<Entry> entryFor(const fs::path& folder, const std::string& name, const std::string& target, int fd) {
     std::error_code error;
     const fs::path absolute = fs::absolute(folder, error);
+    const UniqueFd dirFd(error ? -1 : ::open(absolute.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat dir {};
     struct stat file {};
-    if (error || ::stat(absolute.c_str(), &dir) != 0 || ::fstat(fd, &file) != 0)
+    if (dirFd.get() < 0 || ::fstat(dirFd.get(), &dir) != 0 || ::fstat(fd, &file) != 0)
         return std::nullopt;
-    return Entry{absolute.lexically_normal().string(),
-                 dir.st_dev,
-                 dir.st_ino,
-                 name,
-                 target,
-                 file.st_dev,
-                 file.st_ino,
-                 birthOf(fd),
-                 generationOf(fd)};
+    // The folder is recorded by the name the system knows it by, so a later run finds it also where this one
+    // reached it through a descriptor it held (a /proc/self/fd path names another folder, or none, later).
+    const fs::path known = fs::read_symlink(pathOfOpenFile(dirFd.get()), error);
+    const fs::path recorded = !error && known.is_absolute() ? known : absolute.lexically_normal();
+    return Entry{recorded.string(), dir.st_dev,  dir.st_ino,      name, target, file.st_dev,
+                 file.st_ino,       birthOf(fd), generationOf(fd)};
 }
 
 bool note(const Entry& entry) {

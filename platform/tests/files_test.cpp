@@ -380,6 +380,25 @@ TEST_F(LeftoverTest, ALaterFileUnderARecordedNameAndInodeNumberStays) {
     EXPECT_EQ(readFile(dir / "record"), "");
 }
 
+// A folder reached through a descriptor the writer held (its /proc/self/fd path) is recorded by its own
+// name, so a later run, which holds other descriptors or none, still finds what a killed write left there.
+TEST_F(LeftoverTest, AFolderReachedThroughAHeldDescriptorIsRecordedByItsOwnName) {
+    std::string leftover;
+    {
+        const UniqueFd held(::open((dir / "out").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(held.get(), 0);
+        leftover = orvex::test::leaveKilledWrite(pathOfOpenFile(held.get()) + "/a.cfg", "half");
+        ASSERT_FALSE(leftover.empty());
+        const auto entry = entryOfFile(leftover);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->folder, dir / "out");
+    }
+    const std::string inFolder = dir / "out" + "/" + std::filesystem::path(leftover).filename().string();
+    ASSERT_TRUE(exists(inFolder));
+    EXPECT_EQ(removeAllRecordedTemporaries().size(), 1u);
+    EXPECT_FALSE(exists(inFolder));
+}
+
 // Something standing at the record's name that cannot serve as the record is moved aside whole, beside it,
 // and the record is made in its place; a usable record, or none, stays as it is.
 TEST_F(LeftoverTest, AnUnusableRecordIsMovedAsideWhole) {
