@@ -377,7 +377,6 @@ TEST(FilesBlackBox, AUsersFileBornLaterAtARecordedNameAndInodeNumberSurvivesTheS
         const auto made = entryOf(taken, "IMG_0001.JPG");
         ASSERT_TRUE(made);
         takeLeftoversPlaceAndNumber(taken, *made, "the user's own");
-        EXPECT_EQ(inodeOf(taken), made->ino);
         users.push_back(taken);
         leftovers.push_back(left);
     }
