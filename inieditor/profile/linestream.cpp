@@ -167,6 +167,13 @@ bool FileRewrite::copyInPlace() {
     const off_t size = ::lseek(spool_.get(), 0, SEEK_CUR);
     if (size < 0 || ::lseek(spool_.get(), 0, SEEK_SET) != 0)
         return false;
+    // The room for a longer content is taken first: a disk that has none fails the write before a byte changes.
+    if (size > read_.st_size) {
+        if (const int error = ::posix_fallocate(inPlace_.get(), 0, size); error != 0) {
+            errno = error;
+            return false;
+        }
+    }
     std::vector<char> block(kBlockSize);
     off_t at = 0;
     for (;;) {
