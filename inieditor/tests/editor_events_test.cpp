@@ -106,6 +106,41 @@ TEST_F(EventTest, RenameInTheListRefusesTheSameNames) {
     EXPECT_EQ(file(), kFile);
 }
 
+// A name another program gives a section or key while the question is on screen is taken when the user
+// answers: the rename is refused then, and the file keeps what the other program wrote.
+TEST_F(EventTest, ARenameChecksTheFileAgainAfterItsQuestion) {
+    std::string withKey = kFile;
+    withKey.replace(withKey.find("[Net]\r\n"), 7, "[Net]\r\ntimeout=5\r\n");
+    const struct {
+        const char* section;
+        const char* key; // empty: the section itself
+        const char* name;
+        std::string meanwhile;
+        const char* box;
+    } cases[] = {
+        {"Tool", "", "Extra", kFile + "[extra]\r\n", "Section 'Extra' already exists!"},
+        {"Net", "Retry", "Timeout", withKey, "Key 'Timeout' already exists!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, kFile);
+        window->menuEntry("mnuViewRefresh")->trigger();
+        tree()->expandAll();
+        boxes.clear();
+        clickNode(node(c.section, c.key));
+        boxes.duringNextBox([&] { writeFile(path, c.meanwhile); });
+        boxes.answer(Answer::Ok);
+        renameTo(c.name);
+        ASSERT_EQ(boxes.shown.size(), 2u) << boxes.shown.back().text; // the question, then the refusal
+        EXPECT_EQ(boxes.shown.back().text, c.box);
+        ASSERT_TRUE(editor()); // the editor opens again on the name
+        EXPECT_EQ(editor()->selectedText(), c.name);
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(file(), c.meanwhile);
+    }
+}
+
 TEST_F(EventTest, CreatedNamesSkipNamesTheFileSpellsWithBlanks) {
     writeFile(path, "[S]\nNew Key0 = 1\n[new section0 ]\n");
     window->menuEntry("mnuViewRefresh")->trigger();
