@@ -178,6 +178,35 @@ TEST_F(MouseDragTest, DroppingOnAnExistingKeyAsksBeforeReplacing) {
     EXPECT_EQ(childTexts(node("A")), QStringList{});
 }
 
+// The value a replacing drop carries is the one the file holds when the user answers its question; a key gone
+// meanwhile is reported and nothing is written.
+TEST_F(MouseDragTest, AReplacingDropCarriesTheValueTheFileHoldsAfterTheQuestion) {
+    std::string changed = kFile;
+    changed.replace(changed.find("Port=9090"), 9, "Port=7070");
+    boxes.duringNextBox([&] { writeFile(path, changed); });
+    boxes.answer(Answer::Yes);
+    drag(node("A", "Port"), node("Net"));
+    std::string expected = changed;
+    expected.replace(expected.find("port = 8080"), 11, "port = 7070");
+    expected.erase(expected.find("Port=7070\r\n"), 11);
+    EXPECT_EQ(file(), expected);
+    EXPECT_EQ(boxes.shown.size(), 1u) << boxes.shown.back().text;
+
+    writeFile(path, kFile);
+    window->menuEntry("mnuViewRefresh")->trigger();
+    tree()->expandAll();
+    boxes.clear();
+    std::string gone = kFile;
+    gone.erase(gone.find("Port=9090\r\n"), 11);
+    boxes.duringNextBox([&] { writeFile(path, gone); });
+    boxes.answer(Answer::Yes);
+    drag(node("A", "Port"), node("Net"));
+    EXPECT_EQ(file(), gone);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown.back().text.find("The file holds no key 'Port'"), std::string::npos)
+        << boxes.shown.back().text;
+}
+
 TEST_F(MouseDragTest, AKeyMovesToASectionWithoutIt) {
     drag(node("Tool", "Terminal"), node("B"));
     EXPECT_EQ(file(),
