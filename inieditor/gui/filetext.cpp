@@ -1,6 +1,7 @@
 #include "inieditor/gui/filetext.h"
 
-#include <QStringDecoder>
+#include "platform/utf8.h"
+
 #include <array>
 
 namespace orvex::iniedit {
@@ -18,12 +19,6 @@ constexpr std::array<char16_t, 32> kHighControls = {
 // The longest text a question or a panel shows whole.
 constexpr qsizetype kShownChars = 120;
 
-bool validUtf8(const std::string& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
-}
-
 std::optional<char> codePageByte(char16_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
@@ -36,7 +31,7 @@ std::optional<char> codePageByte(char16_t c) {
 } // namespace
 
 QString fileText(const std::string& bytes) {
-    if (validUtf8(bytes))
+    if (isUtf8(bytes))
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
@@ -48,7 +43,7 @@ QString fileText(const std::string& bytes) {
 }
 
 std::optional<std::string> fileBytes(const QString& text, const std::string& original) {
-    if (validUtf8(original))
+    if (isUtf8(original))
         return text.toUtf8().toStdString();
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));

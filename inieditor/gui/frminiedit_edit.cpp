@@ -341,16 +341,23 @@ bool frmINIEdit::tvTreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString&
             return false;
         }
         // Also a section the tree does not show: the lookups would take the two for one.
-        if (sectionByName(newName) || nameAmong(newName, ReadINISectionNames())) {
+        const auto refusedAsTaken = [&] {
+            if (!sectionByName(newName) && !nameAmong(newName, ReadINISectionNames()))
+                return false;
             refuseName(qs(kSectionTaken) + newText + qs(kTakenEnd), kRenameSectionTitle, Icon::Exclamation, reopen);
+            return true;
+        };
+        if (refusedAsTaken())
             return false;
-        }
         if (!confirm(qs(kRenameSectionAsk) + node->text(0) + qs(kWith) + newText + qs(kAskEnd), kRenameSectionTitle))
             return false;
         if (readsAsNumber(newName)) {
             refuseName(qs(kNumberName), kNumberNameTitle, Icon::Critical, reopen);
             return false;
         }
+        // The file as it is after the question.
+        if (refusedAsTaken())
+            return false;
         if (!renamedOrReported([&](bool* found) { return RenameINISection(old, newName, found); }, old))
             return false;
         setNodeName(node, newName);
@@ -370,11 +377,18 @@ bool frmINIEdit::renameKey(const std::string& section, const std::string& old, c
         refuseName(qs(kBadKeyName), kRenameKeyTitle, Icon::Exclamation, reopen);
         return false;
     }
-    if (taken || nameAmong(newName, otherKeysInFile(section, old))) {
+    const auto refusedAsTaken = [&] {
+        if (!taken && !nameAmong(newName, otherKeysInFile(section, old)))
+            return false;
         refuseName(qs(kKeyTaken) + newText + qs(kTakenEnd), kRenameKeyTitle, Icon::Exclamation, reopen);
+        return true;
+    };
+    if (refusedAsTaken())
         return false;
-    }
     if (!confirm(qs(kRenameKeyAsk) + fileText(old) + qs(kWith) + newText + qs(kAskEnd), kRenameKeyTitle))
+        return false;
+    // The file as it is after the question.
+    if (refusedAsTaken())
         return false;
     return renamedOrReported([&](bool* found) { return RenameINIKey(section, old, newName, found); }, section, &old);
 }

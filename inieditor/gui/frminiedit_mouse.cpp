@@ -194,12 +194,17 @@ void frmINIEdit::tvTreeView_DragDrop() {
     const std::string from = nameOf(dragged->parent());
     const std::string to = nameOf(target);
     // The value travels as the file holds it: whole, quotes and all.
-    const std::optional<std::string> value = ReadINIRaw(from, key);
-    if (!value) {
-        reportNotInFile(from, &key);
-        endDrag();
+    std::optional<std::string> value;
+    const auto readValue = [&] {
+        value = ReadINIRaw(from, key);
+        if (!value) {
+            reportNotInFile(from, &key);
+            endDrag();
+        }
+        return value.has_value();
+    };
+    if (!readValue())
         return;
-    }
     // The key the file already holds under the target, whether or not the tree shows it there.
     const std::vector<std::string> keys = ReadINIKeyNames(to);
     const auto existing = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return sameName(k, key); });
@@ -210,6 +215,9 @@ void frmINIEdit::tvTreeView_DragDrop() {
             endDrag();
             return;
         }
+        // The value as the file holds it after the question.
+        if (!readValue())
+            return;
     }
     if (!WriteINIString(to, key, *value)) {
         reportWriteFailure();

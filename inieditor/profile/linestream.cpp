@@ -147,14 +147,11 @@ bool FileRewrite::open(const std::string& path) {
 }
 
 bool FileRewrite::openInPlace() {
-    inPlace_.reset(::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat opened {};
-    if (inPlace_.get() < 0 || ::fstat(inPlace_.get(), &opened) != 0)
+    // The locked file itself, opened again for writing: not whatever the path may name by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(locked_.get());
+    inPlace_.reset(::open(self.c_str(), O_WRONLY | O_CLOEXEC));
+    if (inPlace_.get() < 0)
         return false;
-    if (!sameFile(opened, read_)) { // the path names another file now: the next pass starts over on it
-        errno = EAGAIN;
-        return false;
-    }
     std::error_code ec;
     const auto temp = std::filesystem::temp_directory_path(ec);
     spool_.reset(ec ? -1 : ::open(temp.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
@@ -167,6 +164,13 @@ bool FileRewrite::copyInPlace() {
     const off_t size = ::lseek(spool_.get(), 0, SEEK_CUR);
     if (size < 0 || ::lseek(spool_.get(), 0, SEEK_SET) != 0)
         return false;
+    // The room for a longer content is taken first: a disk that has none fails the write before a byte changes.
+    if (size > read_.st_size) {
+        if (const int error = ::posix_fallocate(inPlace_.get(), 0, size); error != 0) {
+            errno = error;
+            return false;
+        }
+    }
     std::vector<char> block(kBlockSize);
     off_t at = 0;
     for (;;) {

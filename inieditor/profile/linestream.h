@@ -66,7 +66,8 @@ private:
 // A replace would cut a file's other hard links (they would keep the old content), and needs a new file in
 // the file's folder. So a file with more than one link, and a writable file in a folder that takes no new
 // file, are written in place instead, still under the lock and after the same check: the new content is
-// gathered in an unnamed temporary file of the user's own, then copied over the file's old content.
+// gathered in an unnamed temporary file of the user's own, then, once the file has room for all of it, copied
+// over the file's old content.
 class FileRewrite {
 public:
     FileRewrite() = default;

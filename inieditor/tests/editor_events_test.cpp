@@ -106,6 +106,41 @@ TEST_F(EventTest, RenameInTheListRefusesTheSameNames) {
     EXPECT_EQ(file(), kFile);
 }
 
+// A name another program gives a section or key while the question is on screen is taken when the user
+// answers: the rename is refused then, and the file keeps what the other program wrote.
+TEST_F(EventTest, ARenameChecksTheFileAgainAfterItsQuestion) {
+    std::string withKey = kFile;
+    withKey.replace(withKey.find("[Net]\r\n"), 7, "[Net]\r\ntimeout=5\r\n");
+    const struct {
+        const char* section;
+        const char* key; // empty: the section itself
+        const char* name;
+        std::string meanwhile;
+        const char* box;
+    } cases[] = {
+        {"Tool", "", "Extra", kFile + "[extra]\r\n", "Section 'Extra' already exists!"},
+        {"Net", "Retry", "Timeout", withKey, "Key 'Timeout' already exists!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, kFile);
+        window->menuEntry("mnuViewRefresh")->trigger();
+        tree()->expandAll();
+        boxes.clear();
+        clickNode(node(c.section, c.key));
+        boxes.duringNextBox([&] { writeFile(path, c.meanwhile); });
+        boxes.answer(Answer::Ok);
+        renameTo(c.name);
+        ASSERT_EQ(boxes.shown.size(), 2u) << boxes.shown.back().text; // the question, then the refusal
+        EXPECT_EQ(boxes.shown.back().text, c.box);
+        ASSERT_TRUE(editor()); // the editor opens again on the name
+        EXPECT_EQ(editor()->selectedText(), c.name);
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(file(), c.meanwhile);
+    }
+}
+
 TEST_F(EventTest, CreatedNamesSkipNamesTheFileSpellsWithBlanks) {
     writeFile(path, "[S]\nNew Key0 = 1\n[new section0 ]\n");
     window->menuEntry("mnuViewRefresh")->trigger();
@@ -141,6 +176,35 @@ TEST_F(MouseDragTest, DroppingOnAnExistingKeyAsksBeforeReplacing) {
     EXPECT_EQ(file(), expected);
     EXPECT_EQ(childTexts(node("Net")), (QStringList{"Retry", "port"})); // one node, spelled as the file does
     EXPECT_EQ(childTexts(node("A")), QStringList{});
+}
+
+// The value a replacing drop carries is the one the file holds when the user answers its question; a key gone
+// meanwhile is reported and nothing is written.
+TEST_F(MouseDragTest, AReplacingDropCarriesTheValueTheFileHoldsAfterTheQuestion) {
+    std::string changed = kFile;
+    changed.replace(changed.find("Port=9090"), 9, "Port=7070");
+    boxes.duringNextBox([&] { writeFile(path, changed); });
+    boxes.answer(Answer::Yes);
+    drag(node("A", "Port"), node("Net"));
+    std::string expected = changed;
+    expected.replace(expected.find("port = 8080"), 11, "port = 7070");
+    expected.erase(expected.find("Port=7070\r\n"), 11);
+    EXPECT_EQ(file(), expected);
+    EXPECT_EQ(boxes.shown.size(), 1u) << boxes.shown.back().text;
+
+    writeFile(path, kFile);
+    window->menuEntry("mnuViewRefresh")->trigger();
+    tree()->expandAll();
+    boxes.clear();
+    std::string gone = kFile;
+    gone.erase(gone.find("Port=9090\r\n"), 11);
+    boxes.duringNextBox([&] { writeFile(path, gone); });
+    boxes.answer(Answer::Yes);
+    drag(node("A", "Port"), node("Net"));
+    EXPECT_EQ(file(), gone);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown.back().text.find("The file holds no key 'Port'"), std::string::npos)
+        << boxes.shown.back().text;
 }
 
 TEST_F(MouseDragTest, AKeyMovesToASectionWithoutIt) {

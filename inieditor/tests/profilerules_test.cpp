@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,6 +239,42 @@ TEST(ProfileRules, AFileWithAnotherNameIsWrittenInPlace) {
     EXPECT_TRUE(WritePrivateProfileStringA("A", nullptr, nullptr, other.c_str())); // shorter: the rest is cut off
     EXPECT_EQ(readFile(file), "[Z]\nz=1\n");
     EXPECT_EQ(statOf(file).st_nlink, 2u);
+}
+
+// A write in place that the disk has no room for (the longer content) fails before it changes a byte: both
+// names keep the old content. The disk is a small file system of its own, filled up, in a child process.
+TEST(ProfileRules, AnInPlaceWriteThatDoesNotFitLeavesTheFileAsItWas) {
+    IniFolder dir;
+    const std::string disk = dir / "disk";
+    orvex::test::makeDir(disk);
+    const std::string file = disk + "/first.ini";
+    const std::string old = "[A]\nk=" + std::string(200, 'o') + "\n";
+    enum Outcome { Kept, NoDisk, Succeeded, Damaged };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(NoDisk);
+        writeFile(file, old);
+        if (::link(file.c_str(), (disk + "/second.ini").c_str()) != 0)
+            ::_exit(NoDisk);
+        const int filler = ::open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'f');
+        while (::write(filler, block.data(), block.size()) > 0) {
+        }
+        const std::string longer(6000, 'n');
+        if (WritePrivateProfileStringA("A", "k", longer.c_str(), file.c_str()))
+            ::_exit(Succeeded);
+        ::_exit(readFile(file) == old && readFile(disk + "/second.ini") == old ? Kept : Damaged);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NoDisk)
+        GTEST_SKIP() << "no file system of its own could be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), Kept) << (WEXITSTATUS(status) == Succeeded ? "the write reported success"
+                                                                              : "the file lost its old content");
 }
 
 // The key, and its value, that process p writes as its k-th.
