@@ -200,11 +200,15 @@ void AtomicFile::forgetName() {
 // Gives the nameless file a temporary name beside the target, recorded before the link is made.
 bool AtomicFile::linkUnderTemporaryName() {
     const fs::path folder = folderOf(target_);
+    // The folder and the file are the same for every name tried: they are looked at once.
+    auto entry = temporaries::entryFor(folder, {}, target_.filename().string(), fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path name = folder / (temporaryStem(target_) + randomPart() + kTemporarySuffix);
-        auto entry = temporaries::entryFor(folder, name.filename().string(), target_.filename().string(), fd_);
-        if (entry && temporaries::note(*entry))
-            noted_ = std::make_unique<Noted>(Noted{std::move(*entry)});
+        if (entry) {
+            entry->name = name.filename().string();
+            if (temporaries::note(*entry))
+                noted_ = std::make_unique<Noted>(Noted{*entry});
+        }
         if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temp_ = name;
             nameless_ = false;
