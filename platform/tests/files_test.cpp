@@ -5,12 +5,14 @@
 #include "testing/tempdir.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace orvex;
@@ -97,6 +99,29 @@ TEST(Files, CopyReplaceKeepsSourceAndModes) {
     EXPECT_EQ(readFile(dir / "src"), "payload");
     EXPECT_FALSE(copyReplace(dir / "nope", dir / "dst"));
     EXPECT_EQ(readFile(dir / "dst"), "payload");
+}
+
+// The copy takes the permission bits of the file its content came from, even while the source's name is
+// handed back and forth between a file open to all and a private one.
+TEST(Files, ACopyIsAsPrivateAsTheFileItsContentCameFrom) {
+    TempDir dir;
+    writeFile(dir / "src", "open to all");
+    ::chmod((dir / "src").c_str(), 0644);
+    writeFile(dir / "spare", "private");
+    ::chmod((dir / "spare").c_str(), 0600);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done)
+            ::renameat2(AT_FDCWD, (dir / "src").c_str(), AT_FDCWD, (dir / "spare").c_str(), RENAME_EXCHANGE);
+    });
+    for (int i = 0; i < 300 && !HasFailure(); ++i) {
+        if (!copyReplace(dir / "src", dir / "dst"))
+            continue;
+        const std::string content = readFile(dir / "dst");
+        EXPECT_EQ(orvex::test::modeOf(dir / "dst"), content == "private" ? 0600u : 0644u) << "copy " << i;
+    }
+    done = true;
+    swapper.join();
 }
 
 TEST(Files, MoveNeverReplaces) {
