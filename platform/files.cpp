@@ -200,11 +200,15 @@ void AtomicFile::forgetName() {
 // Gives the nameless file a temporary name beside the target, recorded before the link is made.
 bool AtomicFile::linkUnderTemporaryName() {
     const fs::path folder = folderOf(target_);
+    // The folder and the file are the same for every name tried: they are looked at once.
+    auto entry = temporaries::entryFor(folder, {}, target_.filename().string(), fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path name = folder / (temporaryStem(target_) + randomPart() + kTemporarySuffix);
-        auto entry = temporaries::entryFor(folder, name.filename().string(), target_.filename().string(), fd_);
-        if (entry && temporaries::note(*entry))
-            noted_ = std::make_unique<Noted>(Noted{std::move(*entry)});
+        if (entry) {
+            entry->name = name.filename().string();
+            if (temporaries::note(*entry))
+                noted_ = std::make_unique<Noted>(Noted{*entry});
+        }
         if (::linkat(AT_FDCWD, temp_.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temp_ = name;
             nameless_ = false;
@@ -281,41 +285,34 @@ bool atomicWrite(const fs::path& target, std::string_view data, mode_t mode) {
 
 namespace {
 
-// Streams `source` into an open AtomicFile.
-bool streamInto(const fs::path& source, AtomicFile& out, struct stat& st) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0)
-        return false;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
+// Streams the file open as `in` into an open AtomicFile.
+bool streamInto(int in, AtomicFile& out) {
     std::vector<char> buf(kCopyBlock);
-    bool ok = true;
     for (;;) {
         const ssize_t n = readSome(in, buf.data(), buf.size());
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (!out.write(buf.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
+        if (n <= 0)
+            return n == 0;
+        if (!out.write(buf.data(), static_cast<size_t>(n)))
+            return false;
     }
-    ::close(in);
-    return ok;
 }
 
 // Copies `source` into a temporary file beside `target` and renames it into place, when `accept` (if any)
-// accepts the complete copy. A move keeps the source's modification time on the copy.
+// accepts the complete copy. A move keeps the source's modification time on the copy. The permission bits
+// and times are those of the very file the content is read from.
 bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<mode_t> mode, bool replace,
                   bool keepTimes = false, const AcceptCopy& accept = nullptr) {
+    // Anything but a regular file is refused, and never opened (a device may act on an open); what is opened
+    // is looked at again, in case the name was given to something else meanwhile.
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0)
         return false;
+    UniqueFd in;
+    if (S_ISREG(st.st_mode)) {
+        in.reset(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+        if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+            return false;
+    }
     if (!S_ISREG(st.st_mode)) {
         errno = EINVAL;
         return false;
@@ -325,7 +322,7 @@ bool copyToAtomic(const fs::path& source, const fs::path& target, std::optional<
     if (!out.open(target, mode.value_or(st.st_mode & 07777),
                   accept ? AtomicFile::Temporary::Named : AtomicFile::Temporary::NamelessWhereAllowed))
         return false;
-    if (!streamInto(source, out, st))
+    if (!streamInto(in.get(), out))
         return false;
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (keepTimes && ::futimens(out.fd(), times) != 0)

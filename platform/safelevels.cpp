@@ -44,9 +44,24 @@ std::string absolute(const std::string& path) {
     return std::string(buffer.data()) + "/" + path;
 }
 
-// True when someone other than the user may write what `st` describes.
-bool othersMayWrite(const struct stat& st, uid_t user) {
-    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !isPrivateGroupOf(st.st_gid, user));
+// The user's private group (see isPrivateGroupOf), if the user has one.
+std::optional<gid_t> privateGroupOf(uid_t user) {
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd* account = nullptr;
+    if (::getpwuid_r(user, &pw, buffer.data(), buffer.size(), &account) != 0 || !account)
+        return std::nullopt;
+    const gid_t group = pw.pw_gid;
+    const std::string login = pw.pw_name;
+    struct group gr {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(group, &gr, buffer.data(), buffer.size(), &found) != 0 || !found || login != gr.gr_name)
+        return std::nullopt;
+    for (char** member = gr.gr_mem; *member; ++member) {
+        if (login != *member)
+            return std::nullopt;
+    }
+    return group;
 }
 
 struct Level {
@@ -159,6 +174,18 @@ private:
 
     bool ownedByUserOrRoot(const struct stat& st) const { return st.st_uid == user_ || st.st_uid == 0; }
 
+    // True when someone other than the user may write what `st` describes. The user's private group is
+    // looked up once a walk, at the first level a group may write.
+    bool othersMayWrite(const struct stat& st) const {
+        if ((st.st_mode & S_IWOTH) != 0)
+            return true;
+        if ((st.st_mode & S_IWGRP) == 0)
+            return false;
+        if (!privateGroup_)
+            privateGroup_ = privateGroupOf(user_);
+        return *privateGroup_ != st.st_gid;
+    }
+
     // What keeps the level last reached (the last of the walk when `last`) from being used; nothing when it
     // can be.
     std::optional<SafeLevels> judge(bool last, bool own) const {
@@ -169,11 +196,11 @@ private:
         } else if (!S_ISDIR(level.st.st_mode)) {
             return own ? cannotUse(level.path, levels::kNotAFolder) : cannotReach(level.path, ENOTDIR);
         }
-        const bool aboveOpen = levels_.size() > 1 && othersMayWrite(levels_[levels_.size() - 2].st, user_);
+        const bool aboveOpen = levels_.size() > 1 && othersMayWrite(levels_[levels_.size() - 2].st);
         const bool shared = last && request_.last == LastLevel::SharedFolder;
         if (!ownedByUserOrRoot(level.st) && (!shared || aboveOpen))
             return refuse(level.path, levels::kOthersOwn);
-        if (!shared && othersMayWrite(level.st, user_) && (last || (level.st.st_mode & S_ISVTX) == 0))
+        if (!shared && othersMayWrite(level.st) && (last || (level.st.st_mode & S_ISVTX) == 0))
             return refuse(level.path, levels::kOthersWrite);
         return std::nullopt;
     }
@@ -212,6 +239,7 @@ private:
 
     const SafeLevelsRequest& request_;
     const uid_t user_;
+    mutable std::optional<std::optional<gid_t>> privateGroup_; // looked up on first need
     std::deque<UniqueFd> opened_;
     std::vector<Level> levels_;
 };
@@ -223,21 +251,7 @@ SafeLevels openSafeLevels(const SafeLevelsRequest& request) {
 }
 
 bool isPrivateGroupOf(gid_t group, uid_t user) {
-    std::vector<char> buffer(16384);
-    struct passwd pw {};
-    struct passwd* account = nullptr;
-    if (::getpwuid_r(user, &pw, buffer.data(), buffer.size(), &account) != 0 || !account || pw.pw_gid != group)
-        return false;
-    const std::string login = pw.pw_name;
-    struct group gr {};
-    struct group* found = nullptr;
-    if (::getgrgid_r(group, &gr, buffer.data(), buffer.size(), &found) != 0 || !found || login != gr.gr_name)
-        return false;
-    for (char** member = gr.gr_mem; *member; ++member) {
-        if (login != *member)
-            return false;
-    }
-    return true;
+    return privateGroupOf(user) == group;
 }
 
 } // namespace orvex

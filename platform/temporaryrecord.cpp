@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -252,7 +251,7 @@ std::optional<MovedAside> moveAsideUnusableRecord() {
     for (int n = 1; n <= kAsideNames; ++n) {
         fs::path aside = path;
         aside += n == 1 ? std::string(".moved-aside") : ".moved-aside-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+        if (renameNoReplace(path, aside))
             return MovedAside{aside, 0};
         if (errno != EEXIST)
             return MovedAside{{}, errno};

@@ -7,7 +7,12 @@
 #include "platform/files.h"
 #include "platform/safelevels.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <dlfcn.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
 
 namespace comlite {
 
@@ -19,9 +24,20 @@ constexpr char kSource[] = "comlite";
     throw AutomationError(number, kSource, "Cannot create an object of " + name + ": " + why);
 }
 
+// A library loaded through its open file, which stays open as long as the library stays loaded: for the life
+// of the process.
+struct LoadedLibrary {
+    dev_t dev;
+    ino_t ino;
+    void* handle;
+};
+
+std::mutex loadedMutex;
+std::vector<LoadedLibrary> loadedLibraries;
+
 } // namespace
 
-void* LoadComponentLibrary(const std::string& path, bool keepFileOpen) {
+void* LoadComponentLibrary(const std::string& path) {
     orvex::SafeLevelsRequest request;
     request.path = path;
     request.last = orvex::LastLevel::PrivateFile;
@@ -35,12 +51,30 @@ void* LoadComponentLibrary(const std::string& path, bool keepFileOpen) {
     if (found.fd < 0)
         throw AutomationError(E_FAIL, kSource, found.level + ": " + found.reason);
     orvex::UniqueFd file(found.fd);
-    // Loaded through the file that was checked: whatever now stands at its path is never read.
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0)
+        throw AutomationError(E_FAIL, kSource, path + ": " + orvex::systemErrorText(errno));
+    const auto loadedBefore = [&]() -> const LoadedLibrary* {
+        const auto at = std::find_if(loadedLibraries.begin(), loadedLibraries.end(),
+                                     [&](const LoadedLibrary& l) { return l.dev == st.st_dev && l.ino == st.st_ino; });
+        return at == loadedLibraries.end() ? nullptr : &*at;
+    };
+    {
+        const std::lock_guard<std::mutex> lock(loadedMutex);
+        if (const LoadedLibrary* loaded = loadedBefore())
+            return loaded->handle;
+    }
+    // Loaded through the file that was checked: whatever now stands at its path is never read. The system's
+    // loader keeps the name it was given for the library (even one it finds loaded already, as another thread
+    // may have done meanwhile) and would take a file opened later under the same descriptor number for it: the
+    // file stays open, and the name leads to it alone (as dladdr gives it).
     void* library = ::dlopen(orvex::pathOfOpenFile(file.get()).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         throw AutomationError(E_FAIL, kSource, "cannot load " + path + ": " + ::dlerror());
-    if (keepFileOpen)
-        file.release();
+    file.release();
+    const std::lock_guard<std::mutex> lock(loadedMutex);
+    if (!loadedBefore())
+        loadedLibraries.push_back({st.st_dev, st.st_ino, library});
     return library;
 }
 

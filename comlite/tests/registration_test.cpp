@@ -419,3 +419,19 @@ TEST_F(ComliteRegistration, LibrariesOfANormalSetupRegisterAndLoad) {
         EXPECT_EQ(regsvr(root, {"-u", QString::fromStdString(library)}).first, 0);
     }
 }
+
+// Every library is loaded from its own file: one loaded after another is never taken for it, and one loaded
+// again is the one loaded before.
+TEST_F(ComliteRegistration, EveryLibraryLoadedIsItsOwn) {
+    const fs::path first = root / "first/libcounter.so";
+    const fs::path second = root / "second/libcounter.so";
+    placeLibrary(first, 0755, 0755);
+    placeLibrary(second, 0755, 0755);
+    void* const loadedFirst = LoadComponentLibrary(first.string());
+    void* const loadedSecond = LoadComponentLibrary(second.string());
+    EXPECT_NE(loadedFirst, loadedSecond);
+    Dl_info info{};
+    ASSERT_NE(::dladdr(::dlsym(loadedSecond, kGetTypeLibrarySymbol), &info), 0);
+    EXPECT_EQ(fs::canonical(info.dli_fname), fs::canonical(second));
+    EXPECT_EQ(LoadComponentLibrary(first.string()), loadedFirst);
+}

@@ -30,7 +30,7 @@ int runEntry(const std::string& library, const char* symbol, const char* done) {
     // registration records the path that file has.
     void* handle = nullptr;
     try {
-        handle = comlite::LoadComponentLibrary(library, true);
+        handle = comlite::LoadComponentLibrary(library);
     } catch (const comlite::AutomationError& e) {
         std::fprintf(stderr, "regsvr: %s\n", e.description().c_str());
         return 1;

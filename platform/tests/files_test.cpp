@@ -5,12 +5,15 @@
 #include "testing/tempdir.h"
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace orvex;
@@ -97,6 +100,29 @@ TEST(Files, CopyReplaceKeepsSourceAndModes) {
     EXPECT_EQ(readFile(dir / "src"), "payload");
     EXPECT_FALSE(copyReplace(dir / "nope", dir / "dst"));
     EXPECT_EQ(readFile(dir / "dst"), "payload");
+}
+
+// The copy takes the permission bits of the file its content came from, even while the source's name is
+// handed back and forth between a file open to all and a private one.
+TEST(Files, ACopyIsAsPrivateAsTheFileItsContentCameFrom) {
+    TempDir dir;
+    writeFile(dir / "src", "open to all");
+    ::chmod((dir / "src").c_str(), 0644);
+    writeFile(dir / "spare", "private");
+    ::chmod((dir / "spare").c_str(), 0600);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done)
+            ::renameat2(AT_FDCWD, (dir / "src").c_str(), AT_FDCWD, (dir / "spare").c_str(), RENAME_EXCHANGE);
+    });
+    for (int i = 0; i < 300 && !HasFailure(); ++i) {
+        if (!copyReplace(dir / "src", dir / "dst"))
+            continue;
+        const std::string content = readFile(dir / "dst");
+        EXPECT_EQ(orvex::test::modeOf(dir / "dst"), content == "private" ? 0600u : 0644u) << "copy " << i;
+    }
+    done = true;
+    swapper.join();
 }
 
 TEST(Files, MoveNeverReplaces) {
@@ -189,41 +215,43 @@ TEST_F(LeftoverTest, OnlyWhatTheProgramMadeIsRemoved) {
 }
 
 // The record tells a leftover by the file, not by its name: a recorded name that now holds another file (a
-// user's moved into its place, a link, a folder) is not the program's, and its entry goes.
+// user's moved into its place, a link, a folder, a FIFO), or the very file given to another user, is not the
+// program's, and its entry goes with it left exactly as it is.
 TEST_F(LeftoverTest, ARecordedNameHoldingAnotherFileStays) {
-    struct Case {
-        const char* what;
-        void (*replace)(const std::string& path, const std::string& dir);
-    };
-    const Case cases[] = {
-        {"a user's file moved in its place",
-         [](const std::string& path, const std::string& dir) {
-             writeFile(dir + "/moved", "the user's");
-             ASSERT_EQ(::rename((dir + "/moved").c_str(), path.c_str()), 0);
-         }},
-        {"a link",
-         [](const std::string& path, const std::string& dir) {
-             ::unlink(path.c_str());
-             writeFile(dir + "/target", "the user's");
-             std::filesystem::create_symlink(dir + "/target", path);
-         }},
-        {"a folder",
-         [](const std::string& path, const std::string&) {
-             ::unlink(path.c_str());
-             orvex::test::makeDir(path);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    const auto leaveAndReplace = [&](const std::function<void(const std::string&)>& replace,
+                                     const std::function<bool(const std::string&)>& isIt) {
         const std::string leftover = orvex::test::leaveKilledWrite(dir / "out/a.enc", "half");
         ASSERT_FALSE(leftover.empty());
-        c.replace(leftover, dir.path());
+        replace(leftover);
         EXPECT_EQ(removeAllRecordedTemporaries().size(), 0u);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(leftover)));
+        EXPECT_TRUE(isIt(leftover));
         EXPECT_EQ(readFile(dir / "record"), "");
         std::filesystem::remove_all(leftover);
+    };
+    {
+        SCOPED_TRACE("a user's file moved in its place");
+        leaveAndReplace(
+            [&](const std::string& path) {
+                writeFile(dir / "moved", "the user's");
+                ASSERT_EQ(::rename((dir / "moved").c_str(), path.c_str()), 0);
+            },
+            [](const std::string& path) { return readFile(path) == "the user's"; });
     }
-    EXPECT_EQ(readFile(dir / "target"), "the user's");
+    {
+        SCOPED_TRACE("the very file, given to another user");
+        ASSERT_EQ(::geteuid(), 0u) << "the tests run as root, so a file can be given to another user";
+        leaveAndReplace([](const std::string& path) { ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); },
+                        [](const std::string& path) { return readFile(path) == "half"; });
+    }
+    for (const orvex::test::StandIn& c : orvex::test::standIns()) {
+        SCOPED_TRACE(c.what);
+        leaveAndReplace(
+            [&](const std::string& path) {
+                ::unlink(path.c_str());
+                c.make(path, dir.path());
+            },
+            c.isIt);
+    }
 }
 
 // At a start every recorded leftover goes, folder by folder, each told with its count; the temporaries of

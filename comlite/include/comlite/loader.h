@@ -25,11 +25,11 @@ COMLITE_API std::shared_ptr<Dispatch> CreateObject(const std::string& progIdOrCl
 // write, and every level from "/" down to it a folder of the user's own or root's that neither group nor others
 // may write (a sticky one, as /tmp, above a level of the user's own or root's aside; a group that is the
 // user's private group counts as the user's). The file is opened and checked once and loaded through that
-// open file, so a file put in its place afterwards is never loaded. With `keepFileOpen`, that open file stays
-// open for the life of the process, so the name the library was loaded under (as dladdr gives it) keeps
-// leading to it: a registration that records its own path needs that. Throws AutomationError:
-// E_ACCESSDENIED when someone else could replace the library, E_FAIL when it cannot be reached, is not a
-// regular file or cannot be loaded.
-COMLITE_API void* LoadComponentLibrary(const std::string& path, bool keepFileOpen = false);
+// open file, so a file put in its place afterwards is never loaded. That open file stays open for the life of
+// the process, so the name the library was loaded under (as dladdr gives it) keeps leading to it: a
+// registration that records its own path needs that. A library loaded again (the same file) gives the same
+// handle. Throws AutomationError: E_ACCESSDENIED when someone else could replace the library, E_FAIL when it
+// cannot be reached, is not a regular file or cannot be loaded.
+COMLITE_API void* LoadComponentLibrary(const std::string& path);
 
 } // namespace comlite
