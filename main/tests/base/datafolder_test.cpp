@@ -299,3 +299,24 @@ TEST(DataFolder, LevelsMissingBelowTheHomeAreMade) {
     EXPECT_FALSE(outside.unsafe);
     EXPECT_FALSE(orvex::test::exists(dir / "srv"));
 }
+
+// Once the checked folder is held, the later steps of the start make nothing by its path: a folder renamed
+// away meanwhile is not made again where no check was made, and the held one stays the one used.
+TEST(DataFolder, AHeldFolderIsNotMadeAgainByItsPath) {
+    orvex::test::TempDir dir;
+    Fakes fakes({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path()});
+    Context& ctx = fakes.ctx;
+    ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
+    ctx.paths.DataFolder = dataFolderPath(ctx);
+    const CheckedDataFolder checked = openDataFolder(ctx);
+    ASSERT_GE(checked.fd, 0) << checked.folder << ": " << checked.reason;
+    holdDataFolder(ctx, checked.fd);
+    const std::string company = dir / "Corrin Engineering, Inc";
+    ASSERT_EQ(::rename(company.c_str(), (dir / "moved").c_str()), 0);
+
+    EXPECT_EQ(CreateAppDataFolder(ctx), StartupStatus::Continue);
+    EXPECT_FALSE(orvex::test::exists(company));
+    EXPECT_TRUE(sameFolder(checked.fd, dir / "moved/Pellmark Folvance/Bin"));
+    EXPECT_TRUE(sameFolder(checked.fd, dataFolderAccessPath(ctx)));
+    ::close(checked.fd);
+}
