@@ -44,6 +44,8 @@ std::string dataFolderPath(const Context& ctx) {
 }
 
 void createDataFolderLevels(const Context& ctx) {
+    if (ctx.paths.dataFolderFd >= 0)
+        return; // made and checked level by level before it was held
     const std::string company = ctx.paths.AllUsersDataFolder + "/" + text::kCompanyName;
     const std::string product = company + "/" + text::kProductName;
     for (const std::string& level : {company, product, product + "/" + text::kBinFolder}) {

@@ -17,7 +17,8 @@ void FindOutWhoAmI(Context& ctx);
 // AllUsersDataFolder/<company>/<product>/Bin
 std::string dataFolderPath(const Context& ctx);
 
-// Creates the three levels of the data folder, one at a time, where missing.
+// Creates the three levels of the data folder, one at a time, where missing; nothing once the folder is held
+// (holdDataFolder), as openDataFolder made and checked them then.
 void createDataFolderLevels(const Context& ctx);
 
 // The data folder made and checked before the program uses it. Every level from "/" down to it must be a

@@ -186,9 +186,12 @@ bool moveOriginal(Context& ctx, const StepFile& file, const std::string& doneFol
             if (waitsBeingWritten())
                 return false;
         }
-        aside = timeStampedPath(ctx, doneFolder, file.name);
-        statusLine(ctx, StatusDisplay::Panel1,
-                   text::kFilePrefix + plainInDone + text::kFileExistsRenameTo + GetFileNameFromPath(aside));
+        // Looked at again after the question: an earlier original that went meanwhile leaves its name free.
+        if (IsFilePresent(plainInDone)) {
+            aside = timeStampedPath(ctx, doneFolder, file.name);
+            statusLine(ctx, StatusDisplay::Panel1,
+                       text::kFilePrefix + plainInDone + text::kFileExistsRenameTo + GetFileNameFromPath(aside));
+        }
     } else if (choice.answered && waitsBeingWritten()) {
         return false;
     }

@@ -64,7 +64,7 @@ public:
     // How long a statement waits for another process's lock (default kCommandTimeoutMs).
     void setCommandTimeoutMs(int ms) { commandTimeoutMs_ = ms; }
 
-    // ctx.paths.DataFolder + "/ZIVavevazud.mdb"
+    // "<data folder>/ZIVavevazud.mdb", the folder by its real path (see dataFolderRealPath)
     std::string databasePath() const;
 
     // ---- The shared objects of the data-access layer ----

@@ -1,6 +1,7 @@
 #include "core/scan/workingfolders.h"
 
 #include "core/base/context.h"
+#include "core/base/datafolder.h"
 #include "core/base/runlog.h"
 #include "core/scan/scantexts.h"
 #include "core/scan/workingfoldertexts.h"
@@ -38,10 +39,7 @@ bool liesIn(int fd, const struct stat& wanted) {
 
 // The data folder as it is held (or, where it is not held, as its path names it).
 bool dataFolderIdentity(const Context& ctx, struct stat& st, UniqueFd& fd) {
-    if (ctx.paths.dataFolderFd >= 0)
-        fd.reset(::fcntl(ctx.paths.dataFolderFd, F_DUPFD_CLOEXEC, 0));
-    else if (!ctx.paths.DataFolder.empty())
-        fd.reset(::open(ctx.paths.DataFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    fd.reset(::open(dataFolderAccessPath(ctx).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     return fd.get() >= 0 && ::fstat(fd.get(), &st) == 0;
 }
 

@@ -4,12 +4,25 @@
 #include "platform/fakes/fakes.h"
 #include "platform/safelevels.h"
 #include "testing/tempdir.h"
+#include "tests/support/fakecontext.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvex;
+
+namespace {
+
+// The fake services over an environment of `entries` on the system named `os`.
+struct Fakes : orvex::test::FakeServices {
+    explicit Fakes(std::vector<std::string> entries, std::string os = "Linux") {
+        env.set(std::move(entries));
+        sys.set(std::move(os));
+    }
+};
+
+} // namespace
 
 struct EnvCase {
     const char* label;
@@ -45,12 +58,8 @@ TEST(Environment, PrefixWalkAndStandIns) {
         {"WinXP with a stand-in", {"HOME=/h"}, "WinXP", "/opt/orvex", "/h/.local/share/Application Data"},
     };
     for (const auto& c : cases) {
-        FakeMessageBoxes boxes;
-        FakeClock clock;
-        FakeEnvironment env(c.entries, "/opt/orvex");
-        FakeSystemInfo sys(c.os);
-        FakeLauncher launcher;
-        Context ctx(boxes, clock, env, sys, launcher);
+        Fakes fakes(c.entries, c.os);
+        Context& ctx = fakes.ctx;
         ReadEnvironmentFolder(ctx, "ProgramFiles");
         ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
         EXPECT_EQ(ctx.paths.ProgramFilesFolder, c.programFiles) << c.label;
@@ -61,12 +70,8 @@ TEST(Environment, PrefixWalkAndStandIns) {
 
 TEST(DataFolder, LevelsBrandingAndSilentEnd) {
     orvex::test::TempDir dir;
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path()});
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx(boxes, clock, env, sys, launcher);
+    Fakes fakes({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path()});
+    Context& ctx = fakes.ctx;
 
     ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
     FindOutWhoAmI(ctx);
@@ -78,11 +83,11 @@ TEST(DataFolder, LevelsBrandingAndSilentEnd) {
                                     "/Corrin Engineering, Inc/Pellmark Folvance/Bin"})
         EXPECT_EQ(orvex::test::modeOf(dir.path() + level), 0700u) << level;
     EXPECT_EQ(CreateAppDataFolder(ctx), StartupStatus::Continue); // present already: nothing to do
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(fakes.boxes.shown.empty());
 
-    env.set({"ProgramFiles=", "ALLUSERSPROFILE=" + dir.path()});
+    fakes.env.set({"ProgramFiles=", "ALLUSERSPROFILE=" + dir.path()});
     EXPECT_EQ(CreateAppDataFolder(ctx), StartupStatus::EndSilently);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(fakes.boxes.shown.empty());
     EXPECT_STREQ(programVersion(), "1.0.3");
 }
 
@@ -180,12 +185,8 @@ TEST(DataFolder, EveryLevelIsTheUsersOwnBeforeTheFolderIsUsed) {
         const Level* given[] = {&c.all, &c.company, &c.product, &c.bin};
         for (int i = 0; i < 4; ++i)
             makeLevel(levels[i], *given[i]);
-        FakeMessageBoxes boxes;
-        FakeClock clock;
-        FakeEnvironment env({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + all});
-        FakeSystemInfo sys;
-        FakeLauncher launcher;
-        Context ctx(boxes, clock, env, sys, launcher);
+        Fakes fakes({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + all});
+        Context& ctx = fakes.ctx;
         ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
         ctx.paths.DataFolder = dataFolderPath(ctx);
 
@@ -223,12 +224,8 @@ TEST(DataFolder, EveryLevelIsTheUsersOwnBeforeTheFolderIsUsed) {
 
 TEST(DataFolder, AMissingAllUsersFolderIsNamed) {
     orvex::test::TempDir dir;
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env({"ALLUSERSPROFILE=" + dir / "gone"});
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx(boxes, clock, env, sys, launcher);
+    Fakes fakes({"ALLUSERSPROFILE=" + dir / "gone"});
+    Context& ctx = fakes.ctx;
     ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
     const CheckedDataFolder checked = openDataFolder(ctx);
     EXPECT_LT(checked.fd, 0);
@@ -259,12 +256,8 @@ TEST(DataFolder, TheLevelsAboveTheAllUsersFolderAreCheckedFromTheRoot) {
         const std::string above = dir / "srv";
         makeLevel(above, c.above);
         makeLevel(above + "/victim-data", {});
-        FakeMessageBoxes boxes;
-        FakeClock clock;
-        FakeEnvironment env({"ALLUSERSPROFILE=" + above + "/victim-data"});
-        FakeSystemInfo sys;
-        FakeLauncher launcher;
-        Context ctx(boxes, clock, env, sys, launcher);
+        Fakes fakes({"ALLUSERSPROFILE=" + above + "/victim-data"});
+        Context& ctx = fakes.ctx;
         ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
         const CheckedDataFolder checked = openDataFolder(ctx);
         if (c.refused) {
@@ -285,12 +278,8 @@ TEST(DataFolder, TheLevelsAboveTheAllUsersFolderAreCheckedFromTheRoot) {
 TEST(DataFolder, LevelsMissingBelowTheHomeAreMade) {
     orvex::test::TempDir dir;
     makeLevel(dir / "home", {});
-    FakeMessageBoxes boxes;
-    FakeClock clock;
-    FakeEnvironment env({"HOME=" + dir / "home"});
-    FakeSystemInfo sys;
-    FakeLauncher launcher;
-    Context ctx(boxes, clock, env, sys, launcher);
+    Fakes fakes({"HOME=" + dir / "home"});
+    Context& ctx = fakes.ctx;
     ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
     ASSERT_EQ(ctx.paths.AllUsersDataFolder, dir / "home/.local/share");
     ctx.paths.DataFolder = dataFolderPath(ctx);
@@ -301,7 +290,7 @@ TEST(DataFolder, LevelsMissingBelowTheHomeAreMade) {
     for (const char* level : {"home/.local", "home/.local/share"})
         EXPECT_EQ(orvex::test::modeOf(dir / level), 0700u) << level;
 
-    env.set({"HOME=" + dir / "home", "ALLUSERSPROFILE=" + dir / "srv/data"});
+    fakes.env.set({"HOME=" + dir / "home", "ALLUSERSPROFILE=" + dir / "srv/data"});
     ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
     const CheckedDataFolder outside = openDataFolder(ctx);
     EXPECT_LT(outside.fd, 0);
@@ -309,4 +298,25 @@ TEST(DataFolder, LevelsMissingBelowTheHomeAreMade) {
     EXPECT_EQ(outside.reason, "No such file or directory.");
     EXPECT_FALSE(outside.unsafe);
     EXPECT_FALSE(orvex::test::exists(dir / "srv"));
+}
+
+// Once the checked folder is held, the later steps of the start make nothing by its path: a folder renamed
+// away meanwhile is not made again where no check was made, and the held one stays the one used.
+TEST(DataFolder, AHeldFolderIsNotMadeAgainByItsPath) {
+    orvex::test::TempDir dir;
+    Fakes fakes({"ProgramFiles=/pf", "ALLUSERSPROFILE=" + dir.path()});
+    Context& ctx = fakes.ctx;
+    ReadEnvironmentFolder(ctx, "ALLUSERSPROFILE");
+    ctx.paths.DataFolder = dataFolderPath(ctx);
+    const CheckedDataFolder checked = openDataFolder(ctx);
+    ASSERT_GE(checked.fd, 0) << checked.folder << ": " << checked.reason;
+    holdDataFolder(ctx, checked.fd);
+    const std::string company = dir / "Corrin Engineering, Inc";
+    ASSERT_EQ(::rename(company.c_str(), (dir / "moved").c_str()), 0);
+
+    EXPECT_EQ(CreateAppDataFolder(ctx), StartupStatus::Continue);
+    EXPECT_FALSE(orvex::test::exists(company));
+    EXPECT_TRUE(sameFolder(checked.fd, dir / "moved/Pellmark Folvance/Bin"));
+    EXPECT_TRUE(sameFolder(checked.fd, dataFolderAccessPath(ctx)));
+    ::close(checked.fd);
 }

@@ -280,6 +280,24 @@ TEST_F(EncryptStep, AnEarlierOriginalStaysUnderItsNameWhenTheNewOneCannotTakeIt)
     EXPECT_EQ(view.panel, "File " + src + "/a.txt did not move to done folder! No such file or directory.");
 }
 
+// The earlier original of the done folder goes while the question about it is open. Once the answer is Yes,
+// the file moves in under its own name as if there had been none, and nothing is said to move aside.
+TEST_F(EncryptStep, AnEarlierOriginalGoneWhileItsQuestionIsOpenLeavesItsNameFree) {
+    writeFile(src + "/a.txt", "new");
+    writeFile(done + "/a.txt", "earlier original");
+    boxes.duringNextBox([&] { ::unlink((done + "/a.txt").c_str()); });
+    boxes.answer(Answer::Yes);
+    EXPECT_TRUE(encrypt("a.txt"));
+    EXPECT_FALSE(ctx.flags.RejectFlag);
+    expectOverwriteBox(0, doneQuestion("a.txt"));
+    EXPECT_EQ(logged(),
+              (std::vector<std::string>{successLine("a.txt"), doneExistsPanel("a.txt"), failedLine("a.txt")}));
+    EXPECT_EQ(decrypted(dst + "/a.txt.enc"), "new");
+    EXPECT_EQ(orvex::test::folderListing(done), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(readFile(done + "/a.txt"), "new");
+    EXPECT_FALSE(exists(src + "/a.txt"));
+}
+
 TEST_F(EncryptStep, AFailedMoveIntoTheDoneFolderLeavesTheRejectFlagClear) {
     writeFile(src + "/a.txt", "new");
     EXPECT_TRUE(EncryptFile(ctx, src + "/a.txt", kPassword, dst, dir / "no-such-folder"));

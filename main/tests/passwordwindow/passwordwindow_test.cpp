@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -113,11 +115,17 @@ protected:
         QPushButton* b = control<QPushButton>(name);
         ASSERT_FALSE(b->isHidden()) << name;
         ASSERT_TRUE(b->isEnabled()) << name;
-        b->click();
+        QTest::mouseClick(b, Qt::LeftButton);
     }
+    // The operator clicks the check box's indicator.
     void clickActive() {
-        ASSERT_FALSE(chk()->isHidden());
-        chk()->click();
+        QCheckBox* box = chk();
+        ASSERT_FALSE(box->isHidden());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
     }
     void clickRow(const std::string& password) {
         const QList<QTreeWidgetItem*> items =

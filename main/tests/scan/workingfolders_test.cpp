@@ -33,6 +33,16 @@ void folder(const std::string& path, mode_t mode, uid_t owner = 0, gid_t group =
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
+// The four working folders (source, destination, done, reject), each of `mode`, in a folder `holder` of
+// `holderMode`.
+std::array<std::string, 4> foldersIn(const std::string& holder, mode_t holderMode, mode_t mode) {
+    folder(holder, holderMode);
+    const std::array<std::string, 4> four{holder + "/src", holder + "/enc", holder + "/done", holder + "/reject"};
+    for (const std::string& path : four)
+        folder(path, mode);
+    return four;
+}
+
 } // namespace
 
 TEST_F(ScanPassTest, AWorkingFolderUnderALevelSomeoneElseCouldChangeIsLeftAlone) {
@@ -175,22 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                 folder(tmp + "/inbox", 0777, kOther, kSharedGroup);
                 return std::array<std::string, 4>{tmp + "/inbox", tmp + "/encrypted", tmp + "/done", tmp + "/reject"};
             }},
-        NormalSetup{"StickyFolder",
-                    [](const std::string& tmp) {
-                        folder(tmp + "/tmp", 01777);
-                        for (const char* name : {"/src", "/enc", "/done", "/reject"})
-                            folder(tmp + "/tmp" + name, 0700);
-                        return std::array<std::string, 4>{tmp + "/tmp/src", tmp + "/tmp/enc", tmp + "/tmp/done",
-                                                          tmp + "/tmp/reject"};
-                    }},
+        NormalSetup{"StickyFolder", [](const std::string& tmp) { return foldersIn(tmp + "/tmp", 01777, 0700); }},
         NormalSetup{"PrivateGroupUmask002",
-                    [](const std::string& tmp) {
-                        folder(tmp + "/team", 0775);
-                        for (const char* name : {"/src", "/enc", "/done", "/reject"})
-                            folder(tmp + "/team" + name, 0775);
-                        return std::array<std::string, 4>{tmp + "/team/src", tmp + "/team/enc", tmp + "/team/done",
-                                                          tmp + "/team/reject"};
-                    }}),
+                    [](const std::string& tmp) { return foldersIn(tmp + "/team", 0775, 0775); }}),
     [](const ::testing::TestParamInfo<NormalSetup>& info) { return std::string(info.param.label); });
 
 } // namespace orvex::test
