@@ -423,8 +423,8 @@ bool FileCopy::putInPlace() {
     return code == 0;
 }
 
-// Puts the complete temporary copy in the place of the file it replaces, while that is still a regular
-// file; on failure records error 8 and keeps the copy.
+// Puts the complete temporary copy in the place of the file it replaces, while the target still leads to
+// that file and it is still a regular file; on failure records error 8 and keeps the copy.
 bool FileCopy::replaceTarget() {
     if (unnamed_) { // the replacement took no name and is gone
         recordCopySystemError(placeError_, texts::kCreateFileFailed);
@@ -432,8 +432,8 @@ bool FileCopy::replaceTarget() {
     }
     const auto copy = fs_->status(writePath_);
     const bool whole = copy && copy->length == length_;
-    if (whole && fs_->occupant(replaced_) == detail::FileSystem::Occupant::File && fs_->mayReplace(replaced_) &&
-        fs_->replace(writePath_, replaced_))
+    if (whole && fs_->follow(target_) == replaced_ && fs_->occupant(replaced_) == detail::FileSystem::Occupant::File &&
+        fs_->mayReplace(replaced_) && fs_->replace(writePath_, replaced_))
         return true;
     recordCopyError(8, texts::kOverwriteFailedStart + detail::fileNameOf(target_) + texts::kOverwriteFailedMiddle +
                            writePath_ + texts::kOverwriteFailedEnd);

@@ -435,6 +435,50 @@ TEST_F(DuplixFiles, AnOverwriteWritesThroughLinksAtTheTarget) {
     EXPECT_EQ(readFile(path("real/file")), "old");
 }
 
+// What the target leads to is looked at again when the copy is complete: where a link at the target has
+// come to lead to another file, or a link has taken the place of the file, while the copy was written,
+// nothing is replaced. The link and both files stay, and the copy is kept under the temporary name that
+// the error names.
+TEST_F(DuplixFiles, AnOverwriteReplacesOnlyWhatTheTargetStillLeadsTo) {
+    std::filesystem::create_directories(path("real"));
+    const std::string bytes = content(70000);
+    writeFile(path("src"), bytes);
+    const struct {
+        const char* name;
+        bool linkAtStart;
+    } cases[] = {{"a link turned to another file", true}, {"a link in the file's place", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("real/first"), "first");
+        writeFile(path("real/second"), "second");
+        if (c.linkAtStart)
+            std::filesystem::create_symlink("real/first", path("dst"));
+        else
+            writeFile(path("dst"), "old");
+        Standing link;
+        sink->onEvent = [&](const std::string& line) {
+            if (line.rfind("BlockWritten", 0) != 0 || link != Standing{})
+                return;
+            std::filesystem::remove(path("dst"));
+            std::filesystem::create_symlink("real/second", path("dst"));
+            link = standingAt(path("dst"));
+        };
+        d->DuplixError()->Clear();
+        EXPECT_FALSE(d->CopyFile(path("src"), path("dst"), true));
+        EXPECT_EQ(standingAt(path("dst")), link);
+        EXPECT_EQ(readFile(path("real/first")), "first");
+        EXPECT_EQ(readFile(path("real/second")), "second");
+        const std::string text = d->DuplixError()->Description();
+        const std::string start = "Failed to overwrite 'dst'.\rThe file has been saved under :\r'";
+        ASSERT_EQ(text.rfind(start, 0), 0u) << text;
+        const std::string kept = text.substr(start.size(), text.size() - start.size() - 1);
+        EXPECT_EQ(readFile(kept), bytes);
+        std::filesystem::remove(kept);
+        std::filesystem::remove(path("dst"));
+        EXPECT_EQ(files(), (Names{"real", "src"}));
+    }
+}
+
 // A client sees the error object's members only: its fields, their lock and the setters the library
 // records with stay inside the library.
 template <typename E>
