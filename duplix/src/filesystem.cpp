@@ -138,6 +138,10 @@ bool PosixFileSystem::sync(int fd) {
     return ::fsync(fd) == 0;
 }
 
+bool PosixFileSystem::setPermissions(int fd, mode_t bits) {
+    return ::fchmod(fd, bits & 0777) == 0;
+}
+
 bool PosixFileSystem::close(int fd) {
     return ::close(fd) == 0;
 }

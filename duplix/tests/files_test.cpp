@@ -163,6 +163,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, DuplixPermissions,
                                            ModeCase{"ReplacedTargetLosesSpecialBits", 0644, 022, 06755, 0755}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A replaced file keeps the bits it has when it is replaced: a change of them while the copy was written,
+// narrower or wider, is what the replacement gets.
+TEST_F(DuplixFiles, AReplacementTakesTheBitsTheTargetHasWhenItIsReplaced) {
+    const std::string bytes = content(200000);
+    writeFile(path("src"), bytes);
+    for (const mode_t changed : {mode_t{0600}, mode_t{0664}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << changed);
+        writeFile(path("dst"), "old");
+        ASSERT_EQ(::chmod(path("dst").c_str(), 0644), 0);
+        bool done = false;
+        sink->onEvent = [&](const std::string& line) {
+            if (line.rfind("BlockWritten", 0) == 0 && !std::exchange(done, true)) {
+                ASSERT_EQ(::chmod(path("dst").c_str(), changed), 0);
+            }
+        };
+        ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), true)) << d->DuplixError()->Description();
+        EXPECT_EQ(readFile(path("dst")), bytes);
+        EXPECT_EQ(modeOf(path("dst")), changed) << std::oct << modeOf(path("dst"));
+        EXPECT_EQ(files(), (Names{"dst", "src"}));
+    }
+}
+
 class DuplixKilledCopy : public DuplixFiles, public ::testing::WithParamInterface<bool> {};
 
 // A child process copies a large file from another folder and stops after its first block; it is killed
