@@ -80,7 +80,7 @@ bool kernelCannotCopy(int error) {
 // the target. Where the file system makes no file without a name, the copy is written under a temporary
 // name beside the target from the start. Only a regular file is ever replaced; a symbolic link at the target
 // stays, and the file it leads to is replaced. A new target gets the source's permission bits less the
-// umask, a replaced file keeps its own, as they are when it is replaced.
+// umask, a replaced file keeps its own; each as they are when the copy is complete.
 class FileCopy {
 public:
     using Status = detail::FileSystem::Status;
@@ -110,7 +110,7 @@ private:
     void closeFiles();
     void stopOpening(int code, const char* fallback);
     bool nameReplacement();
-    bool keepReplacedBits();
+    bool settleBits();
     // The file the block events name: the temporary file when an existing target is replaced, else the
     // target.
     const std::string& eventTarget() const { return replacing_ ? writePath_ : target_; }
@@ -361,14 +361,14 @@ void FileCopy::stopBlocks(int code, const char* fallback) {
     cancel() = true;
 }
 
-// Closes both files. A replacement is synced first and takes the bits the file it replaces has now; a
-// failure to sync, to set those bits or to close the written file is a write failure. A complete copy
+// Closes both files. A replacement is synced first; a complete copy's bits are settled (settleBits). A
+// failure to sync, to settle the bits or to close the written file is a write failure. A complete copy
 // without a name takes its name before it is closed, as closing it unnamed would drop it: a new target the
 // target's, a replacement its temporary one. When it then does not close whole, a new target's name goes
 // again; a replacement's temporary file goes with the stopped copy.
 void FileCopy::finishFiles() {
     const bool keep = !cancel();
-    bool ok = !(keep && replacing_) || (fs_->sync(targetFd_) && keepReplacedBits());
+    bool ok = !keep || ((!replacing_ || fs_->sync(targetFd_)) && settleBits());
     int code = errno;
     fs_->close(sourceFd_);
     sourceFd_ = -1;
@@ -392,13 +392,19 @@ void FileCopy::finishFiles() {
     }
 }
 
-// The bits of the file replaced may have changed while the copy was written: the replacement takes those it
-// has now. Where it is no longer there to look at, the replacement fails later.
-bool FileCopy::keepReplacedBits() {
-    const auto now = fs_->status(replaced_);
-    if (!mode_ || !now || (now->mode & 0777) == *mode_)
+// The copy's bits came from a look before it was written, at a file that may have changed them since: a
+// replacement takes those the file it replaces has now, a new target loses any the source no longer has.
+// Where the file is no longer there to look at, the bits stay (a replacement then fails later).
+bool FileCopy::settleBits() {
+    if (replacing_) {
+        const auto now = fs_->status(replaced_);
+        return !mode_ || !now || (now->mode & 0777) == *mode_ || fs_->setPermissions(targetFd_, now->mode);
+    }
+    const auto now = fs_->status(source_);
+    if (!now || (sourceBits_ & ~now->mode & 0777) == 0)
         return true;
-    return fs_->setPermissions(targetFd_, now->mode);
+    const auto made = fs_->permissions(targetFd_);
+    return made && fs_->setPermissions(targetFd_, *made & now->mode);
 }
 
 // Gives the complete replacement, still without a name, its temporary name; another is drawn while one is

@@ -163,24 +163,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, DuplixPermissions,
                                            ModeCase{"ReplacedTargetLosesSpecialBits", 0644, 022, 06755, 0755}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A replaced file keeps the bits it has when it is replaced: a change of them while the copy was written,
-// narrower or wider, is what the replacement gets.
-TEST_F(DuplixFiles, AReplacementTakesTheBitsTheTargetHasWhenItIsReplaced) {
+// The bits a copy gets are looked at again when it is complete: a replaced file's bits, changed while the
+// copy was written, narrower or wider, are what the replacement gets; a new target loses any bit the
+// source lost meanwhile, and gains none it gained.
+TEST_F(DuplixFiles, ACopyTakesTheBitsOfTheMomentItIsComplete) {
+    const struct {
+        const char* name;
+        bool overwrite;
+        mode_t before; // of the target where it is replaced, else of the source
+        mode_t changed;
+        mode_t expected;
+    } cases[] = {
+        {"replaced file made private", true, 0644, 0600, 0600},
+        {"replaced file opened to its group", true, 0644, 0664, 0664},
+        {"source made private", false, 0644, 0600, 0600},
+        {"source opened to its group", false, 0600, 0660, 0600},
+    };
+    const Umask mask(022);
     const std::string bytes = content(200000);
-    writeFile(path("src"), bytes);
-    for (const mode_t changed : {mode_t{0600}, mode_t{0664}}) {
-        SCOPED_TRACE(testing::Message() << std::oct << changed);
-        writeFile(path("dst"), "old");
-        ASSERT_EQ(::chmod(path("dst").c_str(), 0644), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("src"), bytes);
+        std::filesystem::remove(path("dst"));
+        if (c.overwrite)
+            writeFile(path("dst"), "old");
+        const std::string lending = c.overwrite ? path("dst") : path("src");
+        ASSERT_EQ(::chmod(lending.c_str(), c.before), 0);
         bool done = false;
         sink->onEvent = [&](const std::string& line) {
             if (line.rfind("BlockWritten", 0) == 0 && !std::exchange(done, true)) {
-                ASSERT_EQ(::chmod(path("dst").c_str(), changed), 0);
+                ASSERT_EQ(::chmod(lending.c_str(), c.changed), 0);
             }
         };
-        ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), true)) << d->DuplixError()->Description();
+        ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), c.overwrite)) << d->DuplixError()->Description();
         EXPECT_EQ(readFile(path("dst")), bytes);
-        EXPECT_EQ(modeOf(path("dst")), changed) << std::oct << modeOf(path("dst"));
+        EXPECT_EQ(modeOf(path("dst")), c.expected) << std::oct << modeOf(path("dst"));
         EXPECT_EQ(files(), (Names{"dst", "src"}));
     }
 }
