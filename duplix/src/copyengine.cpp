@@ -80,7 +80,7 @@ bool kernelCannotCopy(int error) {
 // the target. Where the file system makes no file without a name, the copy is written under a temporary
 // name beside the target from the start. Only a regular file is ever replaced; a symbolic link at the target
 // stays, and the file it leads to is replaced. A new target gets the source's permission bits less the
-// umask, a replaced file keeps its own.
+// umask, a replaced file keeps its own; each as they are when the copy is complete.
 class FileCopy {
 public:
     using Status = detail::FileSystem::Status;
@@ -110,6 +110,7 @@ private:
     void closeFiles();
     void stopOpening(int code, const char* fallback);
     bool nameReplacement();
+    bool settleBits();
     // The file the block events name: the temporary file when an existing target is replaced, else the
     // target.
     const std::string& eventTarget() const { return replacing_ ? writePath_ : target_; }
@@ -360,13 +361,14 @@ void FileCopy::stopBlocks(int code, const char* fallback) {
     cancel() = true;
 }
 
-// Closes both files. A replacement is synced first; a failure to sync or close the written file is a
-// write failure. A complete copy without a name takes its name before it is closed, as closing it unnamed
-// would drop it: a new target the target's, a replacement its temporary one. When it then does not close
-// whole, a new target's name goes again; a replacement's temporary file goes with the stopped copy.
+// Closes both files. A replacement is synced first; a complete copy's bits are settled (settleBits). A
+// failure to sync, to settle the bits or to close the written file is a write failure. A complete copy
+// without a name takes its name before it is closed, as closing it unnamed would drop it: a new target the
+// target's, a replacement its temporary one. When it then does not close whole, a new target's name goes
+// again; a replacement's temporary file goes with the stopped copy.
 void FileCopy::finishFiles() {
     const bool keep = !cancel();
-    bool ok = !(keep && replacing_) || fs_->sync(targetFd_);
+    bool ok = !keep || ((!replacing_ || fs_->sync(targetFd_)) && settleBits());
     int code = errno;
     fs_->close(sourceFd_);
     sourceFd_ = -1;
@@ -388,6 +390,21 @@ void FileCopy::finishFiles() {
         recordCopySystemError(code, texts::kWriteFileFailed);
         cancel() = true;
     }
+}
+
+// The copy's bits came from a look before it was written, at a file that may have changed them since: a
+// replacement takes those the file it replaces has now, a new target loses any the source no longer has.
+// Where the file is no longer there to look at, the bits stay (a replacement then fails later).
+bool FileCopy::settleBits() {
+    if (replacing_) {
+        const auto now = fs_->status(replaced_);
+        return !mode_ || !now || (now->mode & 0777) == *mode_ || fs_->setPermissions(targetFd_, now->mode);
+    }
+    const auto now = fs_->status(source_);
+    if (!now || (sourceBits_ & ~now->mode & 0777) == 0)
+        return true;
+    const auto made = fs_->permissions(targetFd_);
+    return made && fs_->setPermissions(targetFd_, *made & now->mode);
 }
 
 // Gives the complete replacement, still without a name, its temporary name; another is drawn while one is
@@ -423,8 +440,8 @@ bool FileCopy::putInPlace() {
     return code == 0;
 }
 
-// Puts the complete temporary copy in the place of the file it replaces, while that is still a regular
-// file; on failure records error 8 and keeps the copy.
+// Puts the complete temporary copy in the place of the file it replaces, while the target still leads to
+// that file and it is still a regular file; on failure records error 8 and keeps the copy.
 bool FileCopy::replaceTarget() {
     if (unnamed_) { // the replacement took no name and is gone
         recordCopySystemError(placeError_, texts::kCreateFileFailed);
@@ -432,8 +449,8 @@ bool FileCopy::replaceTarget() {
     }
     const auto copy = fs_->status(writePath_);
     const bool whole = copy && copy->length == length_;
-    if (whole && fs_->occupant(replaced_) == detail::FileSystem::Occupant::File && fs_->mayReplace(replaced_) &&
-        fs_->replace(writePath_, replaced_))
+    if (whole && fs_->follow(target_) == replaced_ && fs_->occupant(replaced_) == detail::FileSystem::Occupant::File &&
+        fs_->mayReplace(replaced_) && fs_->replace(writePath_, replaced_))
         return true;
     recordCopyError(8, texts::kOverwriteFailedStart + detail::fileNameOf(target_) + texts::kOverwriteFailedMiddle +
                            writePath_ + texts::kOverwriteFailedEnd);

@@ -138,6 +138,17 @@ bool PosixFileSystem::sync(int fd) {
     return ::fsync(fd) == 0;
 }
 
+std::optional<mode_t> PosixFileSystem::permissions(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return static_cast<mode_t>(st.st_mode & 0777);
+}
+
+bool PosixFileSystem::setPermissions(int fd, mode_t bits) {
+    return ::fchmod(fd, bits & 0777) == 0;
+}
+
 bool PosixFileSystem::close(int fd) {
     return ::close(fd) == 0;
 }

@@ -60,6 +60,10 @@ public:
     // All of `size` bytes.
     virtual bool write(int fd, const void* data, size_t size) = 0;
     virtual bool sync(int fd) = 0;
+    // The permission bits of an open file, and giving it exactly `bits` (never a set-user-ID, set-group-ID or
+    // sticky bit).
+    virtual std::optional<mode_t> permissions(int fd) = 0;
+    virtual bool setPermissions(int fd, mode_t bits) = 0;
     virtual bool close(int fd) = 0;
 
     virtual bool remove(const std::string& path) = 0;
@@ -86,6 +90,8 @@ public:
     ssize_t read(int fd, void* buffer, size_t size) override;
     bool write(int fd, const void* data, size_t size) override;
     bool sync(int fd) override;
+    std::optional<mode_t> permissions(int fd) override;
+    bool setPermissions(int fd, mode_t bits) override;
     bool close(int fd) override;
     bool remove(const std::string& path) override;
     bool mayReplace(const std::string& path) override;

@@ -163,6 +163,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, DuplixPermissions,
                                            ModeCase{"ReplacedTargetLosesSpecialBits", 0644, 022, 06755, 0755}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The bits a copy gets are looked at again when it is complete: a replaced file's bits, changed while the
+// copy was written, narrower or wider, are what the replacement gets; a new target loses any bit the
+// source lost meanwhile, and gains none it gained.
+TEST_F(DuplixFiles, ACopyTakesTheBitsOfTheMomentItIsComplete) {
+    const struct {
+        const char* name;
+        bool overwrite;
+        mode_t before; // of the target where it is replaced, else of the source
+        mode_t changed;
+        mode_t expected;
+    } cases[] = {
+        {"replaced file made private", true, 0644, 0600, 0600},
+        {"replaced file opened to its group", true, 0644, 0664, 0664},
+        {"source made private", false, 0644, 0600, 0600},
+        {"source opened to its group", false, 0600, 0660, 0600},
+    };
+    const Umask mask(022);
+    const std::string bytes = content(200000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("src"), bytes);
+        std::filesystem::remove(path("dst"));
+        if (c.overwrite)
+            writeFile(path("dst"), "old");
+        const std::string lending = c.overwrite ? path("dst") : path("src");
+        ASSERT_EQ(::chmod(lending.c_str(), c.before), 0);
+        bool done = false;
+        sink->onEvent = [&](const std::string& line) {
+            if (line.rfind("BlockWritten", 0) == 0 && !std::exchange(done, true)) {
+                ASSERT_EQ(::chmod(lending.c_str(), c.changed), 0);
+            }
+        };
+        ASSERT_TRUE(d->CopyFile(path("src"), path("dst"), c.overwrite)) << d->DuplixError()->Description();
+        EXPECT_EQ(readFile(path("dst")), bytes);
+        EXPECT_EQ(modeOf(path("dst")), c.expected) << std::oct << modeOf(path("dst"));
+        EXPECT_EQ(files(), (Names{"dst", "src"}));
+    }
+}
+
 class DuplixKilledCopy : public DuplixFiles, public ::testing::WithParamInterface<bool> {};
 
 // A child process copies a large file from another folder and stops after its first block; it is killed
@@ -433,6 +472,50 @@ TEST_F(DuplixFiles, AnOverwriteWritesThroughLinksAtTheTarget) {
     EXPECT_FALSE(d->CopyFile(path("src"), path("links/chain")));
     EXPECT_EQ(d->DuplixError()->Description(), existsText("chain"));
     EXPECT_EQ(readFile(path("real/file")), "old");
+}
+
+// What the target leads to is looked at again when the copy is complete: where a link at the target has
+// come to lead to another file, or a link has taken the place of the file, while the copy was written,
+// nothing is replaced. The link and both files stay, and the copy is kept under the temporary name that
+// the error names.
+TEST_F(DuplixFiles, AnOverwriteReplacesOnlyWhatTheTargetStillLeadsTo) {
+    std::filesystem::create_directories(path("real"));
+    const std::string bytes = content(70000);
+    writeFile(path("src"), bytes);
+    const struct {
+        const char* name;
+        bool linkAtStart;
+    } cases[] = {{"a link turned to another file", true}, {"a link in the file's place", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("real/first"), "first");
+        writeFile(path("real/second"), "second");
+        if (c.linkAtStart)
+            std::filesystem::create_symlink("real/first", path("dst"));
+        else
+            writeFile(path("dst"), "old");
+        Standing link;
+        sink->onEvent = [&](const std::string& line) {
+            if (line.rfind("BlockWritten", 0) != 0 || link != Standing{})
+                return;
+            std::filesystem::remove(path("dst"));
+            std::filesystem::create_symlink("real/second", path("dst"));
+            link = standingAt(path("dst"));
+        };
+        d->DuplixError()->Clear();
+        EXPECT_FALSE(d->CopyFile(path("src"), path("dst"), true));
+        EXPECT_EQ(standingAt(path("dst")), link);
+        EXPECT_EQ(readFile(path("real/first")), "first");
+        EXPECT_EQ(readFile(path("real/second")), "second");
+        const std::string text = d->DuplixError()->Description();
+        const std::string start = "Failed to overwrite 'dst'.\rThe file has been saved under :\r'";
+        ASSERT_EQ(text.rfind(start, 0), 0u) << text;
+        const std::string kept = text.substr(start.size(), text.size() - start.size() - 1);
+        EXPECT_EQ(readFile(kept), bytes);
+        std::filesystem::remove(kept);
+        std::filesystem::remove(path("dst"));
+        EXPECT_EQ(files(), (Names{"real", "src"}));
+    }
 }
 
 // A client sees the error object's members only: its fields, their lock and the setters the library

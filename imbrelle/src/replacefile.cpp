@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace imbrelle {
@@ -20,13 +21,15 @@ std::string randomName() {
     return name;
 }
 
-// True when nothing stands at `path` (no link followed) or a regular file does that the process may write,
-// as its effective user and groups.
-bool freeOrWritable(const std::filesystem::path& path) {
+// What stands at `path` (no link followed) when it is free or a regular file that the process may write, as
+// its effective user and groups: that file's status, zeroed when nothing stands there. Nothing otherwise.
+std::optional<struct stat> freeOrWritable(const std::filesystem::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0)
-        return errno == ENOENT;
-    return S_ISREG(status.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+        return errno == ENOENT ? std::optional(status) : std::nullopt;
+    if (!S_ISREG(status.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return std::nullopt;
+    return status;
 }
 
 // The file a name finally stands for: a symbolic link is written through, not replaced, to the file its
@@ -42,7 +45,7 @@ bool usableName(const std::string& name) {
 } // namespace
 
 bool mayReplace(const std::string& name) {
-    return usableName(name) && freeOrWritable(fileOf(name));
+    return usableName(name) && freeOrWritable(fileOf(name)).has_value();
 }
 
 // Not the platform layer's AtomicFile: that one gives a new file exact permission bits whatever the umask,
@@ -51,11 +54,11 @@ bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes, mod
     if (!usableName(name))
         return false;
     const std::filesystem::path path = fileOf(name);
-    if (!freeOrWritable(path))
+    const std::optional<struct stat> existing = freeOrWritable(path);
+    if (!existing)
         return false;
     // A file about to be replaced lends its mode; until then the temporary one is its owner's alone.
-    struct stat existing {};
-    const bool replacing = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool replacing = S_ISREG(existing->st_mode);
     const mode_t createMode = replacing ? 0600 : permissions & 0666;
     const std::filesystem::path folder = path.parent_path();
     std::filesystem::path temporary;
@@ -68,7 +71,7 @@ bool replaceFile(const std::string& name, const std::vector<uint8_t>& bytes, mod
     }
     if (fd < 0)
         return false;
-    bool ok = !replacing || ::fchmod(fd, existing.st_mode & 07777) == 0;
+    bool ok = !replacing || ::fchmod(fd, existing->st_mode & 07777) == 0;
     ok = ok && orvex::writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // Whatever came to stand at the name meanwhile is looked at again: only a regular file the process may

@@ -3,6 +3,8 @@
 // error left empty.
 #include "fixtures.h"
 
+#include "testing/tempdir.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
@@ -24,6 +26,7 @@
 namespace {
 
 using imbrelle::test::Fixtures;
+using orvex::test::modeOf;
 using namespace std::chrono_literals;
 
 constexpr uid_t kOrdinaryUser = 65534; // nobody, in its own group nogroup
@@ -59,12 +62,6 @@ ClientRun runClient(const std::string& format, int32_t width, int32_t height, co
     run.output = client.readAllStandardOutput().trimmed().toStdString();
     run.standardError = client.readAllStandardError().toStdString();
     return run;
-}
-
-mode_t modeOf(const std::string& file) {
-    struct stat status {};
-    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
-    return status.st_mode & 07777;
 }
 
 // Under the umask, a new thumbnail takes its source's read and write bits, never more; a replaced one keeps
